@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and runs every test.  --sanitize: AddressSanitizer + UBSan build;
+# --tsan: ThreadSanitizer build of the engine and ad tests.  Other arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")"
+preset=debug
+args=()
+for a in "$@"; do
+  case "$a" in
+    --sanitize) preset=sanitize ;;
+    --tsan) preset=tsan ;;
+    *) args+=("$a") ;;
+  esac
+done
+scripts/setup.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --preset "$preset" "${args[@]}"
