@@ -1,0 +1,11 @@
+#include "scenes/Scenes.h"
+#include "engine/core/World.h"
+
+// One builder per scene, each in its own file.
+void RegisterSplashScene(eng::World&);
+void RegisterMainMenuScene(eng::World&);
+
+void RegisterScenes(eng::World& world) {
+    RegisterSplashScene(world);
+    RegisterMainMenuScene(world);
+}
