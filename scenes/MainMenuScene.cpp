@@ -3,7 +3,7 @@
 // a landscape canvas.  Object names are the control names scripted sessions use.
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UIBuild.h"
+#include "engine/ui/Build.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Selectable.h"
 #include "flow/GameLinks.h"
@@ -46,12 +46,31 @@ const Vec4 kLockColour{0.1f, 0.1f, 0.1f, 0.8f};
 const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
 const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
 
+// Thin shapes over the UI builders: a box is (anchor, centre offset, size) in reference pixels.
+SceneObject* Panel(SceneObject* parent, const std::string& name, Vec4 colour, bool touchTarget = false) {
+    return ui::MakePanel(parent, name, colour, touchTarget);
+}
+SceneObject* Img(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                 Vec4 colour = {1, 1, 1, 1}, const std::string& sprite = {}, bool touchTarget = false) {
+    SceneObject* o = ui::MakeImage(parent, name, ui::Box{anchor, pos, size}, colour, sprite);
+    o->GetComponent<ui::Image>()->raycastTarget = touchTarget;
+    return o;
+}
+SceneObject* Txt(SceneObject* parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 pos,
+                 Vec2 size, float fontSize) {
+    return &ui::MakeText(parent, name, text, ui::Box{anchor, pos, size}, fontSize)->object();
+}
+SceneObject* Btn(SceneObject* parent, const std::string& name, const std::string& op, eng::OpArg arg, Vec2 anchor,
+                 Vec2 pos, Vec2 size, const std::string& label, Vec4 colour) {
+    return &ui::MakeButton(parent, name, op, std::move(arg), label, ui::Box{anchor, pos, size}, colour)->object();
+}
+
 constexpr const char* kOp = "MainmenuHandler.";
 std::string Op(const char* name) { return std::string(kOp) + name; }
 
 SceneObject* Button(SceneObject* parent, const std::string& name, const char* op, eng::OpArg arg, Vec2 anchor,
                     Vec2 pos, Vec2 size, const std::string& label, Vec4 colour = {0.2f, 0.45f, 0.8f, 1}) {
-    return ui::MakeButton(parent, name, Op(op), std::move(arg), anchor, pos, size, label, colour);
+    return Btn(parent, name, Op(op), std::move(arg), anchor, pos, size, label, colour);
 }
 
 SceneObject* BackButton(SceneObject* panel) {
@@ -60,15 +79,15 @@ SceneObject* BackButton(SceneObject* panel) {
 
 // A lock icon over a button, hidden until the lock refresh shows it.
 SceneObject* LockIcon(SceneObject* button) {
-    SceneObject* lock = ui::MakePanel(button, "Lock", kLockColour);
+    SceneObject* lock = Panel(button, "Lock", kLockColour);
     lock->SetActive(false);
     return lock;
 }
 
 void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
-    SceneObject* panel = ui::MakePanel(canvas, "ModeSelectionPannel", kPanelColour, true);
+    SceneObject* panel = Panel(canvas, "ModeSelectionPannel", kPanelColour, true);
     menu->ModeSelectionPannel = panel;
-    ui::MakeText(panel, "ModeTitle", "Select Mode", {0.5f, 1}, {0, -90}, {900, 100}, 70);
+    Txt(panel, "ModeTitle", "Select Mode", {0.5f, 1}, {0, -90}, {900, 100}, 70);
     BackButton(panel);
 
     int index = 0;
@@ -77,7 +96,7 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         SceneObject* modeButton = Button(panel, fmt::format("SelectMode:{}", index), "SelectMode", index, kCentre,
                                          {x, 40}, {360, 360}, {});
         LockIcon(modeButton); // first child: the lock icon
-        ui::MakeText(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
+        Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
         // (the highlight animator is added when the animation layer is in)
         if (d.price != 0) {
             // Unlock by video: choose the mode as the target, then grant it.
@@ -92,9 +111,9 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         rec.LevelPlayerPref = d.levelKey;
         rec.UnlockPlayerPref = d.unlockKey;
 
-        SceneObject* levels = ui::MakePanel(canvas, fmt::format("LevelSelectionPannel{}", index), kPanelColour, true);
+        SceneObject* levels = Panel(canvas, fmt::format("LevelSelectionPannel{}", index), kPanelColour, true);
         levels->SetActive(false);
-        ui::MakeText(levels, "LevelTitle", fmt::format("{}: select level", d.name), {0.5f, 1}, {0, -90},
+        Txt(levels, "LevelTitle", fmt::format("{}: select level", d.name), {0.5f, 1}, {0, -90},
                      {1100, 100}, 70);
         BackButton(levels);
         for (int l = 0; l < kLevelsPerMode; ++l) {
@@ -102,7 +121,7 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
             const float ly = l < 5 ? 120.0f : -160.0f;
             SceneObject* b = Button(levels, fmt::format("SelectLevels:{}", l), "SelectLevels", l, kCentre, {lx, ly},
                                     {240, 220}, {});
-            ui::MakeText(b, "Label", std::to_string(l + 1), kCentre, {0, 0}, {220, 200}, 90); // first child
+            Txt(b, "Label", std::to_string(l + 1), kCentre, {0, 0}, {220, 200}, 90); // first child
             LockIcon(b);                                                                        // second child
             rec.Levels.push_back(b);
         }
@@ -115,7 +134,7 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
 
 SceneObject* TexturePanel(SceneObject* parent, const char* name, const char* select, const char* texturePrefix,
                           MainmenuHandler::PlayerTextures& textures) {
-    SceneObject* p = ui::MakeImage(parent, name, {1, 0.5f}, {-300, -60}, {420, 520}, kPanelColour, {}, true);
+    SceneObject* p = Img(parent, name, {1, 0.5f}, {-300, -60}, {420, 520}, kPanelColour, {}, true);
     p->SetActive(false);
     for (int i = 0; i < kTexturesPerGarment; ++i) {
         Button(p, fmt::format("{}:{}", select, i), select, i, {0.5f, 1}, {0, -100.0f - 150.0f * float(i)},
@@ -126,15 +145,15 @@ SceneObject* TexturePanel(SceneObject* parent, const char* name, const char* sel
 }
 
 void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* canvas) {
-    SceneObject* panel = ui::MakePanel(canvas, "vehicleSelectionPannel", {0.05f, 0.12f, 0.22f, 0.35f}, false);
+    SceneObject* panel = Panel(canvas, "vehicleSelectionPannel", {0.05f, 0.12f, 0.22f, 0.35f}, false);
     menu->vehicleSelectionPannel = panel;
-    ui::MakeText(panel, "PlayerTitle", "Select Player", {0.5f, 1}, {0, -90}, {900, 100}, 70);
+    Txt(panel, "PlayerTitle", "Select Player", {0.5f, 1}, {0, -90}, {900, 100}, 70);
     BackButton(panel);
     Button(panel, "LeftVehicleSelection", "LeftVehicleSelection", {}, {0, 0.5f}, {300, 0}, {150, 150}, "<");
     Button(panel, "RightVehicleSelection", "RightVehicleSelection", {}, {1, 0.5f}, {-700, 0}, {150, 150}, ">");
-    menu->Vehiclelock = ui::MakeImage(panel, "Vehiclelock", kCentre, {-200, 80}, {160, 160}, kLockColour);
+    menu->Vehiclelock = Img(panel, "Vehiclelock", kCentre, {-200, 80}, {160, 160}, kLockColour);
     menu->VehiclePriceText =
-        ui::MakeText(panel, "VehiclePriceText", "0", kCentre, {-200, -60}, {400, 90}, 60)->GetComponent<ui::Text>();
+        Txt(panel, "VehiclePriceText", "0", kCentre, {-200, -60}, {400, 90}, 60)->GetComponent<ui::Text>();
     menu->VehicleSelection =
         Button(panel, "SelectVehicle", "SelectVehicle", {}, {0.5f, 0}, {-200, 120}, {360, 120}, "Select", kGreen);
     menu->vehicleBuyButton =
@@ -146,7 +165,7 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     auto& ph = menu->_PlayerHandler;
     Button(panel, "Suiting_Click", "Suiting_Click", {}, {1, 1}, {-420, -90}, {260, 100}, "Outfit");
     Button(panel, "Football_Click", "Football_Click", {}, {1, 1}, {-150, -90}, {260, 100}, "Ball");
-    SceneObject* suiting = ui::MakeImage(panel, "_SuitingPannel", {1, 0.5f}, {-640, -60}, {240, 640}, kPanelColour,
+    SceneObject* suiting = Img(panel, "_SuitingPannel", {1, 0.5f}, {-640, -60}, {240, 640}, kPanelColour,
                                          {}, true);
     suiting->SetActive(false);
     ph._SuitingPannel = suiting;
@@ -171,13 +190,13 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     ph._FootballMaterial = std::make_shared<Mat>(Mat{"Football", "Outfit/Football0"});
 
     // Messages over the panel.
-    SceneObject* cash = ui::MakeText(panel, "NotEnoughCash", "Not enough coins", kCentre, {-200, 300}, {700, 90}, 60);
+    SceneObject* cash = Txt(panel, "NotEnoughCash", "Not enough coins", kCentre, {-200, 300}, {700, 90}, 60);
     cash->GetComponent<ui::Text>()->color = {1, 0.3f, 0.3f, 1};
     cash->SetActive(false);
     menu->NotEnoughCash = cash;
-    SceneObject* unlocked = ui::MakePanel(panel, "UnlockVehiclePannel", kOverlayColour, true);
-    ui::MakeText(unlocked, "UnlockedText", "Player unlocked!", kCentre, {0, 60}, {900, 120}, 80);
-    SceneObject* ok = ui::MakeButton(unlocked, "CloseUnlockVehiclePannel", {}, {}, kCentre, {0, -120}, {300, 120},
+    SceneObject* unlocked = Panel(panel, "UnlockVehiclePannel", kOverlayColour, true);
+    Txt(unlocked, "UnlockedText", "Player unlocked!", kCentre, {0, 60}, {900, 120}, 80);
+    SceneObject* ok = Btn(unlocked, "CloseUnlockVehiclePannel", {}, {}, kCentre, {0, -120}, {300, 120},
                                      "OK", kGreen);
     eng::Ref<SceneObject> unlockedRef(unlocked);
     ok->GetComponent<ui::Button>()->onClick.Add(menu, [unlockedRef] {
@@ -212,10 +231,10 @@ void BuildMainMenu(eng::World& w) {
     SceneObject* canvas = ui::MakeCanvas(w, "MenuCanvas", kRef, 0);
 
     // Coins, always on top of the screens.
-    SceneObject* main = ui::MakePanel(canvas, "MainMenuPannel", {0.05f, 0.2f, 0.1f, 0.6f}, false);
+    SceneObject* main = Panel(canvas, "MainMenuPannel", {0.05f, 0.2f, 0.1f, 0.6f}, false);
     menu->MainMenuPannel = main;
-    ui::MakeText(main, "Logo", "FREE KICK", {0.5f, 1}, {0, -200}, {1200, 220}, 160);
-    SceneObject* bright = ui::MakeText(main, "LogoBright", "FREE KICK", {0.5f, 1}, {0, -200}, {1200, 220}, 164);
+    Txt(main, "Logo", "FREE KICK", {0.5f, 1}, {0, -200}, {1200, 220}, 160);
+    SceneObject* bright = Txt(main, "LogoBright", "FREE KICK", {0.5f, 1}, {0, -200}, {1200, 220}, 164);
     bright->GetComponent<ui::Text>()->color = {1, 1, 0.6f, 1};
     bright->SetActive(false);
     menu->LogoBright = bright;
@@ -227,19 +246,19 @@ void BuildMainMenu(eng::World& w) {
     Button(main, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, {1, 0}, {-200, 120}, {260, 110}, "Privacy");
     Button(main, "Exit_State", "Exit_State", {}, {0, 1}, {120, -80}, {180, 90}, "Exit", kRed);
 
-    SceneObject* exitPanel = ui::MakePanel(canvas, "ExitPannel", kOverlayColour, true);
-    ui::MakeText(exitPanel, "ExitText", "Do you want to quit?", kCentre, {0, 120}, {1100, 120}, 80);
+    SceneObject* exitPanel = Panel(canvas, "ExitPannel", kOverlayColour, true);
+    Txt(exitPanel, "ExitText", "Do you want to quit?", kCentre, {0, 120}, {1100, 120}, 80);
     Button(exitPanel, "Yes", "Yes", {}, kCentre, {-220, -100}, {300, 130}, "Yes", kRed);
     Button(exitPanel, "No", "No", {}, kCentre, {220, -100}, {300, 130}, "No", kGreen);
     exitPanel->SetActive(false);
     menu->ExitPannel = exitPanel;
 
-    SceneObject* privacy = ui::MakePanel(canvas, "PrivacyPolicyPannel", kPanelColour, true);
-    ui::MakeText(privacy, "PrivacyText", "We respect your privacy.", kCentre, {0, 0}, {1400, 120}, 60);
+    SceneObject* privacy = Panel(canvas, "PrivacyPolicyPannel", kPanelColour, true);
+    Txt(privacy, "PrivacyText", "We respect your privacy.", kCentre, {0, 0}, {1400, 120}, 60);
     privacy->SetActive(false);
     menu->PrivacyPolicyPannel = privacy;
-    SceneObject* rate = ui::MakePanel(canvas, "RateusPannel", kPanelColour, true);
-    ui::MakeText(rate, "RateText", "Enjoying the game? Rate us!", kCentre, {0, 0}, {1400, 120}, 60);
+    SceneObject* rate = Panel(canvas, "RateusPannel", kPanelColour, true);
+    Txt(rate, "RateText", "Enjoying the game? Rate us!", kCentre, {0, 0}, {1400, 120}, 60);
     rate->SetActive(false);
     menu->RateusPannel = rate;
 
@@ -248,35 +267,35 @@ void BuildMainMenu(eng::World& w) {
     BuildModes(menu, canvas);
     menu->ModeSelectionPannel->SetActive(false);
 
-    SceneObject* settings = ui::MakePanel(canvas, "SettingPanel", kOverlayColour, true);
-    ui::MakeText(settings, "SettingTitle", "Settings", {0.5f, 1}, {0, -120}, {900, 120}, 80);
-    SceneObject* sound = ui::MakeImage(settings, "Sound", kCentre, {0, 60}, {400, 110}, {0.3f, 0.3f, 0.3f, 1}, {},
+    SceneObject* settings = Panel(canvas, "SettingPanel", kOverlayColour, true);
+    Txt(settings, "SettingTitle", "Settings", {0.5f, 1}, {0, -120}, {900, 120}, 80);
+    SceneObject* sound = Img(settings, "Sound", kCentre, {0, 60}, {400, 110}, {0.3f, 0.3f, 0.3f, 1}, {},
                                        true);
     sound->AddComponent<ui::Toggle>()->isOn = true;
-    ui::MakeText(sound, "Label", "Sound", kCentre, {0, 0}, {380, 100}, 50);
+    Txt(sound, "Label", "Sound", kCentre, {0, 0}, {380, 100}, 50);
     Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
     settings->SetActive(false);
     menu->SettingPanel = settings;
 
-    SceneObject* store = ui::MakePanel(canvas, "StorePanel", kOverlayColour, true);
-    ui::MakeText(store, "StoreTitle", "Store", {0.5f, 1}, {0, -120}, {900, 120}, 80);
+    SceneObject* store = Panel(canvas, "StorePanel", kOverlayColour, true);
+    Txt(store, "StoreTitle", "Store", {0.5f, 1}, {0, -120}, {900, 120}, 80);
     Button(store, "Removeads", "Removeads", {}, kCentre, {0, 60}, {420, 130}, "Remove ads");
     Button(store, "StoreClose", "StoreClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
     store->SetActive(false);
     menu->StorePanel = store;
 
     // The coin counter stays visible over every screen.
-    ui::MakeImage(canvas, "CoinIcon", {1, 1}, {-330, -70}, {80, 80}, {1, 0.8f, 0.1f, 1});
-    menu->TotalPrice = ui::MakeText(canvas, "TotalPrice", "0", {1, 1}, {-160, -70}, {240, 90}, 60)
+    Img(canvas, "CoinIcon", {1, 1}, {-330, -70}, {80, 80}, {1, 0.8f, 0.1f, 1});
+    menu->TotalPrice = Txt(canvas, "TotalPrice", "0", {1, 1}, {-160, -70}, {240, 90}, 60)
                            ->GetComponent<ui::Text>();
 
     // Full-screen overlays last, so they lie over everything and take every press.
-    SceneObject* loading = ui::MakePanel(canvas, "LoadingPannel", {0, 0, 0, 1}, true);
-    ui::MakeText(loading, "LoadingText", "Loading...", kCentre, {0, 0}, {900, 140}, 90);
+    SceneObject* loading = Panel(canvas, "LoadingPannel", {0, 0, 0, 1}, true);
+    Txt(loading, "LoadingText", "Loading...", kCentre, {0, 0}, {900, 140}, 90);
     loading->SetActive(false);
     menu->LoadingPannel = loading;
-    SceneObject* extra = ui::MakePanel(canvas, "ExtraLoadingPannel", {0, 0, 0, 1}, true);
-    ui::MakeText(extra, "ExtraLoadingText", "Loading...", kCentre, {0, 0}, {900, 140}, 90);
+    SceneObject* extra = Panel(canvas, "ExtraLoadingPannel", {0, 0, 0, 1}, true);
+    Txt(extra, "ExtraLoadingText", "Loading...", kCentre, {0, 0}, {900, 140}, 90);
     extra->SetActive(false);
     menu->ExtraLoadingPannel = extra;
 }
@@ -284,5 +303,5 @@ void BuildMainMenu(eng::World& w) {
 } // namespace
 
 void RegisterMainMenuScene(eng::World& world) {
-    world.scenes().Register({"MainMenu", BuildMainMenu, {}});
+    world.scenes().Register({"MainMenu", BuildMainMenu, {"Splash"}});
 }
