@@ -25,6 +25,7 @@ public:
 
 private:
     std::vector<Ref<Animator>> animators_;
+    bool iterating_ = false;
 };
 
 } // namespace eng::anim
