@@ -8,13 +8,15 @@
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "match/GoalDetermine.h"
 #include "match/ArmSystem.h"
 #include "match/Country.h"
+#include <memory>
 #include <string>
 
 namespace eng { class SceneObject; class Transform; }
 namespace eng::anim { class Animator; }
-namespace eng::render { class Material; }
 
 class GoalKeeperClone;
 
@@ -36,7 +38,7 @@ public:
     float _delayFactor = 1;            ///< fraction of the dive length used as the dive window
     float _goalKeeperZ = -0.5f;        ///< m, the plane `placeGK` stands the keeper on
     bool isEvaluateTarget = true;      ///< false: stop re-reading the marker
-    eng::render::Material* _matGK = nullptr; ///< the kit material (owned by the keeper's renderer)
+    std::shared_ptr<eng::Material> _matGK;   ///< the kit material
     ArmSystem armLeft, armRight;       ///< read by the replay recorder
 
     // ---- run-time state ----
@@ -84,7 +86,7 @@ public:
 
     // listeners
     void OnShoot();
-    void OnFinishShoot(bool isGoal, int area);
+    void OnFinishShoot(bool isGoal, Area area);
     void OnAnimatorIK(int layer);
 
     // The keeper's pieces of the physics step, public for tests.

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
+#include "match/GoalDetermine.h"
 
 namespace eng::anim { class Animator; }
 class GoalKeeper;
@@ -35,6 +36,7 @@ public:
     bool IsAIControl() const { return _isAIControl; }
     /// Computer (true: back to the last computer level) or human (level 13) control.
     void IsAIControl(bool v);
+    void SetIsAIControl(bool v) { IsAIControl(v); }
     void MoveGKToLeft();
     void MoveGKToRight();
     void setFlyDistance(float distance);
@@ -50,7 +52,7 @@ public:
     void OnFrame() override;
 
     void OnShoot() { _isShoot = true; }
-    void OnFinishShoot(bool, int) { _isShoot = false; }
+    void OnFinishShoot(bool, Area) { _isShoot = false; }
 
 private:
     eng::Routine StartUp();

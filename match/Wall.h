@@ -6,11 +6,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
 #include "match/Country.h"
 #include <vector>
 
 namespace eng { class SceneObject; }
-namespace eng::render { class Renderer; }
 
 class Wall : public eng::Component {
 public:
@@ -22,10 +22,11 @@ public:
     eng::Ref<eng::SceneObject> _poleRight;  ///< post on the +x side
     bool _isWall = false;
     /// Renderers of the figures; materials 0 and 1 show numbers, 2 is the kit.
-    std::vector<eng::Ref<eng::render::Renderer>> _renderers;
+    std::vector<eng::Ref<eng::Renderer>> _renderers;
 
     bool IsWall() const { return _isWall; }
     void IsWall(bool v);
+    void SetIsWall(bool v) { IsWall(v); }
     void SetActiveWall(bool active);
     void OnToggle_Wall(bool val) { SetActiveWall(val); }
     void setWall(eng::Vec3 ballPosition);
