@@ -24,7 +24,7 @@ public:
     Handle handle() const { return handle_; }
 protected:
     Tracked() = default;
-    ~Tracked() = default;
+    virtual ~Tracked() = default;
 private:
     friend class World;
     Handle handle_;

@@ -3,6 +3,7 @@
 // the hierarchy.  World values are cached and recomputed when a change above
 // or at this transform makes them stale.
 #include "engine/core/Math.h"
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -71,6 +72,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class World;
     void MarkDirty();
     void Detach();
 

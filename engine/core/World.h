@@ -153,6 +153,7 @@ private:
     void RunDelayedCalls();
     void ResumeRoutines(bool endOfFrame);
     bool Resume(RunningRoutine& r);
+    void ReapRoutines();
     void FlushDestroyQueue();
     void CompactLists();
 

@@ -3,6 +3,7 @@
 // presses on it are taken (a touch target).
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include <string>
 
 namespace eng::ui {
 

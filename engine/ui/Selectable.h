@@ -4,6 +4,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Operations.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Widget.h"
 
 namespace eng::ui {
 
