@@ -1,5 +1,6 @@
 #include "flow/MenuControls.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
@@ -31,13 +32,14 @@ void SetChildShown(eng::SceneObject* button, size_t index, bool shown) {
 }
 
 void SetHighlight(eng::SceneObject* button, bool on) {
-    (void)button;
-    (void)on;
+    if (!button) return;
+    if (auto* a = button->GetComponent<eng::anim::Animator>()) a->SetEnabled(on);
 }
 
 bool HighlightOn(const eng::SceneObject* button) {
-    (void)button;
-    return false;
+    if (!button) return false;
+    auto* a = button->GetComponent<eng::anim::Animator>();
+    return a && a->enabled();
 }
 
 } // namespace flow

@@ -1,6 +1,8 @@
 // Scene "MainMenu": the menu controller with every screen panel, four game
 // modes of ten levels each, four footballers and the outfit editor, laid out on
 // a landscape canvas.  Object names are the control names scripted sessions use.
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Build.h"
@@ -73,6 +75,33 @@ SceneObject* Button(SceneObject* parent, const std::string& name, const char* op
     return Btn(parent, name, Op(op), std::move(arg), anchor, pos, size, label, colour);
 }
 
+// The highlight of the current mode and level: a looping pulse of the button's
+// "Glow" child, played by an animator that the lock refreshes switch on and off.
+std::shared_ptr<const eng::anim::Controller> HighlightController() {
+    auto clip = std::make_shared<eng::anim::Clip>();
+    clip->name = "Highlight";
+    clip->length = 0.8f;
+    clip->loop = true;
+    auto& track = clip->Track("Glow");
+    track.positions = {{0.0f, {0, 0, 0}}, {0.4f, {0, 6, 0}}, {0.8f, {0, 0, 0}}};
+    track.rotations = {{0.0f, eng::EulerDegrees({0, 0, -3})}, {0.4f, eng::EulerDegrees({0, 0, 3})},
+                       {0.8f, eng::EulerDegrees({0, 0, -3})}};
+    auto c = std::make_shared<eng::anim::Controller>();
+    c->name = "ButtonHighlight";
+    c->AddState("Highlight", eng::anim::Motion::FromClip(clip));
+    c->Finalize();
+    return c;
+}
+
+// Adds the glow child (after the lock icon and label) and the highlight animator, off.
+void AddHighlight(SceneObject* button, const std::shared_ptr<const eng::anim::Controller>& controller,
+                  Vec2 size) {
+    Img(button, "Glow", {0.5f, 0.5f}, {0, 0}, size + Vec2{24, 24}, {1, 0.85f, 0.2f, 0.5f});
+    auto* a = button->AddComponent<eng::anim::Animator>();
+    a->SetController(controller);
+    a->SetEnabled(false);
+}
+
 SceneObject* BackButton(SceneObject* panel) {
     return Button(panel, "Back", "Back", {}, {0, 1}, {120, -80}, {180, 90}, "Back", kRed);
 }
@@ -85,6 +114,7 @@ SceneObject* LockIcon(SceneObject* button) {
 }
 
 void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
+    const auto highlight = HighlightController();
     SceneObject* panel = Panel(canvas, "ModeSelectionPannel", kPanelColour, true);
     menu->ModeSelectionPannel = panel;
     Txt(panel, "ModeTitle", "Select Mode", {0.5f, 1}, {0, -90}, {900, 100}, 70);
@@ -97,7 +127,7 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
                                          {x, 40}, {360, 360}, {});
         LockIcon(modeButton); // first child: the lock icon
         Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
-        // (the highlight animator is added when the animation layer is in)
+        AddHighlight(modeButton, highlight, {360, 360});
         if (d.price != 0) {
             // Unlock by video: choose the mode as the target, then grant it.
             SceneObject* video = Button(panel, fmt::format("Watchvideounlockmode:{}", index),
@@ -123,6 +153,7 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
                                     {240, 220}, {});
             Txt(b, "Label", std::to_string(l + 1), kCentre, {0, 0}, {220, 200}, 90); // first child
             LockIcon(b);                                                                        // second child
+            AddHighlight(b, highlight, {240, 220});
             rec.Levels.push_back(b);
         }
         rec.LevelSelectionPannel = levels;
@@ -216,6 +247,8 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
 }
 
 void BuildMainMenu(eng::World& w) {
+    // Added here: animators on hidden panels are created later, while the UI runs a press.
+    eng::anim::AnimationSystem::Ensure(w);
     w.CreateObject("LoadScene")->AddComponent<LoadScene>();
 
     SceneObject* handlerObj = w.CreateObject("MainmenuHandler");

@@ -1,7 +1,9 @@
 // Mode and level locks from the saved keys, choosing a level, the loading step,
 // the mode video unlock, the scene shortcuts and stored values out of range.
 #include "MenuFixture.h"
+#include "engine/animation/Animator.h"
 #include "flow/LoadScene.h"
+#include "flow/MenuControls.h"
 
 using S = MainmenuHandler::MainStates;
 
@@ -176,4 +178,28 @@ TEST_F(MenuFixture, LoadSceneLoadsByNameAtTheNextFrame) {
     Frame();
     EXPECT_EQ(world.activeScene(), "2.ShootWall");
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+}
+
+TEST_F(MenuFixture, HighlightsFollowTheSavedModeAndTheCurrentLevel) {
+    prefs->SetInt("SetState", 1);
+    prefs->SetInt("ModePrice2", 0);
+    prefs->SetInt("SelectedMode", 2);
+    prefs->SetInt("ZigZagUnlock", 4);
+    prefs->SetInt("ZigZagLevel", 3);
+    MainmenuHandler* m = StartMenu();
+    auto& recs = *m->_ModeHandler;
+    m->ModeSelection_Sate();
+    Frame();
+    for (size_t i = 0; i < recs.size(); ++i)
+        EXPECT_EQ(flow::HighlightOn(recs[i].Modes.get()), i == 2) << "mode " << i;
+
+    m->SelectMode(2);
+    Frame();
+    for (size_t l = 0; l < 10; ++l)
+        EXPECT_EQ(flow::HighlightOn(recs[2].Levels[l].get()), l == 3) << "level " << l;
+    EXPECT_EQ(LevelsOpen(m, 2), Open(4));
+    // The animation layer plays the highlight only while it is on.
+    auto* anim = recs[2].Levels[3]->GetComponent<eng::anim::Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Highlight"));
 }
