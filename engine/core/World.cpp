@@ -381,7 +381,8 @@ void World::RunStarts() {
 
 void World::RunPhysics() {
     const double step = time_.fixedDeltaTime;
-    while (time_.accumulator + 1e-9 >= step) {
+    // Float frame times leave tiny remainders: a step that is due within 1e-6 s runs.
+    while (time_.accumulator + 1e-6 >= step) {
         time_.accumulator -= step;
         time_.inPhysicsStep = true;
         const size_t n = components_.size();

@@ -1,0 +1,114 @@
+#include "app/CommandLine.h"
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <fmt/format.h>
+
+const char* UsageText() {
+    return "usage: freekick [--headless] [--seconds S | --frames N] [--fps N] [--seed N] [--screen WxH]\n"
+           "                [--prefs PATH] [--input SESSION.jsonl] [--ads CONFIG] [--memory-mb N] [--offline]\n"
+           "                [--log FILE] [--screenshot T:FILE]... [--scene NAME] [--help]\n"
+           "\n"
+           "  --headless          no window, no GPU, no sound: fixed frame time, as fast as the CPU allows\n"
+           "  --seconds S         stop after S seconds of (real or simulated) time\n"
+           "  --frames N          stop after N frames\n"
+           "  --fps N             frame rate: the cap in a window, the fixed frame time headless (default 60)\n"
+           "  --seed N            seed of the game's random source (default 1)\n"
+           "  --screen WxH        portrait screen size (default 540x960); landscape scenes swap it\n"
+           "  --prefs PATH        saved-progress file (default $XDG_DATA_HOME/freekick/prefs.sqlite3)\n"
+           "  --input FILE        scripted session (JSON lines)\n"
+           "  --ads CONFIG        sandbox ad network configuration (JSON)\n"
+           "  --memory-mb N       system memory the game sees, megabytes\n"
+           "  --offline           no internet reachability\n"
+           "  --log FILE          debug log to FILE instead of standard output\n"
+           "  --screenshot T:FILE write a PNG of the frame at time T (windowed)\n"
+           "  --scene NAME        start at scene NAME (scenes it needs are created first)\n"
+           "  --help              this text\n";
+}
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e;
+}
+} // namespace
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        auto value = [&](std::string& v) -> bool {
+            if (i + 1 >= argc) { error = fmt::format("{} needs a value", flag); return false; }
+            v = argv[++i];
+            return true;
+        };
+        auto bad = [&](const std::string& v, const char* what) {
+            error = fmt::format("{}: '{}' is not {}", flag, v, what);
+            return ParseResult::Error;
+        };
+        std::string v;
+        if (flag == "--headless") o.headless = true;
+        else if (flag == "--has-window") o.hasWindowQuery = true;
+        else if (flag == "--offline") o.offline = true;
+        else if (flag == "--help" || flag == "-h") { o.help = true; return ParseResult::Help; }
+        else if (flag == "--seconds") {
+            if (!value(v)) return ParseResult::Error;
+            double s;
+            if (!ParseNumber(v, s) || !(s > 0)) return bad(v, "a positive number of seconds");
+            o.seconds = s;
+        } else if (flag == "--frames") {
+            if (!value(v)) return ParseResult::Error;
+            int64_t n;
+            if (!ParseNumber(v, n) || n <= 0) return bad(v, "a positive number of frames");
+            o.frames = n;
+        } else if (flag == "--fps") {
+            if (!value(v)) return ParseResult::Error;
+            if (!ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) return bad(v, "a frame rate from 1 to 1000");
+        } else if (flag == "--seed") {
+            if (!value(v)) return ParseResult::Error;
+            if (!ParseNumber(v, o.seed)) return bad(v, "a non-negative integer");
+        } else if (flag == "--screen") {
+            if (!value(v)) return ParseResult::Error;
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 16384 || h > 16384)
+                return bad(v, "a size WxH (16 to 16384 pixels each)");
+            // The size is kept as portrait; landscape scenes swap it.
+            o.screenWidth = std::min(w, h);
+            o.screenHeight = std::max(w, h);
+        } else if (flag == "--prefs") {
+            if (!value(o.prefsPath)) return ParseResult::Error;
+            if (o.prefsPath.empty()) return bad(o.prefsPath, "a path");
+        } else if (flag == "--input") {
+            if (!value(o.inputPath)) return ParseResult::Error;
+        } else if (flag == "--ads") {
+            if (!value(o.adsPath)) return ParseResult::Error;
+        } else if (flag == "--memory-mb") {
+            if (!value(v)) return ParseResult::Error;
+            if (!ParseNumber(v, o.memoryMB) || o.memoryMB <= 0) return bad(v, "a positive number of megabytes");
+        } else if (flag == "--log") {
+            if (!value(o.logPath)) return ParseResult::Error;
+        } else if (flag == "--scene") {
+            if (!value(o.scene)) return ParseResult::Error;
+        } else if (flag == "--screenshot") {
+            if (!value(v)) return ParseResult::Error;
+            const size_t c = v.find(':');
+            Screenshot s;
+            if (c == std::string::npos || c + 1 >= v.size() || !ParseNumber(v.substr(0, c), s.time) || s.time < 0)
+                return bad(v, "T:FILE with a time in seconds");
+            s.file = v.substr(c + 1);
+            o.screenshots.push_back(s);
+        } else {
+            error = fmt::format("unknown flag '{}'", flag);
+            return ParseResult::Error;
+        }
+    }
+    if (o.seconds && o.frames) {
+        error = "--seconds and --frames exclude each other";
+        return ParseResult::Error;
+    }
+    return ParseResult::Ok;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The freekick command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Screenshot {
+    double time = 0;   ///< seconds of real time since start
+    std::string file;  ///< PNG path
+};
+
+struct Options {
+    bool headless = false;
+    bool hasWindowQuery = false;          ///< --has-window: exit 0 when this build has a window
+    std::optional<double> seconds;
+    std::optional<int64_t> frames;
+    int fps = 60;
+    uint64_t seed = 1;
+    int screenWidth = 540, screenHeight = 960; // portrait
+    std::string prefsPath;                // empty: the default location
+    std::string inputPath;
+    std::string adsPath;
+    int64_t memoryMB = 0;                 // 0: the machine's
+    bool offline = false;
+    std::string logPath;
+    std::vector<Screenshot> screenshots;
+    std::string scene;
+    bool help = false;
+};
+
+enum class ParseResult { Ok, Help, Error };
+
+/// Parses argv; on Error, `error` names the flag and what is wrong with it.
+ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out, std::string& error);
+/// The usage text printed by --help.
+const char* UsageText();

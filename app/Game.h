@@ -1,0 +1,26 @@
+#pragma once
+// Builds a game world from the command line: log, saved progress, input, UI,
+// the session player, every engine and game system, and the scenes.  Both the
+// headless and the windowed front run the world this makes.
+#include "app/CommandLine.h"
+#include "app/Session.h"
+#include "engine/core/World.h"
+#include <memory>
+#include <string>
+
+struct Game {
+    std::unique_ptr<eng::World> world;
+    SessionPlayer* session = nullptr;
+};
+
+/// Creates the world and every system.  False with `error` when an input file
+/// (session, ads configuration, log) cannot be used; nothing has run then.
+bool CreateGame(const Options& opt, Game& game, std::string& error);
+/// Builds the first scene (or --scene and the scenes it needs).  False with `error` for an unknown scene.
+bool StartGame(const Options& opt, Game& game, std::string& error);
+/// Runs the game headless: fixed frame time 1/fps until --seconds, --frames or a quit.
+void RunHeadless(const Options& opt, Game& game);
+/// True when this build has a windowed front.
+bool HasWindowFront();
+/// Runs the game in a window; returns false when no window could be opened.
+bool RunWindowed(const Options& opt, Game& game);
