@@ -17,6 +17,7 @@ public:
     std::vector<std::shared_ptr<Material>> sharedMaterials;
 
     const std::shared_ptr<Material>& sharedMaterial() const;
+    /// Replaces material 0 with a shared one.
     void SetSharedMaterial(std::shared_ptr<Material> m);
     /// This renderer's own copy of material `i` (made on first call; replaces the shared one).
     std::shared_ptr<Material> material(size_t i = 0);
@@ -25,6 +26,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    std::vector<bool> ownCopy_; // material(i) already made this renderer's own copy
 };
 
 /// Draws a mesh at its object's transform.
