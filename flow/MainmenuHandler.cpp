@@ -137,6 +137,8 @@ void MainmenuHandler::RegisterOperations() {
     opInt("Watchvideounlockmode", &MainmenuHandler::Watchvideounlockmode);
     op("RewardUnlockModes", &MainmenuHandler::RewardUnlockModes);
     op("RewardUnlockModes1", &MainmenuHandler::RewardUnlockModes1);
+    opInt("WatchVideoForMode", &MainmenuHandler::WatchVideoForMode);
+    op("WatchVideoForVehicle", &MainmenuHandler::WatchVideoForVehicle);
     opInt("SelectLevels", &MainmenuHandler::SelectLevels);
     op("ParkingJamScene", &MainmenuHandler::ParkingJamScene);
     op("ZigZagScene", &MainmenuHandler::ZigZagScene);
@@ -187,6 +189,7 @@ void MainmenuHandler::UpdateUi() {
     case MainStates::VehicleSelection:
         VehicleSelectionEntry();
         Show(vehicleSelectionPannel, true);
+        flow::LoadRewardedVideo(); // for the watch-video unlock of a locked player
         break;
     case MainStates::ModeSelection:
         eng::Log("Enter ModeSelection");
@@ -196,6 +199,7 @@ void MainmenuHandler::UpdateUi() {
         StartRoutine(ModeUnlock());
         Invoke("DelayInterstitial", kInterstitialDelay, [this] { DelayInterstitial(); });
         Invoke("DisableExtraLoading", kExtraLoadingTime, [this] { DisableExtraLoading(); });
+        flow::LoadRewardedVideo(); // for the watch-video unlock of a locked mode
         break;
     case MainStates::LevelSelection:
         eng::Log("ENter State LevelSelection");
@@ -301,6 +305,18 @@ void MainmenuHandler::RewardUnlockModes() {
     Prefs::SetInt(key, 0);
     ModePrice[static_cast<size_t>(ModesCount)] = Prefs::GetInt(key);
     StartRoutine(ModeUnlock());
+}
+
+void MainmenuHandler::WatchVideoForMode(int Modes) {
+    Watchvideounlockmode(Modes);
+    // The reward names its mode itself: the current mode may change while the video plays.
+    if (!flow::ShowRewardedVideo(this, [this, Modes] {
+            Watchvideounlockmode(Modes);
+            RewardUnlockModes();
+        })) {
+        eng::Log("No rewarded video ready; mode stays locked");
+        flow::LoadRewardedVideo(); // so that a later press finds one
+    }
 }
 
 eng::Routine MainmenuHandler::ModeUnlock() {
@@ -494,6 +510,17 @@ void MainmenuHandler::UnlockWithWatchVideo() {
     }
     GrantBrowsedVehicle();
     Show(NotEnoughCash, false);
+}
+
+void MainmenuHandler::WatchVideoForVehicle() {
+    const int player = VehiclesCount;
+    if (!flow::ShowRewardedVideo(this, [this, player] {
+            VehiclesCount = player;
+            UnlockWithWatchVideo();
+        })) {
+        eng::Log("No rewarded video ready; player stays locked");
+        flow::LoadRewardedVideo();
+    }
 }
 
 void MainmenuHandler::SelectVehicle() {

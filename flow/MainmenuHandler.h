@@ -144,6 +144,8 @@ public:
     void Watchvideounlockmode(int Modecountnew);
     void RewardUnlockModes();
     void RewardUnlockModes1() { RewardUnlockModes(); }
+    /// The mode's watch-video control: a rewarded video whose reward opens mode `Modes`.
+    void WatchVideoForMode(int Modes);
     void SelectLevels(int Levels);
     void Loading_State();
     void ParkingJamScene();
@@ -160,6 +162,8 @@ public:
     void UnlockWithWatchVideo();
     void UnlockWithWatchVideo1() { UnlockWithWatchVideo(); }
     void WatchVideoUnlockVehicle() {}
+    /// The player's watch-video control: a rewarded video whose reward unlocks the browsed player.
+    void WatchVideoForVehicle();
     void SelectVehicle();
     void ModeSelection_Sate();
 

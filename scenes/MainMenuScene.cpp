@@ -129,11 +129,9 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
         AddHighlight(modeButton, highlight, {360, 360});
         if (d.price != 0) {
-            // Unlock by video: choose the mode as the target, then grant it.
-            SceneObject* video = Button(panel, fmt::format("Watchvideounlockmode:{}", index),
-                                        "Watchvideounlockmode", index, kCentre, {x, -230}, {300, 90},
-                                        "Watch video", kGreen);
-            video->GetComponent<ui::Button>()->onClick.Add(menu, [menu] { menu->RewardUnlockModes(); });
+            // Unlock by a rewarded video.
+            Button(panel, fmt::format("WatchVideoForMode:{}", index), "WatchVideoForMode", index, kCentre,
+                   {x, -230}, {300, 90}, "Watch video", kGreen);
         }
 
         MainmenuHandler::ModeHandler rec;
@@ -189,7 +187,7 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
         Button(panel, "SelectVehicle", "SelectVehicle", {}, {0.5f, 0}, {-200, 120}, {360, 120}, "Select", kGreen);
     menu->vehicleBuyButton =
         Button(panel, "BuyVehicle", "BuyVehicle", {}, {0.5f, 0}, {-400, 120}, {340, 120}, "Buy");
-    menu->VehicleBuyVideoButton = Button(panel, "UnlockWithWatchVideo", "UnlockWithWatchVideo", {}, {0.5f, 0},
+    menu->VehicleBuyVideoButton = Button(panel, "WatchVideoForVehicle", "WatchVideoForVehicle", {}, {0.5f, 0},
                                          {0, 120}, {340, 120}, "Watch video", kGreen);
 
     // The outfit editor.
