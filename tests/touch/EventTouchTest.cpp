@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwipeRule, ::testing::Values(
     SwipeCase{0, -6.5f, "down ended touch"},
     SwipeCase{5, 5, "ended touch"},               // a tie is vertical: 40 px/s is too slow
     SwipeCase{10, 10, "up ended touch"},          // a tie is vertical, not right
-    SwipeCase{6, 0, "ended touch"}));             // too slow
+    SwipeCase{6, 0, "ended touch"}),              // too slow
+    [](const auto& i) { return "case" + std::to_string(i.index); });
 
 TEST_F(EventTouchTest, SecondFingerSuspendsSingleTouchEventsAndRestartsThePhase) {
     Frame({Down(100, 100)});
