@@ -17,7 +17,8 @@
 #include "match/CameraManager.h"
 #include "match/DemoShoot.h"
 #include "match/GoalDetermine.h"
-#include "match/MatchFlowStandIn.h"
+#include "match/GKDebug.h"
+#include "scenes/ShootWallFlow.h"
 #include "match/Pole.h"
 #include "match/Shoot.h"
 #include "match/SlowMotion.h"
@@ -249,13 +250,13 @@ void BuildShootWall(World& w) {
     w.CreateObject("SlowMotion")->AddComponent<SlowMotion>();
 
     SceneObject* turns = w.CreateObject("DemoShoot");
-    turns->AddComponent<DemoShoot>()->initialGKLevel = kInitialGKLevel;
+    auto* demoShoot = turns->AddComponent<DemoShoot>();
+    demoShoot->initialGKLevel = kInitialGKLevel;
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
-    // Until the in-match flow is part of this scene, a stand-in takes its calls.
-    SceneObject* flow = w.CreateObject("MatchFlow");
-    flow->AddComponent<MatchFlowStandIn>()->_autoReset = autoReset;
+    // The in-match flow: level table, counters, panels, announcements.
+    AddMatchFlow(w, {demoShoot, w.FindComponent<GKDebug>(true), autoReset});
 }
 
 } // namespace
