@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Selectable.h"
@@ -565,14 +566,14 @@ void MainmenuHandler::Gloves_Click() { HideGarmentPanels(); Show(_PlayerHandler.
 void MainmenuHandler::Socks_Click() { HideGarmentPanels(); Show(_PlayerHandler.Socks_Pannel, true); }
 void MainmenuHandler::Shoes_Click() { HideGarmentPanels(); Show(_PlayerHandler.Shoes_Pannel, true); }
 
-void MainmenuHandler::SelectTexture(const std::shared_ptr<Material>& m, const PlayerTextures& t, int counter,
+void MainmenuHandler::SelectTexture(const std::shared_ptr<eng::Material>& m, const PlayerTextures& t, int counter,
                                     const char* what) {
     if (!m) return;
     if (counter < 0 || counter >= static_cast<int>(t._Texture.size())) {
         eng::Logf("MainmenuHandler: no {} texture {}", what, counter);
         return;
     }
-    m->mainTexture = t._Texture[static_cast<size_t>(counter)];
+    m->SetMainTexture(t._Texture[static_cast<size_t>(counter)]);
 }
 
 void MainmenuHandler::Select_Football(int Counter) {
