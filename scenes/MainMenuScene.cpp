@@ -349,10 +349,7 @@ void BuildMainMenu(eng::World& w) {
 
     SceneObject* settings = Panel(canvas, "SettingPanel", kOverlayColour, true);
     Txt(settings, "SettingTitle", "Settings", {0.5f, 1}, {0, -120}, {900, 120}, 80);
-    SceneObject* sound = Img(settings, "Sound", kCentre, {0, 60}, {400, 110}, {0.3f, 0.3f, 0.3f, 1}, {},
-                                       true);
-    sound->AddComponent<ui::Toggle>()->isOn = true;
-    Txt(sound, "Label", "Sound", kCentre, {0, 0}, {380, 100}, 50);
+    Txt(settings, "Version", "Free Kick 1.0", kCentre, {0, 60}, {800, 100}, 50);
     Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
     settings->SetActive(false);
     menu->SettingPanel = settings;
