@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "match/CameraManager.h"
+#include "match/DemoShoot.h"
 #include "match/GKDebug.h"
 #include "match/GoalDetermine.h"
 #include "match/GoalKeeper.h"
@@ -15,9 +16,11 @@
 #include "match/GoalKeeperLevel.h"
 #include "match/Shoot.h"
 #include "scenes/KeeperSetup.h"
+#include "bench/KeeperKicks.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 void RegisterShootWallScene(eng::World&);
 void RegisterMainMenuScene(eng::World&);
@@ -66,5 +69,22 @@ static void BM_KeeperAnimationUpdate(benchmark::State& state) {
                    std::to_string(keeper.skeleton().size()) + " bones each");
 }
 BENCHMARK(BM_KeeperAnimationUpdate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+static void BM_KeeperSaveRate(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    keeperkicks::SaveRate r;
+    for (auto _ : state) r = keeperkicks::RunKicks(level, 100, 1);
+    const double n = r.kicks > 0 ? r.kicks : 1;
+    state.counters["saves%"] = 100.0 * r.saves / n;
+    state.counters["goals%"] = 100.0 * r.goals / n;
+    state.counters["misses%"] = 100.0 * r.misses / n;
+    std::printf("keeper level %d: %d kicks from 20 m, %d saves (%.0f %%), %d goals (%.0f %%), %d misses\n",
+                level, r.kicks, r.saves, 100.0 * r.saves / n, r.goals, 100.0 * r.goals / n, r.misses);
+}
+BENCHMARK(BM_KeeperSaveRate)->Arg(0)->Arg(12)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
