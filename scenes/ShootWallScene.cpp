@@ -24,6 +24,7 @@
 #include "match/SlowMotion.h"
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
+#include "scenes/KeeperSetup.h"
 
 using namespace eng;
 
@@ -255,8 +256,11 @@ void BuildShootWall(World& w) {
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
-    // The in-match flow: level table, counters, panels, announcements.
-    AddMatchFlow(w, {demoShoot, w.FindComponent<GKDebug>(true), autoReset});
+    // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp).
+    const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight);
+
+    // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
+    AddMatchFlow(w, {demoShoot, keeper.gkDebug, autoReset});
 }
 
 } // namespace
