@@ -25,6 +25,7 @@
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
 #include "scenes/KeeperSetup.h"
+#include "scenes/ShootWallLook.h"
 
 using namespace eng;
 
@@ -261,6 +262,8 @@ void BuildShootWall(World& w) {
 
     // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
     AddMatchFlow(w, {demoShoot, keeper.gkDebug, autoReset});
+
+    AddShootWallLookAndSound(w);
 }
 
 } // namespace
