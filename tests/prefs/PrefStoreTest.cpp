@@ -151,7 +151,7 @@ TEST_F(PrefStoreTest, SurvivesBeingKilledMidWrite) {
             World child;
             child.log().SetMuted(true);
             PrefStore s(Path());
-            int v = s.GetInt("a");
+            int v = s.GetInt("c"); // c is written last: every key is at least this
             for (;;) {
                 ++v;
                 s.SetInt("a", v);
