@@ -23,6 +23,7 @@
 #include "match/SlowMotion.h"
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
+#include "scenes/KeeperSetup.h"
 
 using namespace eng;
 
@@ -256,6 +257,9 @@ void BuildShootWall(World& w) {
     // Until the in-match flow is part of this scene, a stand-in takes its calls.
     SceneObject* flow = w.CreateObject("MatchFlow");
     flow->AddComponent<MatchFlowStandIn>()->_autoReset = autoReset;
+
+    // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp).
+    BuildKeeperAndWall(w, poleLeft, poleRight);
 }
 
 } // namespace
