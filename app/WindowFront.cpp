@@ -1,0 +1,136 @@
+// The windowed front: an SDL window with a GL 3.3 core context, the 3D
+// renderer and the UI drawing, sound on the device, the mouse as the finger.
+// It runs the same world frame as the headless front, with real frame times,
+// capped at --fps (60 by default) so an idle menu does not spin a core.
+#include "app/Game.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/input/Input.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/ui/ImGuiDrawer.h"
+#include "engine/ui/UISystem.h"
+#include "engine/window/Window.h"
+#include <sys/resource.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Taken when the program is loaded: the start of "time to first frame".
+const auto g_processStart = std::chrono::steady_clock::now();
+
+double SinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_processStart).count();
+}
+
+// Esc does what the visible back or pause control does, pressed as a finger would.
+void PressEscape(eng::World& w) {
+    auto* ui = w.system<eng::ui::UISystem>();
+    auto* in = w.system<eng::InputSystem>();
+    if (!ui || !in) return;
+    for (const char* name : {"Back", "PauseGame", "ResumeGame"}) {
+        eng::Vec2 at;
+        std::string why;
+        if (ui->ClickPoint(name, at, why)) {
+            in->Push({eng::PointerAction::Down, at});
+            in->Push({eng::PointerAction::Up, at});
+            return;
+        }
+    }
+}
+
+// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set.
+struct FrameStats {
+    std::vector<double> work;
+    double firstFrame = 0;
+    void Print(const std::string& driver) const {
+        if (work.empty()) return;
+        std::vector<double> s = work;
+        std::sort(s.begin(), s.end());
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        std::fprintf(stderr, "FRAMESTATS driver=%s frames=%zu median_ms=%.3f p95_ms=%.3f first_frame_ms=%.1f peak_rss_mb=%.1f\n",
+                     driver.c_str(), s.size(), s[s.size() / 2] * 1e3, s[s.size() * 95 / 100] * 1e3, firstFrame * 1e3,
+                     double(ru.ru_maxrss) / 1024.0);
+    }
+};
+
+} // namespace
+
+bool HasWindowFront() { return true; }
+
+bool RunWindowed(const Options& opt, Game& game) {
+    eng::World& w = *game.world;
+    std::string error;
+    auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error);
+    if (!window) {
+        eng::Logf("Window: {}", error);
+        return false;
+    }
+    auto renderer = std::make_unique<eng::gl::GLRenderer>();
+    if (!renderer->Init(error)) {
+        eng::Logf("Renderer: {}", error);
+        return false;
+    }
+    auto drawer = std::make_unique<eng::ui::ImGuiDrawer>();
+    if (!drawer->Init(error)) {
+        eng::Logf("UI drawing: {}", error);
+        return false;
+    }
+    w.AddSystem(std::move(renderer));
+    w.AddSystem(std::move(drawer));
+    eng::AudioSystem::InstallWithDevice(w);
+    w.platform().headless = false;
+    w.platform().urlOpener = [](const std::string& url) { eng::Window::OpenURL(url); };
+
+    const bool wantStats = std::getenv("FREEKICK_FRAME_STATS") != nullptr;
+    FrameStats stats;
+    std::vector<bool> shot(opt.screenshots.size(), false);
+    const double cap = opt.fps > 0 ? 1.0 / opt.fps : 0;
+    double last = eng::Window::Now();
+    float dt = opt.fps > 0 ? 1.0f / float(opt.fps) : 1.0f / 60.f;
+    bool paused = false;
+
+    for (;;) {
+        const double frameStart = eng::Window::Now();
+        eng::WindowEvents ev = window->Pump(w.system<eng::InputSystem>());
+        if (ev.quit) break;
+        if (ev.escape) PressEscape(w);
+        if (ev.appPause > 0 && !paused) { paused = true; w.SendAppPause(true); }
+        if (ev.appPause < 0 && paused) { paused = false; w.SendAppPause(false); }
+        window->Resize(eng::Screen::width(), eng::Screen::height()); // follows the scene's orientation
+
+        w.Frame(dt);
+
+        for (size_t i = 0; i < opt.screenshots.size(); ++i) {
+            if (shot[i] || w.time().unscaledTime + 1e-6 < opt.screenshots[i].time) continue;
+            shot[i] = true;
+            if (eng::gl::SaveScreenshot(opt.screenshots[i].file, eng::Screen::width(), eng::Screen::height(), error))
+                eng::Logf("screenshot written: {}", opt.screenshots[i].file);
+            else
+                eng::Logf("screenshot failed: {}", error);
+        }
+        window->Swap();
+        const double done = eng::Window::Now();
+        if (stats.work.empty()) stats.firstFrame = SinceStart();
+        if (wantStats) stats.work.push_back(done - frameStart);
+
+        if (w.platform().quitRequested) break;
+        if (opt.frames && int64_t(w.time().frameCount) >= *opt.frames) break;
+        if (opt.seconds && w.time().unscaledTime + 1e-6 >= *opt.seconds) break;
+
+        // Frame cap, then the real time this frame took becomes the next frame's step.
+        if (cap > 0) eng::Window::SleepSeconds(cap - (eng::Window::Now() - frameStart));
+        const double now = eng::Window::Now();
+        dt = float(now - last);
+        last = now;
+    }
+    w.SendAppQuit();
+    if (wantStats) stats.Print(window->driver());
+    return true;
+}

@@ -1,0 +1,276 @@
+// Writes the keeper's animation resource: its rig, its clips (idle, side steps,
+// the sideways dive in eight variants blended by direction, distance and
+// height, the centre dive and the getting up) and the controllers of the 14
+// levels for the keeper and for its measuring clone.  The dive plays faster
+// at higher levels, which shortens the dive window the keeper times its dive by.
+//
+// Usage: fk_gen_keeper OUTPUT.json
+#include "engine/animation/AnimationSet.h"
+#include <cstdio>
+#include <fmt/format.h>
+
+using namespace eng;
+using namespace eng::anim;
+
+namespace {
+
+Quat RotZ(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 0, 1)); }
+Quat RotX(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(1, 0, 0)); }
+
+// The keeper faces -z, so its left side is +x.
+std::vector<RigBone> Rig() {
+    return {
+        {"hips", "", {0, 0.95f, 0}, {}},
+        {"spine", "hips", {0, 0.2f, 0}, {}},
+        {"chest", "spine", {0, 0.25f, 0}, {}},
+        {"neck", "chest", {0, 0.18f, 0}, {}},
+        {"head", "neck", {0, 0.12f, 0}, {}},
+        {"upperarm_l", "chest", {0.19f, 0.12f, 0}, {}},
+        {"forearm_l", "upperarm_l", {0, -0.29f, 0}, {}},
+        {"hand_l", "forearm_l", {0, -0.27f, 0}, {}},
+        {"hand_l_point", "hand_l", {0, -0.09f, 0}, {}},
+        {"upperarm_r", "chest", {-0.19f, 0.12f, 0}, {}},
+        {"forearm_r", "upperarm_r", {0, -0.29f, 0}, {}},
+        {"hand_r", "forearm_r", {0, -0.27f, 0}, {}},
+        {"hand_r_point", "hand_r", {0, -0.09f, 0}, {}},
+        {"thigh_l", "hips", {0.1f, -0.05f, 0}, {}},
+        {"shin_l", "thigh_l", {0, -0.44f, 0}, {}},
+        {"foot_l", "shin_l", {0, -0.42f, 0}, {}},
+        {"thigh_r", "hips", {-0.1f, -0.05f, 0}, {}},
+        {"shin_r", "thigh_r", {0, -0.44f, 0}, {}},
+        {"foot_r", "shin_r", {0, -0.42f, 0}, {}},
+    };
+}
+
+// One keyed pose of the bones a clip animates.
+struct Pose {
+    Vec3 hips{0, 0.9f, 0};
+    Quat hipsRot{1, 0, 0, 0};
+    Quat chest{1, 0, 0, 0};
+    Quat armL = RotZ(25), armR = RotZ(-25);
+    Quat foreL = RotX(30), foreR = RotX(30);
+    Quat thighL = RotX(15), thighR = RotX(15);
+    Quat shinL = RotX(-30), shinR = RotX(-30);
+};
+
+std::shared_ptr<Clip> MakeClip(std::string name, float length, bool loop,
+                               const std::vector<std::pair<float, Pose>>& keys) {
+    auto c = std::make_shared<Clip>();
+    c->name = std::move(name);
+    c->length = length;
+    c->loop = loop;
+    auto rot = [&](const char* bone, Quat Pose::*m) {
+        auto& t = c->Track(bone);
+        for (auto& [time, p] : keys) t.rotations.push_back({time * length, p.*m});
+    };
+    auto& hips = c->Track("hips");
+    for (auto& [time, p] : keys) {
+        hips.positions.push_back({time * length, p.hips});
+        hips.rotations.push_back({time * length, p.hipsRot});
+    }
+    rot("chest", &Pose::chest);
+    rot("upperarm_l", &Pose::armL);
+    rot("upperarm_r", &Pose::armR);
+    rot("forearm_l", &Pose::foreL);
+    rot("forearm_r", &Pose::foreR);
+    rot("thigh_l", &Pose::thighL);
+    rot("thigh_r", &Pose::thighR);
+    rot("shin_l", &Pose::shinL);
+    rot("shin_r", &Pose::shinR);
+    return c;
+}
+
+std::shared_ptr<Clip> Idle() {
+    Pose a, b;
+    b.chest = RotX(3);
+    b.hips.y = 0.89f;
+    return MakeClip("idle", 2, true, {{0, a}, {0.5f, b}, {1, a}});
+}
+
+// A side step; `s` +1 steps towards +x (the keeper's left), -1 towards -x.
+std::shared_ptr<Clip> Step(const char* name, float s) {
+    Pose a, b;
+    a.thighL = RotZ(s * 18) * RotX(15);
+    a.thighR = RotZ(s * 6) * RotX(15);
+    b.thighL = RotZ(-s * 6) * RotX(15);
+    b.thighR = RotZ(-s * 18) * RotX(15);
+    a.hipsRot = RotZ(-s * 3);
+    b.hipsRot = RotZ(s * 1);
+    return MakeClip(name, 0.6f, true, {{0, a}, {0.5f, b}, {1, a}});
+}
+
+// A sideways dive.  `s` +1 dives towards +x; `high` and `far` pick the variant.
+std::shared_ptr<Clip> Dive(float s, bool high, bool far) {
+    const float x = far ? 0.95f : 0.15f;
+    const float y = high ? 1.15f : 0.4f;
+    const float roll = far ? (high ? 50.0f : 78.0f) : (high ? 15.0f : 40.0f);
+    const float arm = high ? 168.0f : 140.0f;
+    Pose start;
+    Pose load;
+    load.hips = {s * x * 0.15f, 0.78f, 0};
+    load.hipsRot = RotZ(-s * roll * 0.1f);
+    load.thighL = load.thighR = RotX(40);
+    load.shinL = load.shinR = RotX(-70);
+    Pose flight;
+    flight.hips = {s * x * 0.8f, 0.78f + (y - 0.78f) * 0.8f + (high ? 0.08f : 0.0f), 0};
+    flight.hipsRot = RotZ(-s * roll * 0.85f);
+    flight.armL = RotZ(arm * 0.9f);
+    flight.armR = RotZ(-arm * 0.9f);
+    flight.foreL = flight.foreR = RotX(10);
+    flight.thighL = flight.thighR = RotX(10);
+    flight.shinL = flight.shinR = RotX(-15);
+    Pose end = flight;
+    end.hips = {s * x, y, 0};
+    end.hipsRot = RotZ(-s * roll);
+    end.armL = RotZ(arm);
+    end.armR = RotZ(-arm);
+    end.foreL = end.foreR = RotX(0);
+    const std::string name = fmt::format("dive_{}_{}_{}", s > 0 ? "L" : "R", high ? "high" : "low", far ? "far" : "near");
+    return MakeClip(name, 1, false, {{0, start}, {0.25f, load}, {0.6f, flight}, {1, end}});
+}
+
+std::shared_ptr<Clip> Centre(bool high) {
+    Pose start, load, end;
+    load.hips.y = 0.8f;
+    load.thighL = load.thighR = RotX(35);
+    load.shinL = load.shinR = RotX(-60);
+    if (high) {
+        end.hips.y = 1.15f;
+        end.armL = RotZ(165);
+        end.armR = RotZ(-165);
+        end.foreL = end.foreR = RotX(0);
+        end.thighL = end.thighR = RotX(5);
+        end.shinL = end.shinR = RotX(-10);
+    } else {
+        end.hips.y = 0.5f;
+        end.armL = RotX(55) * RotZ(15);
+        end.armR = RotX(55) * RotZ(-15);
+        end.foreL = end.foreR = RotX(20);
+        end.thighL = end.thighR = RotX(75);
+        end.shinL = end.shinR = RotX(-110);
+    }
+    Pose mid = end;
+    mid.hips.y = (load.hips.y + end.hips.y) / 2;
+    return MakeClip(high ? "centre_high" : "centre_low", 1, false, {{0, start}, {0.25f, load}, {0.6f, mid}, {1, end}});
+}
+
+std::shared_ptr<Clip> GetUp() {
+    Pose down, knee, up;
+    down.hips.y = 0.35f;
+    down.thighL = down.thighR = RotX(80);
+    down.shinL = down.shinR = RotX(-120);
+    knee.hips.y = 0.6f;
+    knee.thighL = knee.thighR = RotX(60);
+    knee.shinL = knee.shinR = RotX(-90);
+    return MakeClip("get_up", 1, false, {{0, down}, {0.5f, knee}, {1, up}});
+}
+
+std::shared_ptr<Motion> Leaf(AnimationSet& set, const std::string& name) { return Motion::FromClip(set.clips.at(name)); }
+
+std::shared_ptr<Motion> SaveMotion(AnimationSet& set) {
+    auto side = [&](const char* s) {
+        auto low = Motion::Blend("distance", {{0, Leaf(set, fmt::format("dive_{}_low_near", s))},
+                                              {1, Leaf(set, fmt::format("dive_{}_low_far", s))}});
+        auto high = Motion::Blend("distance", {{0, Leaf(set, fmt::format("dive_{}_high_near", s))},
+                                               {1, Leaf(set, fmt::format("dive_{}_high_far", s))}});
+        return Motion::Blend("height", {{0, low}, {1, high}});
+    };
+    // "direction" 0 is far to the keeper's right (-x), 1 far to its left (+x).
+    return Motion::Blend("direction", {{0, side("R")}, {1, side("L")}});
+}
+
+void AddParameters(Controller& c) {
+    c.AddFloat("direction", 0.5f);
+    c.AddFloat("distance", 0);
+    c.AddFloat("height", 0);
+    c.AddInt("move", 0);
+}
+
+// Dive playback rate per level: the computer levels dive faster as they rise; the human
+// level 13 dives like a middle level.
+float DiveSpeed(int level) { return level >= 13 ? 1.2f : 0.8f + 0.05f * static_cast<float>(level); }
+
+std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {
+    auto c = std::make_shared<Controller>();
+    c->name = fmt::format("GK_Level{}", level);
+    AddParameters(*c);
+    c->AddState("idle", Leaf(set, "idle"));
+    c->AddState("move left", Leaf(set, "step_left"));
+    c->AddState("move right", Leaf(set, "step_right"));
+    c->AddState("save", SaveMotion(set), DiveSpeed(level));
+    c->AddState("save center", Motion::Blend("height", {{0, Leaf(set, "centre_low")}, {1, Leaf(set, "centre_high")}}),
+                DiveSpeed(level));
+    c->AddState("save end", Leaf(set, "get_up"));
+    auto& l = c->AddTransition("idle", "move left");
+    l.conditions = {{"move", ConditionMode::Equals, -1}};
+    l.duration = 0.1f;
+    auto& r = c->AddTransition("idle", "move right");
+    r.conditions = {{"move", ConditionMode::Equals, 1}};
+    r.duration = 0.1f;
+    auto& lb = c->AddTransition("move left", "idle");
+    lb.conditions = {{"move", ConditionMode::NotEqual, -1}};
+    lb.duration = 0.1f;
+    auto& rb = c->AddTransition("move right", "idle");
+    rb.conditions = {{"move", ConditionMode::NotEqual, 1}};
+    rb.duration = 0.1f;
+    auto& se = c->AddTransition("save", "save end");
+    se.hasExitTime = true;
+    se.duration = 0.3f;
+    auto& ce = c->AddTransition("save center", "idle");
+    ce.hasExitTime = true;
+    ce.duration = 0.25f;
+    auto& up = c->AddTransition("save end", "idle");
+    up.hasExitTime = true;
+    up.duration = 0.2f;
+    c->defaultState = 0;
+    return c;
+}
+
+// The clone holds the end pose of the dive for the current blend parameters: its state's
+// length is the dive's length and its hands show the reach at the end of the dive.
+std::shared_ptr<Controller> CloneController(AnimationSet& set, int level) {
+    auto c = std::make_shared<Controller>();
+    c->name = fmt::format("GKClone_Level{}", level);
+    AddParameters(*c);
+    int s = c->AddState("save", SaveMotion(set), DiveSpeed(level));
+    c->states[s].frozen = true;
+    c->states[s].cycleOffset = 1;
+    c->defaultState = s;
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.json\n", argv[0]);
+        return 2;
+    }
+    AnimationSet set;
+    set.rig = Rig();
+    set.limbs["LeftHand"] = {"upperarm_l", "forearm_l", "hand_l"};
+    set.limbs["RightHand"] = {"upperarm_r", "forearm_r", "hand_r"};
+    std::vector<std::shared_ptr<Clip>> clips = {Idle(), Step("step_left", 1), Step("step_right", -1),
+                                                Centre(false), Centre(true), GetUp()};
+    for (float s : {1.0f, -1.0f})
+        for (bool high : {false, true})
+            for (bool far : {false, true}) clips.push_back(Dive(s, high, far));
+    for (auto& c : clips) set.clips[c->name] = c;
+    for (int level = 0; level < 14; ++level) {
+        auto k = KeeperController(set, level);
+        auto c = CloneController(set, level);
+        std::string err;
+        if (!k->Finalize(&err) || !c->Finalize(&err)) {
+            std::fprintf(stderr, "fk_gen_keeper: %s\n", err.c_str());
+            return 1;
+        }
+        set.controllers[k->name] = k;
+        set.controllers[c->name] = c;
+    }
+    std::string err;
+    if (!SaveAnimationSet(set, argv[1], &err)) {
+        std::fprintf(stderr, "fk_gen_keeper: %s\n", err.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace eng {
+
+AudioSystem::AudioSystem(std::shared_ptr<AudioBackend> backend, bool device)
+    : backend_(std::move(backend)), device_(device) {}
+
+AudioSystem& AudioSystem::Of(World& world) {
+    if (auto* a = world.service<AudioSystem>()) return *a;
+    InstallNull(world);
+    return *world.service<AudioSystem>();
+}
+
+void AudioSystem::InstallNull(World& world) {
+    World* w = &world;
+    world.SetService(std::make_unique<AudioSystem>(
+        std::shared_ptr<AudioBackend>(MakeNullAudioBackend([w] { return w->time().unscaledTime; }))));
+}
+
+bool AudioSystem::InstallWithDevice(World& world) {
+    std::string error;
+    auto device = MakeOpenALBackend(&error);
+    if (!device) {
+        Logf("Audio: no sound device ({}); the game runs on without sound", error);
+        InstallNull(world);
+        return false;
+    }
+    world.SetService(std::make_unique<AudioSystem>(std::shared_ptr<AudioBackend>(std::move(device)), true));
+    return true;
+}
+
+std::shared_ptr<AudioClip> AudioSystem::Clip(const std::string& resourcePath) {
+    if (resourcePath.empty()) return nullptr;
+    if (auto it = clips_.find(resourcePath); it != clips_.end()) return it->second;
+    if (missing_.count(resourcePath)) return nullptr;
+    const std::string file = AudioResourceRoot() + "/" + resourcePath + ".wav";
+    std::string error;
+    auto clip = AudioClip::ReadFile(file, &error);
+    if (!clip) {
+        // One line per missing path; the source stays silent.
+        Logf("Audio: cannot load clip \"{}\" from {}: {}", resourcePath, file, error);
+        missing_.insert(resourcePath);
+        return nullptr;
+    }
+    clip->path = resourcePath;
+    clips_[resourcePath] = clip;
+    return clip;
+}
+
+} // namespace eng

@@ -1,0 +1,36 @@
+#pragma once
+// Meshes as plain vertex data in the object's space: positions, normals, texture
+// coordinates and triangles.  The back end uploads them; `version` grows with
+// every change so it knows when to upload again.
+#include "engine/core/Math.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Mesh {
+public:
+    std::string name;
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;     ///< one per position (may be empty: the back end derives flat ones)
+    std::vector<Vec2> uvs;         ///< one per position (may be empty)
+    std::vector<uint32_t> indices; ///< three per triangle, counter-clockwise seen from outside
+    uint64_t version = 1;
+    void Changed() { ++version; }
+
+    // ---- simple shapes, centred on the origin ----
+    static std::shared_ptr<Mesh> Box(const Vec3& size);
+    static std::shared_ptr<Mesh> Sphere(float radius, int slices = 16, int stacks = 12);
+    /// Along y, full `height` from end cap to end cap.
+    static std::shared_ptr<Mesh> Capsule(float radius, float height, int slices = 12);
+    /// Along y, full `height`.
+    static std::shared_ptr<Mesh> Cylinder(float radius, float height, int slices = 12);
+    /// A flat rectangle in the x-z plane facing +y.
+    static std::shared_ptr<Mesh> Plane(float width, float depth);
+    /// A flat rectangle in the x-y plane facing -z (towards a camera looking along +z).
+    static std::shared_ptr<Mesh> Quad(float width, float height);
+};
+
+} // namespace eng

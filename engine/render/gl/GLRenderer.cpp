@@ -1,0 +1,529 @@
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TrailRenderer.h"
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace eng::gl {
+
+using Mat3 = glm::mat3;
+
+namespace {
+
+// One program draws every shader the game names; uniforms pick the look.
+// GLSL 3.30 core; the same text with "#version 300 es" and a precision line serves GLES 3.0.
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+uniform vec4 uColor;
+uniform int uMode;        // 0 lit, 1 unlit, 2 particle (2 x tint x texture), 3 flat colour (shadows)
+uniform int uHasTex;
+uniform int uFadeByU;     // trails: alpha falls with u
+uniform sampler2D uTex;
+uniform vec3 uLightDir;   // towards the light
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+    vec4 tex = uHasTex == 1 ? texture(uTex, vUV) : vec4(1.0);
+    vec4 c;
+    if (uMode == 3) {
+        c = uColor;
+    } else if (uMode == 2) {
+        c = 2.0 * uColor * tex;
+    } else {
+        c = uColor * tex;
+        if (uMode == 0) {
+            vec3 n = normalize(vNormal);
+            // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
+            if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
+            float diff = max(dot(n, normalize(uLightDir)), 0.0);
+            c.rgb *= 0.45 + 0.65 * diff;
+        }
+    }
+    if (uFadeByU == 1) c.a *= clamp(vUV.x, 0.0, 1.0);
+    if (uMode != 3 && uFogDensity > 0.0) {
+        float d = length(uCameraPos - vWorld);
+        float f = 1.0 - exp(-uFogDensity * d);
+        c.rgb = mix(c.rgb, uFogColor, clamp(f, 0.0, 0.6));
+    }
+    fragColor = c;
+}
+)";
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    float minY = 0, maxY = 0;
+};
+
+struct GLTexture {
+    GLuint name = 0;
+    int w = 0, h = 0;
+    ~GLTexture() { if (name) glDeleteTextures(1, &name); }
+};
+
+struct Vertex { Vec3 p, n; Vec2 uv; };
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void BuildVertices(const Mesh& m, std::vector<Vertex>& out) {
+    out.resize(m.positions.size());
+    std::vector<Vec3> normals = m.normals;
+    if (normals.size() != m.positions.size()) {
+        // No normals given: average the faces around each vertex.
+        normals.assign(m.positions.size(), Vec3(0));
+        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+            if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
+            Vec3 n = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+            normals[a] += n; normals[b] += n; normals[c] += n;
+        }
+        for (auto& n : normals) n = glm::length(n) > 0 ? glm::normalize(n) : Vec3(0, 1, 0);
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].p = m.positions[i];
+        out[i].n = normals[i];
+        out[i].uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
+    }
+}
+
+void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, p));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, n));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+}
+
+GLTexture* Upload(Texture& t) {
+    if (t.backendData) return static_cast<GLTexture*>(t.backendData.get());
+    auto gt = std::make_shared<GLTexture>();
+    t.backendData = gt; // set even on failure, so a bad file is tried once
+    if (t.file().empty()) return gt.get();
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1); // GL's rows start at the bottom; uv (0,0) is the image's bottom-left
+    unsigned char* px = stbi_load(t.file().c_str(), &w, &h, &n, 4);
+    if (!px) {
+        Logf("Texture \"{}\": cannot decode {}", t.path(), t.file());
+        return gt.get();
+    }
+    glGenTextures(1, &gt->name);
+    glBindTexture(GL_TEXTURE_2D, gt->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    stbi_image_free(px);
+    gt->w = w;
+    gt->h = h;
+    return gt.get();
+}
+
+} // namespace
+
+uint32_t TextureName(const std::shared_ptr<Texture>& t) { return t ? Upload(*t)->name : 0; }
+
+Vec2 TextureSize(const std::shared_ptr<Texture>& t) {
+    if (!t) return Vec2(0);
+    GLTexture* g = Upload(*t);
+    return Vec2(float(g->w), float(g->h));
+}
+
+struct GLRenderer::Impl {
+    GLuint program = 0;
+    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uMode = -1, uHasTex = -1, uFadeByU = -1,
+          uTex = -1, uLightDir = -1, uCameraPos = -1, uFogColor = -1, uFogDensity = -1;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
+    std::vector<Vertex> scratch;
+    std::vector<uint32_t> scratchIdx;
+    uint64_t frames = 0;
+    Vec3 lightDir = glm::normalize(Vec3(-0.35f, 1.0f, -0.45f)); // towards the sun: high, behind the kicker
+    Vec3 shadowDir = glm::normalize(Vec3(0.35f, -1.0f, 0.45f));
+
+    GpuMesh* Get(const std::shared_ptr<Mesh>& m) {
+        GpuMesh& g = meshes[m.get()];
+        if (g.vao && g.version == m->version && !g.source.expired()) return &g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ebo);
+            SetupVao(g.vao, g.vbo, g.ebo);
+        }
+        g.source = m;
+        g.version = m->version;
+        BuildVertices(*m, scratch);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch.size() * sizeof(Vertex)), scratch.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 4), m->indices.data(), GL_STATIC_DRAW);
+        g.count = GLsizei(m->indices.size());
+        g.minY = g.maxY = 0;
+        if (!m->positions.empty()) {
+            g.minY = g.maxY = m->positions[0].y;
+            for (auto& p : m->positions) { g.minY = std::min(g.minY, p.y); g.maxY = std::max(g.maxY, p.y); }
+        }
+        return &g;
+    }
+
+    // Meshes whose data is gone give their buffers back, now and then.
+    void Sweep() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                glDeleteBuffers(1, &it->second.ebo);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
+GLRenderer::~GLRenderer() = default;
+
+std::string GLRenderer::Describe() {
+    auto s = [](GLenum e) { const GLubyte* v = glGetString(e); return v ? std::string((const char*)v) : std::string("?"); };
+    return s(GL_VERSION) + " / " + s(GL_RENDERER);
+}
+
+bool GLRenderer::Init(std::string& error) {
+    auto& I = *impl_;
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment, error);
+    if (!fs) { glDeleteShader(vs); return false; }
+    I.program = glCreateProgram();
+    glAttachShader(I.program, vs);
+    glAttachShader(I.program, fs);
+    glLinkProgram(I.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(I.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(I.program, sizeof log, nullptr, log);
+        error = log;
+        return false;
+    }
+    auto U = [&](const char* n) { return glGetUniformLocation(I.program, n); };
+    I.uModel = U("uModel"); I.uViewProj = U("uViewProj"); I.uNormalMat = U("uNormalMat");
+    I.uColor = U("uColor"); I.uMode = U("uMode"); I.uHasTex = U("uHasTex"); I.uFadeByU = U("uFadeByU");
+    I.uTex = U("uTex"); I.uLightDir = U("uLightDir"); I.uCameraPos = U("uCameraPos");
+    I.uFogColor = U("uFogColor"); I.uFogDensity = U("uFogDensity");
+    glGenVertexArrays(1, &I.dynVao);
+    glGenBuffers(1, &I.dynVbo);
+    glGenBuffers(1, &I.dynEbo);
+    SetupVao(I.dynVao, I.dynVbo, I.dynEbo);
+    glBindVertexArray(0);
+    return true;
+}
+
+void GLRenderer::Shutdown() {
+    if (!impl_) return;
+    auto& I = *impl_;
+    for (auto& [m, g] : I.meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+    }
+    I.meshes.clear();
+    if (I.dynVao) { glDeleteVertexArrays(1, &I.dynVao); glDeleteBuffers(1, &I.dynVbo); glDeleteBuffers(1, &I.dynEbo); }
+    I.dynVao = 0;
+    if (I.program) glDeleteProgram(I.program);
+    I.program = 0;
+}
+
+namespace {
+
+enum Mode { kLit = 0, kUnlit = 1, kParticle = 2, kFlat = 3 };
+
+struct Item {
+    Renderer* r;
+    Material* mat;
+    std::shared_ptr<Mesh> mesh;
+    Mat4 model;
+    float dist;
+};
+
+int ModeOf(const Material& m) {
+    const Shader* s = m.shader();
+    if (!s) return kLit;
+    if (s->name.rfind("Particles/", 0) == 0) return kParticle;
+    return s->lit ? kLit : kUnlit;
+}
+
+Vec4 ColorOf(const Material& m) {
+    if (ModeOf(m) == kParticle) return m.HasColor("_TintColor") ? m.GetColor("_TintColor") : Vec4(0.5f);
+    return m.color();
+}
+
+// Projects onto the ground plane y = h along the light.
+Mat4 ShadowMatrix(const Vec3& d, float h) {
+    // p' = p - d * (p.y - h) / d.y
+    Mat4 m(1);
+    m[1][0] = -d.x / d.y;
+    m[1][1] = 0;
+    m[1][2] = -d.z / d.y;
+    m[3][0] = d.x / d.y * h;
+    m[3][1] = h;
+    m[3][2] = d.z / d.y * h;
+    return m;
+}
+
+} // namespace
+
+void GLRenderer::Render() {
+    auto& I = *impl_;
+    stats_ = {};
+    if (!I.program) return;
+    World& w = World::current();
+    const int W = Screen::width(), H = Screen::height();
+    glViewport(0, 0, W, H);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+
+    RenderRegistry& reg = RenderRegistry::Of(w);
+    std::vector<Camera*> cams;
+    for (Camera* c : reg.CamerasByDepth())
+        if (c && c->isActiveAndEnabled()) cams.push_back(c);
+    if (cams.empty()) {
+        glClearColor(0.05f, 0.07f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        return;
+    }
+    if (++I.frames % 120 == 0) I.Sweep();
+
+    glUseProgram(I.program);
+    glUniform1i(I.uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CULL_FACE);
+
+    std::vector<Item> opaque, blended;
+    for (size_t ci = 0; ci < cams.size(); ++ci) {
+        Camera* cam = cams[ci];
+        ++stats_.cameras;
+        const Vec4 bg = cam->backgroundColor;
+        glClearColor(bg.x, bg.y, bg.z, 1);
+        glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        const Mat4 vp = cam->projectionMatrix() * cam->viewMatrix();
+        const Vec3 camPos = cam->transform().position();
+        glUniformMatrix4fv(I.uViewProj, 1, GL_FALSE, &vp[0][0]);
+        glUniform3fv(I.uCameraPos, 1, &camPos[0]);
+        glUniform3fv(I.uLightDir, 1, &I.lightDir[0]);
+        const Vec3 fog(bg);
+        glUniform3fv(I.uFogColor, 1, &fog[0]);
+        glUniform1f(I.uFogDensity, cam->orthographic ? 0.f : 0.004f);
+
+        opaque.clear();
+        blended.clear();
+        for (const auto& ref : reg.renderers()) {
+            Renderer* r = ref.get();
+            if (!r || !r->isActiveAndEnabled()) continue;
+            auto* mr = dynamic_cast<MeshRenderer*>(r);
+            if (!mr || !mr->mesh || mr->mesh->indices.empty()) continue;
+            Material* mat = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();
+            if (!mat) continue;
+            Item it{r, mat, mr->mesh, r->transform().localToWorld(), 0};
+            const bool transparent = mat->shader() && mat->shader()->transparent;
+            if (transparent) {
+                it.dist = glm::length(Vec3(it.model[3]) - camPos);
+                blended.push_back(std::move(it));
+            } else {
+                opaque.push_back(std::move(it));
+            }
+        }
+
+        auto draw = [&](const Item& it, int mode, const Vec4& color, const Mat4& model) {
+            GpuMesh* g = I.Get(it.mesh);
+            const Mat3 nm = glm::transpose(glm::inverse(Mat3(model)));
+            glUniformMatrix4fv(I.uModel, 1, GL_FALSE, &model[0][0]);
+            glUniformMatrix3fv(I.uNormalMat, 1, GL_FALSE, &nm[0][0]);
+            glUniform4fv(I.uColor, 1, &color[0]);
+            glUniform1i(I.uMode, mode);
+            GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
+            glUniform1i(I.uHasTex, tex ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glBindVertexArray(g->vao);
+            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+        };
+        glUniform1i(I.uFadeByU, 0);
+
+        // Opaque.
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        for (auto& it : opaque) draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
+
+        // Flat shadows of lit opaque casters standing above the ground, each pixel darkened once.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.f, -4.f);
+        const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
+        for (auto& it : opaque) {
+            if (!it.r->castShadows || ModeOf(*it.mat) != kLit) continue;
+            GpuMesh* g = I.Get(it.mesh);
+            const float top = Vec3(it.model * Vec4(0, g->maxY, 0, 1)).y;
+            const float bottom = Vec3(it.model * Vec4(0, g->minY, 0, 1)).y;
+            if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
+            draw(it, kFlat, Vec4(0.0f, 0.05f, 0.0f, 0.38f), shadow * it.model);
+            ++stats_.shadows;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_STENCIL_TEST);
+
+        // Blended, back to front.
+        std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+        for (auto& it : blended) {
+            draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
+            ++stats_.transparent;
+        }
+
+        // Trails: camera-facing ribbons, fading towards the oldest point.
+        for (const auto& ref : reg.trails()) {
+            TrailRenderer* t = ref.get();
+            if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial || t->points().size() < 2) continue;
+            const auto& pts = t->points();
+            I.scratch.clear();
+            I.scratchIdx.clear();
+            const size_t n = pts.size();
+            for (size_t i = 0; i < n; ++i) {
+                const Vec3 p = pts[i].position;
+                const Vec3 d = pts[std::min(i + 1, n - 1)].position - pts[i ? i - 1 : 0].position;
+                Vec3 side = glm::cross(d, camPos - p);
+                side = glm::length(side) > 1e-6f ? glm::normalize(side) : Vec3(1, 0, 0);
+                const float age = n > 1 ? float(i) / float(n - 1) : 1.f; // 0 oldest .. 1 newest
+                const float width = t->endWidth + (t->startWidth - t->endWidth) * age;
+                I.scratch.push_back({p - side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 0)});
+                I.scratch.push_back({p + side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 1)});
+                if (i + 1 < n) {
+                    uint32_t b = uint32_t(i * 2);
+                    I.scratchIdx.insert(I.scratchIdx.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
+                }
+            }
+            glBindVertexArray(I.dynVao);
+            glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.scratch.size() * sizeof(Vertex)), I.scratch.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.dynEbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(I.scratchIdx.size() * 4), I.scratchIdx.data(), GL_STREAM_DRAW);
+            const Mat4 id(1);
+            const Mat3 nm(1);
+            const Material& m = *t->sharedMaterial;
+            const int mode = ModeOf(m) == kLit ? kUnlit : ModeOf(m);
+            const Vec4 color = ColorOf(m);
+            glUniformMatrix4fv(I.uModel, 1, GL_FALSE, &id[0][0]);
+            glUniformMatrix3fv(I.uNormalMat, 1, GL_FALSE, &nm[0][0]);
+            glUniform4fv(I.uColor, 1, &color[0]);
+            glUniform1i(I.uMode, mode);
+            GLuint tex = TextureName(m.mainTexture());
+            glUniform1i(I.uHasTex, tex ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glUniform1i(I.uFadeByU, 1);
+            glDrawElements(GL_TRIANGLES, GLsizei(I.scratchIdx.size()), GL_UNSIGNED_INT, nullptr);
+            glUniform1i(I.uFadeByU, 0);
+            ++stats_.drawCalls;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+bool SaveScreenshot(const std::string& file, int width, int height, std::string& error) {
+    std::vector<unsigned char> px(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255; // the frame is opaque
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png(file.c_str(), width, height, 4, px.data(), width * 4)) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+Vec3 AverageColor(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return Vec3(0);
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    double r = 0, g = 0, b = 0;
+    for (size_t i = 0; i < px.size(); i += 4) { r += px[i]; g += px[i + 1]; b += px[i + 2]; }
+    const double n = double(w) * h;
+    return Vec3(float(r / n), float(g / n), float(b / n));
+}
+
+} // namespace eng::gl

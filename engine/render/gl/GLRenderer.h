@@ -1,0 +1,57 @@
+#pragma once
+// The OpenGL drawing back end: a forward renderer for what the render registry
+// holds.  Per camera (lowest depth first): opaque meshes ("Diffuse" lit,
+// "Unlit/*"), flat shadows of lit opaque casters on the ground, then blended
+// meshes ("Transparent/Diffuse", "Unlit/Transparent", "Particles/Alpha
+// Blended" tinted by "_TintColor") and trails, back to front.  Keeps to the
+// common subset of OpenGL 3.3 core and GLES 3.0.  Only this module includes GL.
+#include "engine/core/FrameSystem.h"
+#include "engine/core/Math.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace eng {
+class Texture;
+}
+
+namespace eng::gl {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int cameras = 0;
+    int shadows = 0;
+    int transparent = 0;
+};
+
+class GLRenderer : public FrameSystem {
+public:
+    GLRenderer();
+    ~GLRenderer() override;
+    int order() const override { return 100; } // before the UI drawing (200)
+    /// Builds the shaders; needs a current GL context.  False with `error` when GL refuses.
+    bool Init(std::string& error);
+    void Render() override;
+    void Shutdown() override;
+
+    const RenderStats& stats() const { return stats_; }
+    /// The GL version and renderer strings, for the log.
+    static std::string Describe();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+};
+
+/// GL name of a texture's image, uploading it on first use; 0 without a texture or file.
+uint32_t TextureName(const std::shared_ptr<Texture>& t);
+/// Pixel size of a texture's image (0 x 0 when it has none).
+Vec2 TextureSize(const std::shared_ptr<Texture>& t);
+/// Reads the frame drawn so far (width x height pixels) and writes it as PNG.
+/// False with `error` when the file cannot be written.
+bool SaveScreenshot(const std::string& file, int width, int height, std::string& error);
+/// Average RGB (0..255) of a rectangle of the current frame, origin bottom-left (tests, tools).
+Vec3 AverageColor(int x, int y, int w, int h);
+
+} // namespace eng::gl

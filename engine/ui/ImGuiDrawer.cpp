@@ -1,0 +1,234 @@
+#include "engine/ui/ImGuiDrawer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/World.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Widget.h"
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <algorithm>
+#include <cfloat>
+#include <fstream>
+#include <map>
+
+namespace eng::ui {
+
+namespace {
+
+// Bold sans faces that Debian's font packages put here; the first one found is used.
+const char* kFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
+};
+constexpr float kFontPixels = 64.f; // rasterised once, scaled per text
+
+ImU32 Col(const Vec4& c) {
+    auto ch = [](float v) { return int(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return IM_COL32(ch(c.x), ch(c.y), ch(c.z), ch(c.w));
+}
+
+// Rich-text tags (<color=...>, <b>, <size=..>) are not drawn.
+std::string StripTags(const std::string& s) {
+    if (s.find('<') == std::string::npos) return s;
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '<') {
+            size_t close = s.find('>', i);
+            std::string tag = close == std::string::npos ? "" : s.substr(i + 1, close - i - 1);
+            const bool known = tag.rfind("color", 0) == 0 || tag.rfind("/color", 0) == 0 || tag == "b" || tag == "/b" ||
+                               tag == "i" || tag == "/i" || tag.rfind("size", 0) == 0 || tag.rfind("/size", 0) == 0;
+            if (known) { i = close; continue; }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+} // namespace
+
+struct ImGuiDrawer::Impl {
+    ImGuiContext* ctx = nullptr;
+    ImFont* font = nullptr;
+    bool backend = false;
+    float screenH = 0;
+    std::map<std::string, std::shared_ptr<Texture>> sprites;
+
+    ImTextureID Sprite(const std::string& path) {
+        auto it = sprites.find(path);
+        if (it == sprites.end()) it = sprites.emplace(path, Texture::Load(path)).first;
+        return (ImTextureID)(intptr_t)gl::TextureName(it->second);
+    }
+};
+
+ImGuiDrawer::ImGuiDrawer() : impl_(std::make_unique<Impl>()) {}
+ImGuiDrawer::~ImGuiDrawer() { Shutdown(); }
+
+bool ImGuiDrawer::Init(std::string& error) {
+    auto& I = *impl_;
+    IMGUI_CHECKVERSION();
+    I.ctx = ImGui::CreateContext();
+    ImGui::SetCurrentContext(I.ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // nothing written next to the game
+    io.LogFilename = nullptr;
+    for (const char* f : kFontFiles) {
+        if (!std::ifstream(f).good()) continue;
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        I.font = io.Fonts->AddFontFromFileTTF(f, kFontPixels, &cfg);
+        if (I.font) break;
+    }
+    if (!I.font) {
+        eng::Log("UI: no TrueType font found; using ImGui's built-in font");
+        ImFontConfig cfg;
+        cfg.SizePixels = 26;
+        I.font = io.Fonts->AddFontDefault(&cfg);
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 330")) {
+        error = "ImGui OpenGL 3 back end failed to start";
+        return false;
+    }
+    I.backend = true;
+    return true;
+}
+
+void ImGuiDrawer::Shutdown() {
+    if (!impl_ || !impl_->ctx) return;
+    ImGui::SetCurrentContext(impl_->ctx);
+    if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(impl_->ctx);
+    impl_->ctx = nullptr;
+    impl_->backend = false;
+    impl_->sprites.clear();
+}
+
+namespace {
+
+struct DrawCtx {
+    ImDrawList* dl;
+    ImFont* font;
+    float H;
+    ImGuiDrawer::Impl* impl;
+    int count = 0;
+    ImVec2 Min(const Rect& r) const { return ImVec2(r.x, H - (r.y + r.h)); }
+    ImVec2 Max(const Rect& r) const { return ImVec2(r.x + r.w, H - r.y); }
+};
+
+void DrawText(DrawCtx& d, const Text& t, const Rect& r, float scale) {
+    const std::string s = StripTags(t.text);
+    if (s.empty() || t.color.w <= 0) return;
+    float size = std::max(4.f, t.fontSize * scale);
+    const float wrap = std::max(1.f, r.w);
+    ImVec2 ext = d.font->CalcTextSizeA(size, FLT_MAX, wrap, s.c_str());
+    // Shrink text that would overflow its box's height, so labels stay inside their buttons.
+    if (ext.y > r.h * 1.15f && r.h > 0) {
+        size *= std::max(0.4f, r.h * 1.15f / ext.y);
+        ext = d.font->CalcTextSizeA(size, FLT_MAX, wrap, s.c_str());
+    }
+    const ImVec2 mn = d.Min(r);
+    float x = mn.x;
+    if (t.align == Text::Align::Center) x += (r.w - ext.x) * 0.5f;
+    else if (t.align == Text::Align::Right) x += r.w - ext.x;
+    const float y = mn.y + (r.h - ext.y) * 0.5f;
+    const float off = std::max(1.f, size * 0.05f);
+    Vec4 shadow(0, 0, 0, 0.55f * t.color.w);
+    d.dl->AddText(d.font, size, ImVec2(x + off, y + off), Col(shadow), s.c_str(), nullptr, wrap);
+    d.dl->AddText(d.font, size, ImVec2(x, y), Col(t.color), s.c_str(), nullptr, wrap);
+}
+
+void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
+    if (!o.activeInHierarchy() || o.destroyPending()) return;
+    auto* w = o.GetComponent<Widget>();
+    bool clipped = false;
+    if (w && w->isActiveAndEnabled()) {
+        const Rect r = w->screenRect();
+        const ImVec2 mn = d.Min(r), mx = d.Max(r);
+        auto* sel = o.GetComponent<Selectable>();
+        const bool dim = sel && !sel->interactable;
+        const bool isControl = sel && (dynamic_cast<Button*>(sel) || dynamic_cast<Toggle*>(sel));
+        const float rounding = isControl ? std::min(r.w, r.h) * 0.2f : 0.f;
+        if (auto* img = o.GetComponent<Image>(); img && img->isActiveAndEnabled() && img->color.w > 0) {
+            Vec4 c = img->color;
+            if (dim) c = Vec4(Vec3(c) * 0.55f, c.w * 0.85f);
+            if (!img->sprite.empty()) {
+                ImTextureID tex = d.impl->Sprite(img->sprite);
+                if (tex) d.dl->AddImageRounded(tex, mn, mx, ImVec2(0, 1), ImVec2(1, 0), Col(c), rounding);
+                else d.dl->AddRectFilled(mn, mx, Col(c), rounding);
+            } else {
+                d.dl->AddRectFilled(mn, mx, Col(c), rounding);
+            }
+            if (isControl) { // a light rim and a shade make flat colours read as buttons
+                d.dl->AddRectFilled(ImVec2(mn.x, mx.y - (mx.y - mn.y) * 0.12f), mx, Col(Vec4(0, 0, 0, 0.18f * c.w)),
+                                    rounding, ImDrawFlags_RoundCornersBottom);
+                d.dl->AddRect(mn, mx, Col(Vec4(1, 1, 1, 0.35f * c.w)), rounding, 0, std::max(1.f, scale * 3));
+            }
+            ++d.count;
+        }
+        if (auto* s = dynamic_cast<Slider*>(sel)) {
+            const float span = s->maxValue - s->minValue;
+            const float f = span != 0 ? std::clamp((s->value() - s->minValue) / span, 0.f, 1.f) : 0.f;
+            const float cy = (mn.y + mx.y) * 0.5f, th = std::max(3.f, (mx.y - mn.y) * 0.25f);
+            d.dl->AddRectFilled(ImVec2(mn.x, cy - th), ImVec2(mn.x + (mx.x - mn.x) * f, cy + th),
+                                Col(Vec4(0.35f, 0.7f, 1.f, dim ? 0.5f : 1.f)), th);
+            d.dl->AddCircleFilled(ImVec2(mn.x + (mx.x - mn.x) * f, cy), (mx.y - mn.y) * 0.45f, Col(Vec4(1, 1, 1, 1)));
+            ++d.count;
+        }
+        if (auto* t = dynamic_cast<Toggle*>(sel)) {
+            const float side = (mx.y - mn.y) * 0.7f, pad = (mx.y - mn.y) * 0.15f;
+            ImVec2 a(mn.x + pad, mn.y + pad), b(mn.x + pad + side, mn.y + pad + side);
+            d.dl->AddRectFilled(a, b, Col(Vec4(1, 1, 1, 0.9f)), side * 0.15f);
+            if (t->isOn)
+                d.dl->AddRectFilled(ImVec2(a.x + side * 0.2f, a.y + side * 0.2f), ImVec2(b.x - side * 0.2f, b.y - side * 0.2f),
+                                    Col(Vec4(0.1f, 0.7f, 0.2f, 1)), side * 0.1f);
+            ++d.count;
+        }
+        if (auto* txt = o.GetComponent<Text>(); txt && txt->isActiveAndEnabled()) {
+            DrawText(d, *txt, r, scale);
+            ++d.count;
+        }
+        if (dynamic_cast<ScrollView*>(sel)) {
+            d.dl->PushClipRect(mn, mx, true);
+            clipped = true;
+        }
+    }
+    for (auto* ch : o.transform().children()) DrawObject(d, ch->object(), scale);
+    if (clipped) d.dl->PopClipRect();
+}
+
+} // namespace
+
+void ImGuiDrawer::Render() {
+    auto& I = *impl_;
+    drawn_ = 0;
+    if (!I.ctx || !I.backend) return;
+    ImGui::SetCurrentContext(I.ctx);
+    World& w = World::current();
+    ImGuiIO& io = ImGui::GetIO();
+    const float W = float(Screen::width()), H = float(Screen::height());
+    io.DisplaySize = ImVec2(W, H);
+    io.DeltaTime = std::max(1e-4f, w.time().unscaledDeltaTime);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+
+    std::vector<Canvas*> canvases;
+    for (auto* o : w.objects())
+        if (o->activeInHierarchy() && !o->destroyPending())
+            if (auto* c = o->GetComponent<Canvas>(); c && c->isActiveAndEnabled() && !o->transform().parent())
+                canvases.push_back(c);
+    // Nested canvases draw with their parents; roots by sort order, stable in creation order.
+    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    DrawCtx d{ImGui::GetBackgroundDrawList(), I.font, H, &I};
+    for (Canvas* c : canvases) DrawObject(d, c->object(), c->scale());
+    drawn_ = d.count;
+
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+} // namespace eng::ui

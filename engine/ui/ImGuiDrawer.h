@@ -1,0 +1,33 @@
+#pragma once
+// Draws the retained UI widgets with Dear ImGui, after the 3D scene: every
+// active canvas (lowest sort order first), and in each its widgets in
+// hierarchy order (later ones on top) -- panels and images (flat colour or
+// texture), texts, buttons (greyed when not interactable), sliders, toggles,
+// scroll views clipped to their rectangle.  Input does not go through ImGui:
+// the UI system takes presses; this only draws.  Only this module includes ImGui.
+#include "engine/core/FrameSystem.h"
+#include <memory>
+#include <string>
+
+namespace eng::ui {
+
+class ImGuiDrawer : public FrameSystem {
+public:
+    ImGuiDrawer();
+    ~ImGuiDrawer() override;
+    int order() const override { return 200; } // after the 3D renderer (100)
+    /// Creates the ImGui context, the font and the GL back end; needs a current GL context.
+    bool Init(std::string& error);
+    void Render() override;
+    void Shutdown() override;
+    /// Widgets drawn in the last frame (tests, benchmarks).
+    int drawnWidgets() const { return drawn_; }
+
+    struct Impl; // (public so the drawing helpers can reach it)
+
+private:
+    std::unique_ptr<Impl> impl_;
+    int drawn_ = 0;
+};
+
+} // namespace eng::ui

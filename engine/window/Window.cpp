@@ -1,0 +1,110 @@
+#include "engine/window/Window.h"
+#include "engine/input/Input.h"
+#include <SDL.h>
+
+namespace eng {
+
+namespace {
+int g_sdlUsers = 0; // SDL's video part is opened once per process, closed with the last window
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    if (--g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
+    if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    ++g_sdlUsers;
+    // Core 3.3: the drawing code keeps to what GLES 3.0 also has.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!sw) {
+        error = std::string("SDL window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->window_ = sw;
+    SDL_GLContext ctx = SDL_GL_CreateContext(sw);
+    if (!ctx) {
+        error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->context_ = ctx;
+    SDL_GL_MakeCurrent(sw, ctx);
+    SDL_GL_SetSwapInterval(0); // the front caps the frame rate itself (vsync fails under Xvfb)
+    w->width_ = width;
+    w->height_ = height;
+    return w;
+}
+
+WindowEvents Window::Pump(InputSystem* input) {
+    WindowEvents out;
+    SDL_Event e;
+    auto toPixels = [&](int x, int y) { return Vec2(float(x), float(height_ - y)); };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: out.quit = true; break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) out.escape = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (input && e.button.button == SDL_BUTTON_LEFT)
+                input->Push({PointerAction::Down, toPixels(e.button.x, e.button.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (input && e.button.button == SDL_BUTTON_LEFT)
+                input->Push({PointerAction::Up, toPixels(e.button.x, e.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            if (input) input->Push({PointerAction::Move, toPixels(e.motion.x, e.motion.y)});
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) { minimized_ = true; out.appPause = 1; }
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimized_) { minimized_ = false; out.appPause = -1; }
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                width_ = e.window.data1;
+                height_ = e.window.data2;
+            }
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+void Window::Resize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height);
+    // The game lays out for the size it asked for; the window manager may still say otherwise.
+    width_ = width;
+    height_ = height;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+double Window::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+void Window::SleepSeconds(double s) {
+    if (s > 0) SDL_Delay(Uint32(s * 1000.0));
+}
+
+bool Window::OpenURL(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+std::string Window::driver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+} // namespace eng

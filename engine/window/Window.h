@@ -1,0 +1,55 @@
+#pragma once
+// The desktop window on SDL2 with an OpenGL 3.3 core context.  It turns SDL's
+// events into what the game knows: the mouse as the primary pointer (pixels,
+// origin bottom-left) fed to eng::InputSystem, Esc, closing, and minimising as
+// the application going to the background.  Only this module includes SDL.
+#include "engine/core/Math.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class InputSystem;
+
+struct WindowEvents {
+    bool quit = false;         ///< the window was closed
+    bool escape = false;       ///< Esc was pressed this pump
+    int appPause = 0;          ///< +1 went to the background, -1 came back, 0 no change
+};
+
+class Window {
+public:
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Opens a window of `width` x `height` pixels with a GL 3.3 core context made
+    /// current.  Null with `error` set when SDL or GL cannot give one.
+    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error);
+
+    /// Handles pending events; pointer events go to `input` (may be null).
+    WindowEvents Pump(InputSystem* input);
+    /// Resizes to follow the screen's orientation (no-op when already that size).
+    void Resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// Shows the frame drawn since the last swap.
+    void Swap();
+    /// Seconds since an arbitrary start, high resolution.
+    static double Now();
+    static void SleepSeconds(double s);
+    /// Opens an address in the desktop's browser (the caller has checked it).
+    static bool OpenURL(const std::string& url);
+    /// Which SDL video driver is in use ("x11", "offscreen"...).
+    std::string driver() const;
+
+private:
+    Window() = default;
+    void* window_ = nullptr;  // SDL_Window*
+    void* context_ = nullptr; // SDL_GLContext
+    int width_ = 0, height_ = 0;
+    bool minimized_ = false;
+};
+
+} // namespace eng

@@ -1,0 +1,94 @@
+// The command line and scripted sessions: bad input stops with exit 2 and names it;
+// the same seed and session give the same log.
+#include "RunGame.h"
+#include <gtest/gtest.h>
+
+// A test-name-safe form of a case description.
+static std::string Ident(std::string s) {
+    for (auto& c : s) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+struct BadArgs { const char* what; std::vector<std::string> args; const char* mustName; };
+
+class FrontBadArgs : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(FrontBadArgs, StopWithExitTwoNamingTheFault) {
+    const BadArgs& c = GetParam();
+    const GameRun run = RunGame(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.what;
+    EXPECT_NE(run.err.find(c.mustName), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_TRUE(run.lines.empty()) << c.what << ": the game must not have started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, FrontBadArgs, ::testing::Values(
+    BadArgs{"unknown", {"--headless", "--bogus"}, "--bogus"},
+    BadArgs{"missing value", {"--headless", "--seconds"}, "--seconds"},
+    BadArgs{"bad number", {"--headless", "--frames", "ten"}, "--frames"},
+    BadArgs{"bad screen", {"--headless", "--seconds", "1", "--screen", "12by3"}, "--screen"},
+    BadArgs{"bad fps", {"--headless", "--seconds", "1", "--fps", "0"}, "--fps"},
+    BadArgs{"both limits", {"--headless", "--seconds", "1", "--frames", "3"}, "--seconds"},
+    BadArgs{"no limit", {"--headless", "--prefs", "/tmp/fk-none.sqlite3"}, "--seconds"},
+    BadArgs{"missing session", {"--headless", "--seconds", "1", "--input", "/nonexistent/x.jsonl"}, "/nonexistent/x.jsonl"},
+    BadArgs{"unknown scene", {"--headless", "--seconds", "1", "--prefs", ":memory:", "--scene", "Nowhere"}, "Nowhere"}),
+    [](const auto& i) { return Ident(i.param.what); });
+
+struct BadSession { const char* what; std::string text; const char* mustName; };
+
+class FrontBadSession : public ::testing::TestWithParam<BadSession> {};
+
+TEST_P(FrontBadSession, StopWithExitTwoNamingTheLine) {
+    const BadSession& c = GetParam();
+    const GameRun run = RunGame({"--headless", "--seconds", "1", "--prefs", ":memory:"}, c.text);
+    EXPECT_EQ(run.exitCode, 2) << c.what;
+    EXPECT_NE(run.err.find(c.mustName), std::string::npos) << c.what << ": " << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FrontBadSession, ::testing::Values(
+    BadSession{"not json", "{\"t\":1,\"dump\":\"scene\"}\n{oops\n", "line 2"},
+    BadSession{"unknown action", "{\"t\":1,\"dance\":true}\n", "line 1"},
+    BadSession{"no time", "{\"dump\":\"scene\"}\n", "line 1"},
+    BadSession{"two actions", "\n{\"t\":1,\"dump\":\"scene\",\"quit\":true}\n", "line 2"},
+    BadSession{"bad pointer", "{\"t\":1,\"pointer\":\"down\"}\n", "line 1"},
+    BadSession{"bad dump", "{\"t\":1,\"dump\":\"everything\"}\n", "line 1"},
+    BadSession{"bad swipe", "{\"t\":1,\"swipe\":{\"from\":[1],\"to\":[2,3]}}\n", "line 1"}),
+    [](const auto& i) { return Ident(i.param.what); });
+
+TEST(Front, SameSeedAndSessionGiveTheSameLog) {
+    const std::string session = R"({"t":0.2,"click":"OnAcceptButton"}
+{"t":0.3,"swipe":{"from":[270,120],"to":[300,700],"duration":0.25}}
+{"t":1.0,"touches":2}
+{"t":2.0,"app":"pause"}
+{"t":2.5,"app":"resume"}
+{"f":340,"dump":"scene"}
+{"t":6.0,"dump":"prefs"}
+{"t":6.5,"quit":true}
+)";
+    const GameRun a = RunGame({"--headless", "--seed", "5", "--prefs", ":memory:"}, session);
+    const GameRun b = RunGame({"--headless", "--seed", "5", "--prefs", ":memory:"}, session);
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.Dump("scene")["scene"], "MainMenu");
+}
+
+TEST(Front, ClickOnAHiddenControlIsRefusedLikeAFinger) {
+    const GameRun run = RunGame({"--headless", "--seconds", "1", "--prefs", ":memory:"},
+                                "{\"t\":0.5,\"click\":\"SplashScreen\"}\n{\"t\":0.5,\"click\":\"Title\"}\n"
+                                "{\"t\":0.5,\"click\":\"NoSuchThing\"}\n{\"t\":0.5,\"call\":\"Nobody.Home\"}\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.Has("click 'SplashScreen' refused: hidden"));
+    EXPECT_TRUE(run.Has("click 'Title' refused: hidden"));
+    EXPECT_TRUE(run.Has("click 'NoSuchThing' refused: no such control"));
+    EXPECT_TRUE(run.Has("call 'Nobody.Home' refused: no such operation in this scene"));
+}
+
+TEST(Front, HelpAndSceneStartAndFrames) {
+    const GameRun help = RunGame({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    ASSERT_FALSE(help.lines.empty());
+    EXPECT_NE(help.lines[0].find("usage: freekick"), std::string::npos);
+    const GameRun menu = RunGame({"--headless", "--frames", "3", "--prefs", ":memory:", "--scene", "MainMenu"},
+                                 "{\"f\":2,\"dump\":\"scene\"}\n");
+    ASSERT_EQ(menu.exitCode, 0) << menu.err;
+    EXPECT_EQ(menu.Dump("scene")["scene"], "MainMenu");
+}

@@ -1,0 +1,67 @@
+#include "RunGame.h"
+#include <gtest/gtest.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string TempPath(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("fk-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+static std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+GameRun RunGame(const std::vector<std::string>& args, const std::string& session) {
+    std::string cmd = Quote(FK_FREEKICK_BIN);
+    for (auto& a : args) cmd += " " + Quote(a);
+    if (!session.empty()) {
+        const std::string path = TempPath("session.jsonl");
+        std::ofstream(path) << session;
+        cmd += " --input " + Quote(path);
+    }
+    const std::string errPath = TempPath("stderr.txt");
+    cmd += " 2>" + Quote(errPath);
+    GameRun run;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    std::string out;
+    std::array<char, 65536> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int status = pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) run.lines.push_back(l);
+    std::ifstream e(errPath);
+    run.err.assign(std::istreambuf_iterator<char>(e), {});
+    return run;
+}
+
+nlohmann::json GameRun::Dump(const std::string& kind, size_t n) const {
+    const std::string tag = "DUMP " + kind + " ";
+    for (auto& l : lines)
+        if (l.rfind(tag, 0) == 0 && n-- == 0) return nlohmann::json::parse(l.substr(tag.size()));
+    return nullptr;
+}
+
+bool GameRun::Has(const std::string& line) const {
+    for (auto& l : lines) if (l == line) return true;
+    return false;
+}
+
+nlohmann::json GameRun::Object(const nlohmann::json& scene, const std::string& name) {
+    if (scene.is_null()) return nullptr;
+    for (auto& o : scene["objects"]) if (o["name"] == name) return o;
+    return nullptr;
+}

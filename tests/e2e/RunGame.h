@@ -1,0 +1,21 @@
+#pragma once
+// Runs the real freekick binary headless with a session and collects its output.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct GameRun {
+    int exitCode = -1;
+    std::vector<std::string> lines; ///< standard output, line by line
+    std::string err;                ///< standard error
+    /// The JSON of the n-th "DUMP <kind>" line (0-based), or null.
+    nlohmann::json Dump(const std::string& kind, size_t n = 0) const;
+    bool Has(const std::string& line) const;
+    /// An object of a scene dump by name (first match), or null.
+    static nlohmann::json Object(const nlohmann::json& scene, const std::string& name);
+};
+
+/// Runs freekick with `args` (a session file is written from `session` when not empty).
+GameRun RunGame(const std::vector<std::string>& args, const std::string& session = {});
+/// A fresh temporary file path for this test.
+std::string TempPath(const std::string& name);
