@@ -24,6 +24,7 @@
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
 #include "scenes/KeeperSetup.h"
+#include "scenes/ShootWallLook.h"
 
 using namespace eng;
 
@@ -260,6 +261,8 @@ void BuildShootWall(World& w) {
 
     // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp).
     BuildKeeperAndWall(w, poleLeft, poleRight);
+    // Dressing and sound (scenes/ShootWallLook.cpp).
+    AddShootWallLookAndSound(w);
 }
 
 } // namespace
