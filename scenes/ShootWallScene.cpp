@@ -17,7 +17,8 @@
 #include "match/CameraManager.h"
 #include "match/DemoShoot.h"
 #include "match/GoalDetermine.h"
-#include "match/MatchFlowStandIn.h"
+#include "match/GKDebug.h"
+#include "scenes/ShootWallFlow.h"
 #include "match/Pole.h"
 #include "match/Shoot.h"
 #include "match/SlowMotion.h"
@@ -251,17 +252,17 @@ void BuildShootWall(World& w) {
     w.CreateObject("SlowMotion")->AddComponent<SlowMotion>();
 
     SceneObject* turns = w.CreateObject("DemoShoot");
-    turns->AddComponent<DemoShoot>()->initialGKLevel = kInitialGKLevel;
+    auto* demoShoot = turns->AddComponent<DemoShoot>();
+    demoShoot->initialGKLevel = kInitialGKLevel;
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
-    // Until the in-match flow is part of this scene, a stand-in takes its calls.
-    SceneObject* flow = w.CreateObject("MatchFlow");
-    flow->AddComponent<MatchFlowStandIn>()->_autoReset = autoReset;
-
     // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp).
-    BuildKeeperAndWall(w, poleLeft, poleRight);
-    // Dressing and sound (scenes/ShootWallLook.cpp).
+    const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight);
+
+    // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
+    AddMatchFlow(w, {demoShoot, keeper.gkDebug, autoReset});
+
     AddShootWallLookAndSound(w);
 }
 
