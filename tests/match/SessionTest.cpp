@@ -58,7 +58,7 @@ TEST(Session, ASwipeSteeredToTheCornerScoresAndASwipeFarRightMisses) {
     EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 1u);
     ASSERT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 2; }, 3));
     m.Frames(30);
-    const Vec2 again = m.BallOnScreen(); // the same spot: the stand-in asks for it
+    const Vec2 again = m.BallOnScreen(); // the same spot: this level keeps it
     EXPECT_NEAR(again.x, ball.x, 1);
     const Outcome miss = Kick(m, {again.x, again.y - 100}, MissSwipe(again));
     EXPECT_EQ(miss.decisions, 1);
