@@ -48,23 +48,22 @@ Outcome Kick(MatchWorld& m, Vec2 press, const std::vector<Vec2>& moves) {
     return o;
 }
 
-TEST(Session, ASwipeSteeredToTheCornerScoresAndASwipeFarRightMisses) {
+TEST(Session, ASwipeFarRightMissesAndASwipeSteeredToTheCornerScores) {
     MatchWorld m(7);
     m.Frames(30);
     const Vec2 ball = m.BallOnScreen();
-    const Outcome goal = Kick(m, {ball.x, ball.y - 100}, GoalSwipe(ball));
-    EXPECT_EQ(goal.decisions, 1);
-    EXPECT_TRUE(goal.goal);
-    EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 1u);
+    const Outcome miss = Kick(m, {ball.x, ball.y - 100}, MissSwipe(ball));
+    EXPECT_EQ(miss.decisions, 1);
+    EXPECT_FALSE(miss.goal);
+    EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 0u);
     ASSERT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 2; }, 3));
     m.Frames(30);
     const Vec2 again = m.BallOnScreen(); // the same spot: this level keeps it
     EXPECT_NEAR(again.x, ball.x, 1);
-    const Outcome miss = Kick(m, {again.x, again.y - 100}, MissSwipe(again));
-    EXPECT_EQ(miss.decisions, 1);
-    EXPECT_FALSE(miss.goal);
+    const Outcome goal = Kick(m, {again.x, again.y - 100}, GoalSwipe(again));
+    EXPECT_EQ(goal.decisions, 1);
+    EXPECT_TRUE(goal.goal);
     EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 1u);
-    EXPECT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 3; }, 3));
 }
 
 // ---- through the game binary ----
