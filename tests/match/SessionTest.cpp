@@ -17,33 +17,53 @@ struct Outcome {
     bool goal = false;
 };
 
-Outcome Kick(MatchWorld& m, Vec2 from, Vec2 to) {
+// The pointer, one position per frame after the press: up from below the ball,
+// then, for the goal, on to the right and a little up (steering to the far corner,
+// away from the keeper); for the miss, straight up far to the right of the ball.
+std::vector<Vec2> GoalSwipe(Vec2 ball) {
+    std::vector<Vec2> p;
+    for (int i = 1; i <= 6; ++i) p.push_back({ball.x, ball.y - 100 + 250.0f * float(i) / 6});
+    for (int i = 1; i <= 6; ++i) p.push_back({ball.x + 12.0f * float(i), ball.y + 150 + 6.0f * float(i)});
+    return p;
+}
+std::vector<Vec2> MissSwipe(Vec2 ball) {
+    std::vector<Vec2> p;
+    for (int i = 1; i <= 6; ++i) p.push_back({ball.x + 260.0f * float(i) / 6, ball.y - 100 + 250.0f * float(i) / 6});
+    return p;
+}
+
+Outcome Kick(MatchWorld& m, Vec2 press, const std::vector<Vec2>& moves) {
     Outcome o;
     auto id = GoalDetermine::EventFinishShoot.Add(nullptr, [&](bool g, Area) { ++o.decisions; o.goal = g; });
-    m.Swipe(from, to, 6);
+    m.Down(press);
+    m.Frames(1);
+    for (Vec2 p : moves) {
+        m.Move(p);
+        m.Frames(1);
+    }
+    m.Up();
     m.RunUntil([&] { return o.decisions > 0; }, 6);
     m.Frames(30);
     GoalDetermine::EventFinishShoot.Remove(id);
     return o;
 }
 
-TEST(Session, AStraightSwipeScoresAndASwipeFarRightMisses) {
+TEST(Session, ASwipeFarRightMissesAndASwipeSteeredToTheCornerScores) {
     MatchWorld m(7);
     m.Frames(30);
     const Vec2 ball = m.BallOnScreen();
-    const Outcome goal = Kick(m, {ball.x, ball.y - 100}, {ball.x, ball.y + 150});
+    const Outcome miss = Kick(m, {ball.x, ball.y - 100}, MissSwipe(ball));
+    EXPECT_EQ(miss.decisions, 1);
+    EXPECT_FALSE(miss.goal);
+    EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 0u);
+    ASSERT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 2; }, 3));
+    m.Frames(30);
+    const Vec2 again = m.BallOnScreen(); // the same spot: this level keeps it
+    EXPECT_NEAR(again.x, ball.x, 1);
+    const Outcome goal = Kick(m, {again.x, again.y - 100}, GoalSwipe(again));
     EXPECT_EQ(goal.decisions, 1);
     EXPECT_TRUE(goal.goal);
     EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 1u);
-    ASSERT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 2; }, 3));
-    m.Frames(30);
-    const Vec2 again = m.BallOnScreen(); // the same spot: the stand-in asks for it
-    EXPECT_NEAR(again.x, ball.x, 1);
-    const Outcome miss = Kick(m, {again.x, again.y - 100}, {again.x + 260, again.y + 150});
-    EXPECT_EQ(miss.decisions, 1);
-    EXPECT_FALSE(miss.goal);
-    EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 1u);
-    EXPECT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 3; }, 3));
 }
 
 // ---- through the game binary ----
@@ -79,18 +99,28 @@ TEST(Session, TheHeadlessGameScoresAndMissesFromASessionFile) {
         ball = m.BallOnScreen();
         for (auto& l : m.log) if (l.find("Reset Ball Pos") != std::string::npos) { firstReset = l; break; }
     }
-    const std::string session = fmt::format(
-        "{{\"t\":1.0,\"swipe\":{{\"from\":[{0},{1}],\"to\":[{0},{2}],\"duration\":0.1}}}}\n"
-        "{{\"t\":5.0,\"swipe\":{{\"from\":[{0},{1}],\"to\":[{3},{2}],\"duration\":0.1}}}}\n",
-        ball.x, ball.y - 100, ball.y + 150, ball.x + 260);
+    // Each pointer line half a frame into the frame it belongs to (60 fps).
+    std::string session;
+    auto kick = [&](double t0, const std::vector<Vec2>& moves) {
+        session += fmt::format("{{\"t\":{:.4f},\"pointer\":\"down\",\"x\":{},\"y\":{}}}\n", t0, ball.x, ball.y - 100);
+        for (size_t i = 0; i < moves.size(); ++i)
+            session += fmt::format("{{\"t\":{:.4f},\"pointer\":\"move\",\"x\":{},\"y\":{}}}\n",
+                                   t0 + double(i + 1) / 60, moves[i].x, moves[i].y);
+        session += fmt::format("{{\"t\":{:.4f},\"pointer\":\"up\"}}\n", t0 + double(moves.size() + 1) / 60);
+    };
+    kick(1.0 + 0.5 / 60, MissSwipe(ball));
+    kick(5.0 + 0.5 / 60, GoalSwipe(ball));
     const auto lines = RunFreekick("--headless --seed 11 --scene 2.ShootWall --seconds 10", session);
     std::vector<std::string> story;
     for (auto& l : lines) {
         if (l.find("Reset Ball Pos") != std::string::npos) story.push_back(l == firstReset ? "first" : "reset");
         if (l == "GOallllllllllllllllllllll") story.push_back("goal");
     }
-    // The first placement, the goal, the same spot again, the miss, the same spot again.
-    EXPECT_EQ(story, (std::vector<std::string>{"first", "goal", "first", "first"}));
+    // The first placement, the miss, the same spot again, the goal (which wins the first
+    // level: the flow takes over from there).
+    ASSERT_GE(story.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 3),
+              (std::vector<std::string>{"first", "first", "goal"}));
     // Twice the same run: the same log.
     EXPECT_EQ(RunFreekick("--headless --seed 11 --scene 2.ShootWall --seconds 10", session), lines);
 }
