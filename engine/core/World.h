@@ -80,6 +80,12 @@ public:
     }
     bool Alive(Handle h) const;
 
+    /// What the world holds now (soak and churn checks: nothing may outlive its scene).
+    struct Stats {
+        size_t objects = 0, components = 0, delayedCalls = 0, routines = 0, handlesInUse = 0;
+    };
+    Stats stats() const;
+
     // ---- services and systems ----
     TimeState& time() { return time_; }
     Random& random() { return random_; }
@@ -140,6 +146,7 @@ private:
     Handle Issue(Tracked* t);
     void Retire(Tracked* t);
     void SortSystems();
+    template <class F> void EachSystem(F&& f);
 
     void ApplySceneChange();
     void BuildScene(const std::string& name);
@@ -183,6 +190,8 @@ private:
 
     std::vector<std::unique_ptr<FrameSystem>> systems_;
     std::vector<FrameSystem*> sortedSystems_;
+    int systemHookDepth_ = 0;
+    bool systemsUnsorted_ = false;
     std::unordered_map<std::type_index, FrameSystem*> systemsByType_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 

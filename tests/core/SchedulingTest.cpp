@@ -29,7 +29,8 @@ TEST_P(DelayTest, DelayedCallsAndRoutineWaitsFollowTheTimeScale) {
 INSTANTIATE_TEST_SUITE_P(Scales, DelayTest,
                          ::testing::Values(ScaleCase{1.0f, 1.0f, 59, 2},      // 1 s of game time = 60 frames
                                            ScaleCase{0.1f, 0.1f, 59, 2},      // 0.1 s at a tenth = 60 frames
-                                           ScaleCase{0.0f, 0.5f, 600, 600})); // never at 0
+                                           ScaleCase{0.0f, 0.5f, 600, 600}),  // never at 0
+                         [](const auto& i) { return "scale" + std::to_string(int(i.param.scale * 100)); });
 
 TEST_F(WorldTest, RealtimeWaitsIgnoreTheTimeScale) {
     Owner* o = world.CreateObject("o")->AddComponent<Owner>();

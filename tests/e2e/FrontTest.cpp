@@ -3,6 +3,12 @@
 #include "RunGame.h"
 #include <gtest/gtest.h>
 
+// A test-name-safe form of a case description.
+static std::string Ident(std::string s) {
+    for (auto& c : s) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
 struct BadArgs { const char* what; std::vector<std::string> args; const char* mustName; };
 
 class FrontBadArgs : public ::testing::TestWithParam<BadArgs> {};
@@ -24,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, FrontBadArgs, ::testing::Values(
     BadArgs{"both limits", {"--headless", "--seconds", "1", "--frames", "3"}, "--seconds"},
     BadArgs{"no limit", {"--headless", "--prefs", "/tmp/fk-none.sqlite3"}, "--seconds"},
     BadArgs{"missing session", {"--headless", "--seconds", "1", "--input", "/nonexistent/x.jsonl"}, "/nonexistent/x.jsonl"},
-    BadArgs{"unknown scene", {"--headless", "--seconds", "1", "--prefs", ":memory:", "--scene", "Nowhere"}, "Nowhere"}));
+    BadArgs{"unknown scene", {"--headless", "--seconds", "1", "--prefs", ":memory:", "--scene", "Nowhere"}, "Nowhere"}),
+    [](const auto& i) { return Ident(i.param.what); });
 
 struct BadSession { const char* what; std::string text; const char* mustName; };
 
@@ -44,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, FrontBadSession, ::testing::Values(
     BadSession{"two actions", "\n{\"t\":1,\"dump\":\"scene\",\"quit\":true}\n", "line 2"},
     BadSession{"bad pointer", "{\"t\":1,\"pointer\":\"down\"}\n", "line 1"},
     BadSession{"bad dump", "{\"t\":1,\"dump\":\"everything\"}\n", "line 1"},
-    BadSession{"bad swipe", "{\"t\":1,\"swipe\":{\"from\":[1],\"to\":[2,3]}}\n", "line 1"}));
+    BadSession{"bad swipe", "{\"t\":1,\"swipe\":{\"from\":[1],\"to\":[2,3]}}\n", "line 1"}),
+    [](const auto& i) { return Ident(i.param.what); });
 
 TEST(Front, SameSeedAndSessionGiveTheSameLog) {
     const std::string session = R"({"t":0.2,"click":"OnAcceptButton"}
