@@ -17,6 +17,7 @@
 #include "match/CameraManager.h"
 #include "match/DemoShoot.h"
 #include "match/GoalDetermine.h"
+#include "match/GoalKeeper.h"
 #include "match/GKDebug.h"
 #include "scenes/ShootWallFlow.h"
 #include "match/Pole.h"
@@ -259,6 +260,8 @@ void BuildShootWall(World& w) {
 
     // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp).
     const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight);
+    // The keeper's kit is the material the back view turns see-through.
+    if (keeper.keeper) sw->_matGK3 = keeper.keeper->_matGK;
 
     // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
     AddMatchFlow(w, {demoShoot, keeper.gkDebug, autoReset});

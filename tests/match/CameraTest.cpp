@@ -110,6 +110,25 @@ TEST(Cameras, TheBackViewMakesKeeperNetAndWallSeeThrough) {
     for (auto& mat : {sw->_matGK1, sw->_matGK2, sw->_matGK3, sw->_matNetGoal}) EXPECT_FLOAT_EQ(mat->color().w, 1.0f);
 }
 
+TEST(Cameras, TheOpeningFlightEndsAtItsTargetAndReportsBothEnds) {
+    MatchWorld m;
+    std::vector<std::string> seen;
+    CameraManager::EventBeginIntroMovement.Add(nullptr, [&] { seen.push_back("begin"); });
+    CameraManager::EventEndIntroMovement.Add(nullptr, [&] { seen.push_back("end"); });
+    auto* target = m.world().CreateObject("IntroTarget");
+    target->transform().SetPosition({2, 1.7f, -25});
+    target->transform().SetEulerAngles({6, 10, 0});
+    CameraManager::share->introMovement([&] { seen.push_back("callback"); }, target);
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin"}));
+    EXPECT_NEAR(glm::distance(MainCam().position(), Vec3(0, 1.5f, -60)), 0.0f, 1e-4f);
+    m.Frames(365);
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin", "callback", "end"}));
+    EXPECT_NEAR(glm::distance(MainCam().position(), Vec3(2, 1.7f, -25)), 0.0f, 1e-3f);
+    EXPECT_NEAR(std::abs(glm::dot(MainCam().rotation(), target->transform().rotation())), 1.0f, 1e-4f);
+    CameraManager::EventBeginIntroMovement.Clear();
+    CameraManager::EventEndIntroMovement.Clear();
+}
+
 // ---- slow motion ----
 
 TEST(SlowMotionChoice, EveryNthKickIsChosen) {

@@ -48,23 +48,22 @@ Outcome Kick(MatchWorld& m, Vec2 press, const std::vector<Vec2>& moves) {
     return o;
 }
 
-TEST(Session, ASwipeSteeredToTheCornerScoresAndASwipeFarRightMisses) {
+TEST(Session, ASwipeFarRightMissesAndASwipeSteeredToTheCornerScores) {
     MatchWorld m(7);
     m.Frames(30);
     const Vec2 ball = m.BallOnScreen();
-    const Outcome goal = Kick(m, {ball.x, ball.y - 100}, GoalSwipe(ball));
+    const Outcome miss = Kick(m, {ball.x, ball.y - 100}, MissSwipe(ball));
+    EXPECT_EQ(miss.decisions, 1);
+    EXPECT_FALSE(miss.goal);
+    EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 0u);
+    ASSERT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 2; }, 3));
+    m.Frames(30);
+    const Vec2 again = m.BallOnScreen(); // the same spot: this level keeps it
+    EXPECT_NEAR(again.x, ball.x, 1);
+    const Outcome goal = Kick(m, {again.x, again.y - 100}, GoalSwipe(again));
     EXPECT_EQ(goal.decisions, 1);
     EXPECT_TRUE(goal.goal);
     EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 1u);
-    ASSERT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 2; }, 3));
-    m.Frames(30);
-    const Vec2 again = m.BallOnScreen(); // the same spot: the stand-in asks for it
-    EXPECT_NEAR(again.x, ball.x, 1);
-    const Outcome miss = Kick(m, {again.x, again.y - 100}, MissSwipe(again));
-    EXPECT_EQ(miss.decisions, 1);
-    EXPECT_FALSE(miss.goal);
-    EXPECT_EQ(m.Count("GOallllllllllllllllllllll"), 1u);
-    EXPECT_TRUE(m.RunUntil([&] { return m.Count("Reset Ball Pos") == 3; }, 3));
 }
 
 // ---- through the game binary ----
@@ -109,16 +108,19 @@ TEST(Session, TheHeadlessGameScoresAndMissesFromASessionFile) {
                                    t0 + double(i + 1) / 60, moves[i].x, moves[i].y);
         session += fmt::format("{{\"t\":{:.4f},\"pointer\":\"up\"}}\n", t0 + double(moves.size() + 1) / 60);
     };
-    kick(1.0 + 0.5 / 60, GoalSwipe(ball));
-    kick(5.0 + 0.5 / 60, MissSwipe(ball));
+    kick(1.0 + 0.5 / 60, MissSwipe(ball));
+    kick(5.0 + 0.5 / 60, GoalSwipe(ball));
     const auto lines = RunFreekick("--headless --seed 11 --scene 2.ShootWall --seconds 10", session);
     std::vector<std::string> story;
     for (auto& l : lines) {
         if (l.find("Reset Ball Pos") != std::string::npos) story.push_back(l == firstReset ? "first" : "reset");
         if (l == "GOallllllllllllllllllllll") story.push_back("goal");
     }
-    // The first placement, the goal, the same spot again, the miss, the same spot again.
-    EXPECT_EQ(story, (std::vector<std::string>{"first", "goal", "first", "first"}));
+    // The first placement, the miss, the same spot again, the goal (which wins the first
+    // level: the flow takes over from there).
+    ASSERT_GE(story.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 3),
+              (std::vector<std::string>{"first", "first", "goal"}));
     // Twice the same run: the same log.
     EXPECT_EQ(RunFreekick("--headless --seed 11 --scene 2.ShootWall --seconds 10", session), lines);
 }

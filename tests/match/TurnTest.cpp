@@ -51,7 +51,7 @@ TEST_F(TurnTest, TheNextTurnIsPrepared1Point5GameSecondsAfterTheDecision) {
     m.Frames(2);
     ASSERT_EQ(successChecks.size(), 1u);
     EXPECT_NEAR(successChecks[0] - decidedAt, 1.5, 1.0 / 60 + 1e-6);
-    EXPECT_EQ(m.Count("Reset Ball Pos"), resetsBefore + 1) << "the flow (stand-in) started the next turn";
+    EXPECT_EQ(m.Count("Reset Ball Pos"), resetsBefore + 1) << "the in-match flow started the next turn";
     EXPECT_EQ(RunAfter::pendingCount(&autoReset->object()), 0u);
     m.Frames(200);
     EXPECT_EQ(successChecks.size(), 1u) << "one hand-over per decided kick";
