@@ -48,10 +48,16 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     return w;
 }
 
-WindowEvents Window::Pump(InputSystem* input) {
+WindowEvents Window::Pump(InputSystem* input, int screenW, int screenH) {
     WindowEvents out;
     SDL_Event e;
-    auto toPixels = [&](int x, int y) { return Vec2(float(x), float(height_ - y)); };
+    // A window manager may give the window another size than asked: pointer positions
+    // are scaled to the screen the game lays out for, origin bottom-left.
+    auto toPixels = [&](int x, int y) {
+        const float sx = (screenW > 0 && width_ > 0) ? float(screenW) / float(width_) : 1.f;
+        const float sy = (screenH > 0 && height_ > 0) ? float(screenH) / float(height_) : 1.f;
+        return Vec2(float(x) * sx, float(height_ - y) * sy);
+    };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: out.quit = true; break;
