@@ -1,4 +1,5 @@
 #include "ads/AdsSetup.h"
+#include "ads/AdInspector.h"
 #include "ads/AdmobAdsManager.h"
 #include "engine/core/World.h"
 #include <nlohmann/json.hpp>
@@ -50,6 +51,7 @@ eng::SceneObject* CreateAdsManagerObject(eng::World& world) {
     if (!world.service<eng::adsdk::AdNetwork>()) eng::adsdk::AdNetwork::Install(world);
     eng::SceneObject* o = world.CreateObject("AdmobAdsManager");
     SetAdsManagerSceneData(*o->AddComponent<AdmobAdsManager>());
+    o->AddComponent<AdInspector>();
     return o;
 }
 
