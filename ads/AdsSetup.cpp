@@ -1,5 +1,6 @@
 #include "ads/AdsSetup.h"
 #include "ads/AdInspector.h"
+#include "ads/AdOverlay.h"
 #include "ads/AdmobAdsManager.h"
 #include "engine/core/World.h"
 #include <nlohmann/json.hpp>
@@ -52,6 +53,7 @@ eng::SceneObject* CreateAdsManagerObject(eng::World& world) {
     eng::SceneObject* o = world.CreateObject("AdmobAdsManager");
     SetAdsManagerSceneData(*o->AddComponent<AdmobAdsManager>());
     o->AddComponent<AdInspector>();
+    o->AddComponent<AdOverlay>();
     return o;
 }
 

@@ -23,6 +23,7 @@ struct AdsOptions {
     bool testAds = true;
     bool createManager = true;
     uint64_t seed = 1;
+    bool headless = true;
     eng::adsdk::AdNetworkConfig network = Default();
 
     static eng::adsdk::AdNetworkConfig Default() {
@@ -74,6 +75,7 @@ public:
         eng::WorldConfig c;
         c.memoryMB = o.memoryMB;
         c.seed = o.seed;
+        c.headless = o.headless;
         return c;
     }
 

@@ -188,3 +188,23 @@ TEST(AdInspectorPanel, OpensOnTheToggleAndListsEveryFormat) {
     EXPECT_FALSE(w.world.Find("AdInspector"));
     (void)obj;
 }
+
+TEST(AdOverlayPanel, InTheWindowAShownAdCoversTheScreenUntilItsCloseButton) {
+    AdsOptions o;
+    o.createManager = false;
+    o.headless = false;
+    o.network.watchTime = 30;
+    AdsWorld w(o);
+    CreateAdsManagerObject(w.world);
+    w.Run(0.3);
+    AdmobAdsManager::Instance->ShowInterstitial();
+    w.Run(0.1);
+    eng::SceneObject* close = w.world.Find("AdOverlay/AdOverlayPanel/CloseAd");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->activeInHierarchy());
+    w.Clear();
+    ASSERT_TRUE(w.world.operations().Call("AdOverlay.CloseAd"));
+    w.Run(0.1);
+    EXPECT_TRUE(w.Reported(AdmobGAEvents::InterstitialAdClosed_High_ECPM));
+    EXPECT_FALSE(w.world.Find("AdOverlay"));
+}
