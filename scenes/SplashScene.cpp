@@ -1,4 +1,6 @@
 // Scene "Splash": the privacy consent (first start only) and the splash picture.
+#include "ads/AdmobAdsManager.h"
+#include "ads/AdsSetup.h"
 #include "engine/core/World.h"
 #include "engine/ui/Build.h"
 #include "flow/GameLinks.h"
@@ -9,6 +11,8 @@ using namespace eng::ui;
 
 static void BuildSplash(World& w) {
     Screen::SetOrientation(Orientation::Portrait);
+    // The ads manager lives from the first scene to the end of the run; only one.
+    if (!AdmobAdsManager::Instance) CreateAdsManagerObject(w);
     SceneObject* canvas = MakeCanvas(w, "Canvas", {1080, 1920});
 
     SceneObject* splash = MakePanel(canvas, "SplashScreen", {0.05f, 0.35f, 0.12f, 1});
