@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include <atomic>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -164,7 +165,7 @@ private:
     void FlushDestroyQueue();
     void CompactLists();
 
-    static inline uint32_t nextSerial_ = 1;
+    static inline std::atomic<uint32_t> nextSerial_{1}; // worlds may start on several threads at once
     uint32_t serial_;
     World* previous_ = nullptr;
 
