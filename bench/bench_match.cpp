@@ -28,7 +28,8 @@ struct MatchScene {
         Shoot* s = Shoot::share;
         if (s->_isShoot) return;
         s->_isShoot = true;
-        const eng::Vec3 local(1.5f, 5.0f, s->_zVelocity);
+        // Wide of the post: every kick is a miss, so the level never ends and time runs on.
+        const eng::Vec3 local(9.0f, 5.0f, s->_zVelocity);
         s->_ball->SetVelocity(s->_ballParent->TransformDirection(local));
         Shoot::EventShoot();
     }
@@ -53,6 +54,7 @@ void BM_BarePhysicsStep(benchmark::State& state) {
     MatchScene m;
     auto* sys = m.world.system<eng::PhysicsSystem>();
     eng::Rigidbody* ball = Shoot::share->_ball.get();
+    const int colliders = sys->objectCount();
     int n = 0;
     for (auto _ : state) {
         if (n++ % 100 == 0) { // back to a kick from the spot, so the ball keeps flying and hitting things
@@ -62,7 +64,7 @@ void BM_BarePhysicsStep(benchmark::State& state) {
         sys->PhysicsStep(0.008f);
         sys->AfterPhysicsStep();
     }
-    state.counters["colliders"] = sys->objectCount();
+    state.counters["colliders"] = colliders;
     state.SetLabel("the same colliders, one 0.008 s step");
 }
 BENCHMARK(BM_BarePhysicsStep)->Unit(benchmark::kMicrosecond);
