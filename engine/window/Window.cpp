@@ -5,22 +5,28 @@
 namespace eng {
 
 namespace {
-int g_sdlUsers = 0; // SDL's video part is opened once per process, closed with the last window
+// SDL's video part is opened with the first window and kept for the life of the
+// process: closing it unloads the GL driver, which a later window would load again.
+bool g_videoUp = false;
 }
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    if (--g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
-    if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL video: ") + SDL_GetError();
-        return nullptr;
+    if (!g_videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("SDL video: ") + SDL_GetError();
+            return nullptr;
+        }
+        // Held for the process too: without it the last window's destruction would unload
+        // the GL library and its driver, and the next window would pay for loading it again.
+        SDL_GL_LoadLibrary(nullptr);
+        g_videoUp = true;
     }
     std::unique_ptr<Window> w(new Window());
-    ++g_sdlUsers;
     // Core 3.3: the drawing code keeps to what GLES 3.0 also has.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
