@@ -17,12 +17,15 @@
 #include "match/CameraManager.h"
 #include "match/DemoShoot.h"
 #include "match/GoalDetermine.h"
-#include "match/MatchFlowStandIn.h"
+#include "match/GoalKeeper.h"
+#include "match/GKDebug.h"
+#include "scenes/ShootWallFlow.h"
 #include "match/Pole.h"
 #include "match/Shoot.h"
 #include "match/SlowMotion.h"
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
+#include "scenes/KeeperSetup.h"
 #include "scenes/ShootWallLook.h"
 
 using namespace eng;
@@ -250,13 +253,18 @@ void BuildShootWall(World& w) {
     w.CreateObject("SlowMotion")->AddComponent<SlowMotion>();
 
     SceneObject* turns = w.CreateObject("DemoShoot");
-    turns->AddComponent<DemoShoot>()->initialGKLevel = kInitialGKLevel;
+    auto* demoShoot = turns->AddComponent<DemoShoot>();
+    demoShoot->initialGKLevel = kInitialGKLevel;
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
-    // Until the in-match flow is part of this scene, a stand-in takes its calls.
-    SceneObject* flow = w.CreateObject("MatchFlow");
-    flow->AddComponent<MatchFlowStandIn>()->_autoReset = autoReset;
+    // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp).
+    const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight);
+    // The keeper's kit is the material the back view turns see-through.
+    if (keeper.keeper) sw->_matGK3 = keeper.keeper->_matGK;
+
+    // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
+    AddMatchFlow(w, {demoShoot, keeper.gkDebug, autoReset});
 
     AddShootWallLookAndSound(w);
 }

@@ -91,8 +91,9 @@ TEST(ShootFactors, FollowTheScreenSize) {
     EXPECT_NEAR(s->factorDown, 0.003f, 1e-7f);
     EXPECT_NEAR(s->factorLeftRight, 0.013926f, 1e-6f);
     EXPECT_FLOAT_EQ(s->minDistance, 200);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "Orientation : Portrait\t Screen height = 1920\t Screen width = 1080\t factorUp = 0.0085"
+    auto line = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Orientation", 0) == 0; });
+    ASSERT_NE(line, log.end());
+    EXPECT_EQ(*line, "Orientation : Portrait\t Screen height = 1920\t Screen width = 1080\t factorUp = 0.0085"
                            "\t factorDown = 0.003\t factorLeftRight = 0.01392593\t minDistance = 200");
     // A rotation changes the height: the factors follow and the cameras are placed again.
     int resets = 0;
