@@ -38,19 +38,21 @@ TEST(MatchSound, KickAndGoalAreHeard) {
     std::filesystem::create_directories(dir);
     const std::string conf = dir + "/alsoft.conf", wav = dir + "/match.wav", session = dir + "/kick.jsonl";
     std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav << "\n";
-    // Kicks every 4 s from 3 s on, aimed at different parts of the goal, each preceded by a
-    // marker line, so the log tells which kick scored; the keeper saves some of them.
-    const int kKicks = 8;
-    const int aims[kKicks][2] = {{170, 420}, {370, 420}, {150, 380}, {390, 380}, {200, 450}, {340, 450}, {120, 400}, {420, 400}};
+    // The keeper is handed to the (absent) human player so it stands still; then kicks every
+    // 3.5 s from 3 s on sweep the goal from left to right, each preceded by a marker line, so
+    // the log tells which kick scored.
+    const int kKicks = 10;
+    const double kFirst = 3.0, kEvery = 3.5;
     {
         std::ofstream f(session);
+        f << "{\"t\":2.0,\"call\":\"GoalKeeperLevel.setGKControlByHuman\"}\n";
         for (int k = 0; k < kKicks; ++k) {
-            const double t = 3.0 + 4.0 * k;
+            const double t = kFirst + kEvery * k;
             f << "{\"t\":" << t - 0.1 << ",\"dump\":\"prefs\"}\n";
-            f << "{\"t\":" << t << ",\"swipe\":{\"from\":[270,120],\"to\":[" << aims[k][0] << "," << aims[k][1]
-              << "],\"duration\":0.25}}\n";
+            f << "{\"t\":" << t << ",\"swipe\":{\"from\":[270,120],\"to\":[" << 150 + 40 * k << ","
+              << (k % 2 ? 440 : 380) << "],\"duration\":0.25}}\n";
         }
-        f << "{\"t\":" << 3.0 + 4.0 * kKicks << ",\"quit\":true}\n";
+        f << "{\"t\":" << kFirst + kEvery * kKicks << ",\"quit\":true}\n";
     }
     std::remove(wav.c_str());
     std::remove((dir + "/prefs.sqlite3").c_str());
@@ -74,7 +76,7 @@ TEST(MatchSound, KickAndGoalAreHeard) {
         }
     }
     ASSERT_GE(scoring, 0) << "no kick scored:\n" << out;
-    const double kickAt = 3.0 + 4.0 * scoring;
+    const double kickAt = kFirst + kEvery * scoring;
 
     auto sound = eng::AudioClip::ReadFile(wav, nullptr);
     ASSERT_TRUE(sound) << "no sound written";
