@@ -128,7 +128,9 @@ bool RunWindowed(const Options& opt, Game& game) {
         // Frame cap, then the real time this frame took becomes the next frame's step.
         if (cap > 0) eng::Window::SleepSeconds(cap - (eng::Window::Now() - frameStart));
         const double now = eng::Window::Now();
-        dt = float(now - last);
+        // A scripted session steps the fixed frame time, as headless, so it plays the same
+        // way on a busy machine; otherwise the real time this frame took.
+        if (opt.inputPath.empty()) dt = float(now - last);
         last = now;
     }
     w.SendAppQuit();
