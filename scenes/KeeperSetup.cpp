@@ -1,0 +1,226 @@
+#include "scenes/KeeperSetup.h"
+#include "engine/animation/AnimationSet.h"
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Widget.h"
+#include "match/GKDebug.h"
+#include "match/GoalKeeper.h"
+#include "match/GoalKeeperClone.h"
+#include "match/GoalKeeperCollider.h"
+#include "match/GoalKeeperHorizontalFly.h"
+#include "match/GoalKeeperLevel.h"
+#include "match/GoalKeeperRootMotion.h"
+#include "match/Wall.h"
+#include <fmt/format.h>
+
+using eng::SceneObject;
+using eng::Vec3;
+using namespace eng::anim;
+
+namespace {
+
+// ---- scene values ----
+constexpr Vec3 kKeeperStart{0, 0, -0.5f};
+constexpr Vec3 kClonePlace{0, 0, 60};       // out of sight behind the stands; never drawn
+constexpr int kWallPool = 6;
+constexpr Country kKeeperKit = Country::Brazil;
+constexpr Country kWallKit = Country::Germany;
+
+// A body part drawn and collided along a bone: `length` m down the bone's -y from its joint.
+struct Part { const char* bone; float radius; float length; bool sphere; };
+const Part kParts[] = {
+    {"hips", 0.16f, 0.2f, false},      {"spine", 0.16f, 0.25f, false},   {"chest", 0.18f, 0.2f, false},
+    {"head", 0.11f, 0, true},          {"upperarm_l", 0.055f, 0.29f, false}, {"forearm_l", 0.05f, 0.27f, false},
+    {"hand_l", 0.09f, 0, true},        {"upperarm_r", 0.055f, 0.29f, false}, {"forearm_r", 0.05f, 0.27f, false},
+    {"hand_r", 0.09f, 0, true},        {"thigh_l", 0.08f, 0.44f, false}, {"shin_l", 0.06f, 0.42f, false},
+    {"thigh_r", 0.08f, 0.44f, false},  {"shin_r", 0.06f, 0.42f, false},
+};
+
+SceneObject* FindBone(SceneObject& figure, const std::string& name) {
+    std::vector<eng::Transform*> stack{&figure.transform()};
+    while (!stack.empty()) {
+        eng::Transform* t = stack.back();
+        stack.pop_back();
+        if (t->object().name() == name) return &t->object();
+        for (auto* c : t->children()) stack.push_back(c);
+    }
+    return nullptr;
+}
+
+// The torso bones grow upwards from their joint, the limbs hang down.
+bool GrowsUp(const char* bone) {
+    const std::string b = bone;
+    return b == "hips" || b == "spine" || b == "chest" || b == "head";
+}
+
+eng::anim::Animator* MakeFigure(eng::World& w, SceneObject& figure, const AnimationSet* set,
+                                const std::string& controller) {
+    if (set) BuildRig(w, figure, *set);
+    auto* animator = figure.AddComponent<Animator>();
+    animator->BindSkeleton(figure.transform());
+    if (set) {
+        ApplyLimbs(animator->skeleton(), *set);
+        animator->SetController(set->controller(controller));
+    }
+    return animator;
+}
+
+void DressKeeper(eng::World& w, SceneObject& keeper, GoalKeeper& gk) {
+    auto meshFor = [](const Part& p) {
+        return p.sphere ? eng::Mesh::Sphere(p.radius) : eng::Mesh::Capsule(p.radius, p.length + 2 * p.radius);
+    };
+    for (const Part& p : kParts) {
+        SceneObject* bone = FindBone(keeper, p.bone);
+        if (!bone) continue;
+        SceneObject* part = w.CreateObject(std::string(p.bone) + "_body", bone);
+        const float half = p.sphere ? 0.0f : p.length / 2;
+        part->transform().SetLocalPosition({0, GrowsUp(p.bone) ? half : -half, 0});
+        part->SetTag("Player");
+        auto* mr = part->AddComponent<eng::MeshRenderer>();
+        mr->mesh = meshFor(p);
+        mr->SetSharedMaterial(gk._matGK);
+        auto* body = part->AddComponent<eng::Rigidbody>();
+        body->isKinematic = true;
+        body->useGravity = false;
+        if (p.sphere) {
+            part->AddComponent<eng::SphereCollider>()->radius = p.radius;
+        } else {
+            auto* c = part->AddComponent<eng::CapsuleCollider>();
+            c->radius = p.radius;
+            c->height = p.length + 2 * p.radius;
+        }
+        part->AddComponent<GoalKeeperCollider>()->_goalKeeper = &gk;
+    }
+}
+
+ArmSystem Arm(SceneObject& figure, const char* side) {
+    ArmSystem a;
+    a.bone1 = FindBone(figure, fmt::format("upperarm_{}", side));
+    a.bone2 = FindBone(figure, fmt::format("forearm_{}", side));
+    a.bone3 = FindBone(figure, fmt::format("hand_{}", side));
+    return a;
+}
+
+SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wall) {
+    SceneObject* fig = w.CreateObject(fmt::format("WallPlayer{}", i), parent);
+    fig->SetTag("Wall");
+    auto* cap = fig->AddComponent<eng::CapsuleCollider>();
+    cap->radius = 0.25f;
+    cap->height = 1.8f;
+    cap->center = {0, 0.9f, 0};
+    // The figure's three materials: two shirt numbers (decals with alpha) and the kit.
+    auto number1 = std::make_shared<eng::Material>("Transparent/Diffuse", "number1");
+    auto number2 = std::make_shared<eng::Material>("Transparent/Diffuse", "number2");
+    auto kit = std::make_shared<eng::Material>("Diffuse", "kit");
+    auto* holder = fig->AddComponent<eng::Renderer>();
+    holder->sharedMaterials = {number1, number2, kit};
+    wall._renderers.emplace_back(holder);
+
+    auto drawn = [&](const char* name, std::shared_ptr<eng::Mesh> mesh, Vec3 at, std::shared_ptr<eng::Material> m) {
+        SceneObject* o = w.CreateObject(name, fig);
+        o->transform().SetLocalPosition(at);
+        auto* r = o->AddComponent<eng::MeshRenderer>();
+        r->mesh = std::move(mesh);
+        r->SetSharedMaterial(std::move(m));
+        return o;
+    };
+    drawn("Body", eng::Mesh::Capsule(0.25f, 1.55f), {0, 0.78f, 0}, kit);
+    drawn("Head", eng::Mesh::Sphere(0.12f), {0, 1.68f, 0}, kit);
+    // Numbers on the back (seen by the kicker, -z) and on the front.
+    drawn("NumberBack", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, -0.26f}, number1);
+    SceneObject* front = drawn("NumberFront", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, 0.26f}, number2);
+    front->transform().SetLocalEulerAngles({0, 180, 0});
+    return fig;
+}
+
+void MakeGKDebugPanel(eng::World& w, SceneObject* canvas, GKDebug& dbg) {
+    // The tuning panel stays hidden in play; its sliders are bound to the handlers, so
+    // the start-up values of the panel apply at the end of the first frame.
+    SceneObject* panel = w.CreateObject("GKDebugPanel", canvas);
+    auto slider = [&](const char* name, float y) {
+        SceneObject* o = w.CreateObject(name, panel);
+        o->AddComponent<eng::ui::Widget>()->SetBox({0.5f, 0.5f}, {0, y}, {600, 60});
+        return o->AddComponent<eng::ui::Slider>();
+    };
+    auto label = [&](const char* name, float y) {
+        SceneObject* o = w.CreateObject(name, panel);
+        o->AddComponent<eng::ui::Widget>()->SetBox({0.5f, 0.5f}, {0, y}, {600, 60});
+        return o->AddComponent<eng::ui::Text>();
+    };
+    dbg._sliderPredictFactor = slider("SliderPredictFactor", 200);
+    dbg._labelPredictFactor = label("LabelPredictFactor", 260);
+    dbg._sliderLevelGK = slider("SliderLevelGK", 0);
+    dbg._labelLevelGK = label("LabelLevelGK", 60);
+    dbg._sliderPredictFactor->onValueChanged.Add(&dbg, &GKDebug::onValueChange_PredictFactor);
+    dbg._sliderLevelGK->onValueChanged.Add(&dbg, &GKDebug::onValueChanged_LevelGK);
+    panel->SetActive(false);
+}
+
+} // namespace
+
+KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, SceneObject* poleRight,
+                                 SceneObject* canvas) {
+    AnimationSystem::Ensure(world);
+    KeeperAndWall out;
+    std::string error;
+    std::optional<AnimationSet> set = LoadAnimationResource("Keeper/keeper", &error);
+    if (!set) eng::Logf("Keeper animations not loaded: {}", error);
+    const AnimationSet* data = set ? &*set : nullptr;
+
+    // ---- the keeper ----
+    SceneObject* keeper = world.CreateObject("GoalKeeper");
+    keeper->transform().SetPosition(kKeeperStart);
+    Animator* animator = MakeFigure(world, *keeper, data, "GK_Level0");
+    out.keeper = keeper->AddComponent<GoalKeeper>();
+    out.keeper->_matGK = std::make_shared<eng::Material>("Diffuse", "GoalKeeperKit");
+    out.keeper->freeHitWeight = Curve({{0, 0, 0, 0}, {0.35f, 1, 0, 0}, {1, 1, 0, 0}});
+    out.keeper->distanceWeight = Curve({{0, 1, 0, 0}, {4, 1, 0, 0}, {14, 0, 0, 0}});
+    out.keeper->armLeft = Arm(*keeper, "l");
+    out.keeper->armRight = Arm(*keeper, "r");
+    out.fly = keeper->AddComponent<GoalKeeperHorizontalFly>();
+    out.fly->_curve = Curve::EaseInOut(0, 0, 1, 1);
+    out.rootMotion = keeper->AddComponent<GoalKeeperRootMotion>();
+    DressKeeper(world, *keeper, *out.keeper);
+    out.keeper->setUniform(kKeeperKit);
+
+    // ---- the measuring clone: same rig, no renderers, no colliders ----
+    SceneObject* cloneObj = world.CreateObject("GoalKeeperClone");
+    cloneObj->transform().SetPosition(kClonePlace);
+    MakeFigure(world, *cloneObj, data, "GKClone_Level0");
+    out.clone = cloneObj->AddComponent<GoalKeeperClone>();
+    out.clone->_pointLeft = FindBone(*cloneObj, "hand_l_point");
+    out.clone->_pointRight = FindBone(*cloneObj, "hand_r_point");
+
+    // ---- levels ----
+    SceneObject* levelObj = world.CreateObject("GoalKeeperLevel");
+    out.level = levelObj->AddComponent<GoalKeeperLevel>();
+    out.level->_animator = animator;
+    for (int i = 0; i < GoalKeeperLevel::kLevelCount; ++i) {
+        out.level->_animatorControllers.push_back(data ? data->controller(fmt::format("GK_Level{}", i)) : nullptr);
+        out.level->_animatorControllerClones.push_back(data ? data->controller(fmt::format("GKClone_Level{}", i)) : nullptr);
+    }
+
+    // ---- tuning panel ----
+    SceneObject* dbgObj = world.CreateObject("GKDebug", canvas);
+    out.gkDebug = dbgObj->AddComponent<GKDebug>();
+    if (canvas) MakeGKDebugPanel(world, canvas, *out.gkDebug);
+
+    // ---- the wall ----
+    SceneObject* wallObj = world.CreateObject("Wall");
+    out.wall = wallObj->AddComponent<Wall>();
+    out.wall->_poleLeft = poleLeft;
+    out.wall->_poleRight = poleRight;
+    for (int i = 0; i < kWallPool; ++i)
+        out.wall->_bodiesEditor.emplace_back(MakeWallPlayer(world, wallObj, i, *out.wall));
+    out.wall->setWallUniform(kWallKit);
+    return out;
+}
