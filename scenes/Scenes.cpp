@@ -4,8 +4,10 @@
 // One builder per scene, each in its own file.
 void RegisterSplashScene(eng::World&);
 void RegisterMainMenuScene(eng::World&);
+void RegisterShootWallScene(eng::World&);
 
 void RegisterScenes(eng::World& world) {
     RegisterSplashScene(world);
     RegisterMainMenuScene(world);
+    RegisterShootWallScene(world);
 }
