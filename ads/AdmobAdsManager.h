@@ -169,9 +169,14 @@ public:
 private:
     enum class Tier { High = 0, Medium = 1, Low = 2 };
     enum Format { kInterstitial, kVideo, kRewarded, kRewardedInterstitial, kSmallBanner, kSmallAdaptiveBanner,
-                  kSmallSmartBanner, kMediumBanner, kFormatCount };
+                  kSmallSmartBanner, kMediumBanner, kGeneral, kFormatCount };
 
     bool Online() const;
+    void OnInitialized(const eng::adsdk::InitializationStatus& status);
+    /// Serial of the ad object in a format's tier slot (0 when empty).
+    uint64_t SlotSerial(Format f, Tier t) const;
+    void RegisterControlOperations();
+    static const char* TierName(Tier t);
     void Hook(Format f, const std::string& text);  // the log hook, remembered for the inspector
     void Report(Format f, AdmobGAEvents member);   // analytics report, remembered for the inspector
     void Remember(Format f, std::string entry);

@@ -1,0 +1,5 @@
+#include "ads/Logging.h"
+
+void Logging::Log(std::string_view message) {
+    if (watcher) watcher(message);
+}

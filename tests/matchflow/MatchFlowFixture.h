@@ -1,0 +1,112 @@
+#pragma once
+// The real menu scene (it publishes the per-mode records) and a small match
+// scene: the turn controller, the automatic reset, the keeper panel and levels,
+// and the match flow as the match builder adds it.  Records log lines and the
+// ad requests of the flow.
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+#include "flow/AdRequests.h"
+#include "flow/MainmenuHandler.h"
+#include "flow/ModeHandler.h"
+#include "match/AutoResetAfterShootFinish.h"
+#include "match/DemoShoot.h"
+#include "match/GKDebug.h"
+#include "match/GoalKeeperLevel.h"
+#include "match/MatchFlow.h"
+#include "scenes/ShootWallFlow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+void RegisterMainMenuScene(eng::World&);
+
+class MatchFlowFixture : public ::testing::Test {
+protected:
+    static constexpr float kDt = 0.02f;
+    static constexpr int kSceneKeeperLevel = 5; // the keeper level the scene starts with
+
+    eng::World world;
+    eng::PrefStore* prefs = nullptr;
+    eng::InputSystem* input = nullptr;
+    eng::ui::UISystem* uiSystem = nullptr;
+    std::vector<std::string> log;
+    int loads = 0, shows = 0;
+    uint64_t adListener = 0;
+    int builds = 0;
+
+    MatchFlowFixture() {
+        prefs = world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
+        input = world.AddSystem(std::make_unique<eng::InputSystem>());
+        uiSystem = world.AddSystem(std::make_unique<eng::ui::UISystem>());
+        world.log().SetMuted(true);
+        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
+        RegisterMainMenuScene(world);
+        world.scenes().Register({"2.ShootWall", [this](eng::World& w) { BuildMatch(w); }, {"MainMenu"}});
+        adListener = flow::EventAdRequest.Add(nullptr, [this](flow::AdRequest r) {
+            (r == flow::AdRequest::LoadInterstitial ? loads : shows)++;
+        });
+    }
+    ~MatchFlowFixture() override { flow::EventAdRequest.Remove(adListener); }
+
+    void BuildMatch(eng::World& w) {
+        ++builds;
+        MatchFlowLinks links;
+        links.demoShoot = w.CreateObject("DemoShoot")->AddComponent<DemoShoot>();
+        links.demoShoot->initialGKLevel = kSceneKeeperLevel;
+        links.autoReset = w.CreateObject("AutoReset")->AddComponent<AutoResetAfterShootFinish>();
+        eng::SceneObject* keeper = w.CreateObject("GKPanel");
+        links.gkDebug = keeper->AddComponent<GKDebug>();
+        keeper->AddComponent<GoalKeeperLevel>();
+        AddMatchFlow(w, links);
+    }
+
+    /// Menu first (as a player passes through it), then the match at `level` of mode 0.
+    ModeHandler* StartMatch(int level, int unlock = 0) {
+        EXPECT_TRUE(world.LoadSceneNow("MainMenu"));
+        Frame();
+        prefs->SetInt("FreeKickLevel", level);
+        prefs->SetInt("FreeKickUnlock", unlock);
+        world.LoadScene("2.ShootWall");
+        Frame();
+        loads = shows = 0;
+        log.clear();
+        return ModeHandler::instance.get();
+    }
+    void Frame() { world.Frame(kDt); }
+    /// Runs frames for `seconds` of real time (game time when the time scale is 1).
+    void Run(float seconds) {
+        const int n = static_cast<int>(seconds / kDt + 0.5f);
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    /// Completes the scene load asked for in this frame.
+    void Reload() { Frame(); }
+
+    int Pref(const std::string& key) { return prefs->GetInt(key); }
+    bool Shown(const eng::Ref<eng::SceneObject>& o) { return o && o->activeInHierarchy(); }
+    int ShownCount(const std::vector<eng::Ref<eng::SceneObject>>& list) {
+        int n = 0;
+        for (auto& o : list) n += Shown(o) ? 1 : 0;
+        return n;
+    }
+    static std::string Text(const eng::Ref<eng::ui::Text>& t) { return t ? t->text : "<none>"; }
+    int KeeperLevel() { return GoalKeeperLevel::share ? GoalKeeperLevel::share->_level : -1; }
+
+    /// A decided kick as the match reports it: the goal flag and cue, then the check 1.5 s later.
+    void Kick(bool goal) {
+        if (goal) {
+            MatchFlow::SetGoal(true);
+            MatchFlow::GoalAudio();
+        } else {
+            MatchFlow::MissGoalAudio();
+        }
+        Run(1.5f);
+        MatchFlow::SuccessCheck();
+    }
+};
