@@ -82,7 +82,7 @@ bool RunWindowed(const Options& opt, Game& game) {
         eng::Logf("UI drawing: {}", error);
         return false;
     }
-    w.AddSystem(std::move(renderer));
+    eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
     w.AddSystem(std::move(drawer));
     eng::AudioSystem::InstallWithDevice(w);
     w.platform().headless = false;
@@ -115,6 +115,7 @@ bool RunWindowed(const Options& opt, Game& game) {
             else
                 eng::Logf("screenshot failed: {}", error);
         }
+        gl->PresentToWindow(window->width(), window->height());
         window->Swap();
         const double done = eng::Window::Now();
         if (stats.work.empty()) stats.firstFrame = SinceStart();

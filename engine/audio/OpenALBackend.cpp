@@ -5,6 +5,9 @@
 #include "engine/audio/AudioClip.h"
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -129,7 +132,16 @@ private:
 } // namespace
 
 std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string* error) {
+    // Probing drivers that have no device (ALSA without a card...) makes the audio
+    // libraries print to stderr; the game says it once itself, so that is kept quiet.
+    std::fflush(stderr);
+    int saved = dup(2);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && devnull >= 0) dup2(devnull, 2);
     ALCdevice* dev = alcOpenDevice(nullptr);
+    if (saved >= 0 && devnull >= 0) dup2(saved, 2);
+    if (saved >= 0) close(saved);
+    if (devnull >= 0) close(devnull);
     if (!dev) {
         if (error) *error = "alcOpenDevice failed";
         return nullptr;

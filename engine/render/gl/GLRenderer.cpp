@@ -73,7 +73,7 @@ void main() {
             // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
             if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
             float diff = max(dot(n, normalize(uLightDir)), 0.0);
-            c.rgb *= 0.45 + 0.65 * diff;
+            c.rgb *= 0.55 + 0.5 * diff;
         }
     }
     if (uFadeByU == 1) c.a *= clamp(vUV.x, 0.0, 1.0);
@@ -194,11 +194,31 @@ struct GLRenderer::Impl {
           uTex = -1, uLightDir = -1, uCameraPos = -1, uFogColor = -1, uFogDensity = -1;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;  // the frame, at the screen's size
+    int fboW = 0, fboH = 0;
+
+    void EnsureTarget(int w, int h) {
+        if (fbo && w == fboW && h == fboH) return;
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &colorRb);
+            glGenRenderbuffers(1, &depthRb);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        fboW = w;
+        fboH = h;
+    }
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
     uint64_t frames = 0;
-    Vec3 lightDir = glm::normalize(Vec3(-0.35f, 1.0f, -0.45f)); // towards the sun: high, behind the kicker
-    Vec3 shadowDir = glm::normalize(Vec3(0.35f, -1.0f, 0.45f));
+    Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f)); // towards the sun: high, behind the kicker
+    Vec3 shadowDir = glm::normalize(Vec3(0.3f, -0.9f, 0.7f));
 
     GpuMesh* Get(const std::shared_ptr<Mesh>& m) {
         GpuMesh& g = meshes[m.get()];
@@ -295,6 +315,22 @@ void GLRenderer::Shutdown() {
     I.dynVao = 0;
     if (I.program) glDeleteProgram(I.program);
     I.program = 0;
+    if (I.fbo) {
+        glDeleteFramebuffers(1, &I.fbo);
+        glDeleteRenderbuffers(1, &I.colorRb);
+        glDeleteRenderbuffers(1, &I.depthRb);
+        I.fbo = 0;
+    }
+}
+
+void GLRenderer::PresentToWindow(int windowWidth, int windowHeight) {
+    auto& I = *impl_;
+    if (!I.fbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, I.fboW, I.fboH, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                      (windowWidth == I.fboW && windowHeight == I.fboH) ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 namespace {
@@ -342,6 +378,8 @@ void GLRenderer::Render() {
     if (!I.program) return;
     World& w = World::current();
     const int W = Screen::width(), H = Screen::height();
+    I.EnsureTarget(W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
     glViewport(0, 0, W, H);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -504,7 +542,7 @@ void GLRenderer::Render() {
 
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error) {
     std::vector<unsigned char> px(size_t(width) * size_t(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1); // reads the frame buffer the frame was drawn in
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255; // the frame is opaque
     stbi_flip_vertically_on_write(1);
@@ -512,6 +550,16 @@ bool SaveScreenshot(const std::string& file, int width, int height, std::string&
         error = "cannot write " + file;
         return false;
     }
+    return true;
+}
+
+bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8_t>& rgba) {
+    int n = 0;
+    stbi_set_flip_vertically_on_load(0);
+    unsigned char* px = stbi_load(file.c_str(), &width, &height, &n, 4);
+    if (!px) return false;
+    rgba.assign(px, px + size_t(width) * size_t(height) * 4);
+    stbi_image_free(px);
     return true;
 }
 

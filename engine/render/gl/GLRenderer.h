@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Texture;
@@ -34,6 +35,10 @@ public:
     void Render() override;
     void Shutdown() override;
 
+    /// Copies the frame (drawn off-screen at the screen's size, so a window that cannot
+    /// follow an orientation change still gets whole frames) to the window's surface.
+    void PresentToWindow(int windowWidth, int windowHeight);
+
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
     static std::string Describe();
@@ -48,9 +53,11 @@ private:
 uint32_t TextureName(const std::shared_ptr<Texture>& t);
 /// Pixel size of a texture's image (0 x 0 when it has none).
 Vec2 TextureSize(const std::shared_ptr<Texture>& t);
-/// Reads the frame drawn so far (width x height pixels) and writes it as PNG.
+/// Reads the frame drawn so far (before PresentToWindow) (width x height pixels) and writes it as PNG.
 /// False with `error` when the file cannot be written.
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error);
+/// Reads a PNG file as RGBA rows, top row first (tests and tools look at screenshots).
+bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8_t>& rgba);
 /// Average RGB (0..255) of a rectangle of the current frame, origin bottom-left (tests, tools).
 Vec3 AverageColor(int x, int y, int w, int h);
 

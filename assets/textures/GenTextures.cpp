@@ -1,0 +1,436 @@
+// Writes the game's textures as PNG files: the striped pitch with its lines,
+// the ball's panels, tiling grass, the goal net, the stadium backdrop, soft
+// shapes for shadows, glows and trails, and UI images and icons.
+// Deterministic: the same files every build.
+//
+// usage: fk_gen_textures OUTPUT_DIR   (writes OUTPUT_DIR/Textures/*.png and OUTPUT_DIR/UI/*.png)
+//
+// Image rows are written top first.  The renderer loads them with the bottom row
+// at v = 0, so on the engine's Plane(w, d) (u along +x, v along -z) the top of the
+// pitch image lies towards -z (the kicker) and its bottom towards +z (behind the goal).
+#include <stb_image_write.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct RGBA { float r, g, b, a; };
+
+struct Image {
+    int w, h;
+    std::vector<RGBA> px;
+    Image(int w_, int h_, RGBA fill = {0, 0, 0, 0}) : w(w_), h(h_), px(size_t(w_) * size_t(h_), fill) {}
+    RGBA& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
+    void Blend(int x, int y, RGBA c, float cover) {
+        if (x < 0 || y < 0 || x >= w || y >= h || cover <= 0) return;
+        RGBA& d = at(x, y);
+        float a = c.a * std::min(cover, 1.f);
+        float outA = a + d.a * (1 - a);
+        if (outA <= 0) return;
+        d.r = (c.r * a + d.r * d.a * (1 - a)) / outA;
+        d.g = (c.g * a + d.g * d.a * (1 - a)) / outA;
+        d.b = (c.b * a + d.b * d.a * (1 - a)) / outA;
+        d.a = outA;
+    }
+    bool Save(const std::string& file) const {
+        std::vector<uint8_t> out(px.size() * 4);
+        for (size_t i = 0; i < px.size(); ++i) {
+            const RGBA& p = px[i];
+            out[i * 4 + 0] = uint8_t(std::clamp(p.r, 0.f, 1.f) * 255.f + 0.5f);
+            out[i * 4 + 1] = uint8_t(std::clamp(p.g, 0.f, 1.f) * 255.f + 0.5f);
+            out[i * 4 + 2] = uint8_t(std::clamp(p.b, 0.f, 1.f) * 255.f + 0.5f);
+            out[i * 4 + 3] = uint8_t(std::clamp(p.a, 0.f, 1.f) * 255.f + 0.5f);
+        }
+        return stbi_write_png(file.c_str(), w, h, 4, out.data(), w * 4) != 0;
+    }
+};
+
+// Cheap value noise, deterministic.
+float Hash(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xffffff) / float(0xffffff);
+}
+float Smooth(float x, float y, int seed) {
+    int xi = int(std::floor(x)), yi = int(std::floor(y));
+    float fx = x - float(xi), fy = y - float(yi);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    float a = Hash(xi, yi, seed), b = Hash(xi + 1, yi, seed), c = Hash(xi, yi + 1, seed), d = Hash(xi + 1, yi + 1, seed);
+    return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
+}
+
+// ---- the pitch ----
+// A Plane(70, 70) centred at (0, 0, -28): x in [-35, 35], z in [-63, 7]; the goal
+// line is z = 0 with the goal's centre at the origin.
+constexpr double kPitchW = 70, kPitchD = 70, kPitchCZ = -28;
+
+Image Pitch(int size) {
+    Image img(size, size);
+    const double mpp = kPitchW / size; // metres per pixel
+    const double line = 0.12;
+    // Distance from (x, z) to the pitch's markings.
+    auto seg = [](double px, double pz, double ax, double az, double bx, double bz) {
+        double dx = bx - ax, dz = bz - az;
+        double t = std::clamp(((px - ax) * dx + (pz - az) * dz) / (dx * dx + dz * dz), 0.0, 1.0);
+        return std::hypot(px - (ax + t * dx), pz - (az + t * dz));
+    };
+    auto markings = [&](double x, double z) {
+        double d = 1e9;
+        d = std::min(d, seg(x, z, -34, 0, 34, 0));             // goal line
+        d = std::min(d, seg(x, z, -34, 0, -34, -63));          // touchlines
+        d = std::min(d, seg(x, z, 34, 0, 34, -63));
+        d = std::min(d, seg(x, z, -34, -52.5, 34, -52.5));     // halfway line
+        for (double s : {-1.0, 1.0}) {
+            d = std::min(d, seg(x, z, s * 20.16, 0, s * 20.16, -16.5)); // penalty area
+            d = std::min(d, seg(x, z, s * 9.16, 0, s * 9.16, -5.5));    // goal area
+        }
+        d = std::min(d, seg(x, z, -20.16, -16.5, 20.16, -16.5));
+        d = std::min(d, seg(x, z, -9.16, -5.5, 9.16, -5.5));
+        // Penalty arc outside the area, centre circle, corner arcs.
+        double arc = std::fabs(std::hypot(x, z + 11) - 9.15);
+        if (z < -16.5) d = std::min(d, arc);
+        d = std::min(d, std::fabs(std::hypot(x, z + 52.5) - 9.15));
+        for (double s : {-1.0, 1.0}) {
+            double c = std::fabs(std::hypot(x - s * 34, z) - 1.0);
+            if (s * x < 34 && z < 0) d = std::min(d, c);
+        }
+        // Spots (filled).
+        d = std::min(d, std::max(0.0, std::hypot(x, z + 11) - 0.11 + line / 2));
+        d = std::min(d, std::max(0.0, std::hypot(x, z + 52.5) - 0.15 + line / 2));
+        return d;
+    };
+    for (int py = 0; py < size; ++py) {
+        const double z = kPitchCZ - kPitchD / 2 + (py + 0.5) * (kPitchD / size);
+        for (int px = 0; px < size; ++px) {
+            const double x = -kPitchW / 2 + (px + 0.5) * mpp;
+            // Mowing stripes 5.5 m wide across the pitch, parallel to the goal line.
+            const int band = int(std::floor(-z / 5.5));
+            const bool light = (band & 1) == 0;
+            float n = 0.65f * Smooth(float(px) * 0.03f, float(py) * 0.03f, 3) + 0.35f * Smooth(float(px) * 0.3f, float(py) * 0.3f, 5);
+            float k = (light ? 1.0f : 0.86f) * (0.92f + 0.16f * n);
+            RGBA c{0.22f * k, 0.56f * k, 0.20f * k, 1};
+            const bool outside = x < -34 || x > 34 || z > 0;
+            if (outside) { c.r *= 0.9f; c.g *= 0.9f; c.b *= 0.9f; }
+            // Anti-aliased white lines.
+            double d = markings(x, z);
+            float cover = float(std::clamp((line / 2 - d) / mpp + 0.5, 0.0, 1.0));
+            if (cover > 0) {
+                c.r += (0.95f - c.r) * cover;
+                c.g += (0.97f - c.g) * cover;
+                c.b += (0.95f - c.b) * cover;
+            }
+            img.at(px, py) = c;
+        }
+    }
+    return img;
+}
+
+Image Grass(int size) { // tiles seamlessly: noise on a torus of the image's period
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float n = 0;
+            // Wrap the noise lattice so opposite edges match.
+            const int period = 16;
+            float fx = float(x) / size * period, fy = float(y) / size * period;
+            int xi = int(fx), yi = int(fy);
+            float tx = fx - xi, ty = fy - yi;
+            tx = tx * tx * (3 - 2 * tx);
+            ty = ty * ty * (3 - 2 * ty);
+            auto H = [&](int a, int b) { return Hash(a % period, b % period, 7); };
+            n = H(xi, yi) * (1 - tx) * (1 - ty) + H(xi + 1, yi) * tx * (1 - ty) + H(xi, yi + 1) * (1 - tx) * ty +
+                H(xi + 1, yi + 1) * tx * ty;
+            float k = 0.85f + 0.2f * n + 0.1f * Hash(x, y, 9);
+            img.at(x, y) = {0.22f * k, 0.55f * k, 0.2f * k, 1};
+        }
+    return img;
+}
+
+// ---- the ball: a truncated icosahedron (12 black pentagons, white hexagons, seams) ----
+Image Ball(int w, int h) {
+    Image img(w, h);
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    std::vector<std::array<double, 3>> pent = {
+        {0, 1, phi}, {0, -1, phi}, {0, 1, -phi}, {0, -1, -phi}, {1, phi, 0}, {-1, phi, 0},
+        {1, -phi, 0}, {-1, -phi, 0}, {phi, 0, 1}, {-phi, 0, 1}, {phi, 0, -1}, {-phi, 0, -1}};
+    for (auto& p : pent) { double l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); for (auto& v : p) v /= l; }
+    // Hexagon centres: the icosahedron's face centres (three mutually adjacent vertices).
+    std::vector<std::array<double, 3>> hex;
+    const double adj = 1.1; // vertex distance on the unit icosahedron is ~1.05
+    for (size_t a = 0; a < 12; ++a)
+        for (size_t b = a + 1; b < 12; ++b)
+            for (size_t c = b + 1; c < 12; ++c) {
+                auto dist = [&](size_t i, size_t j) {
+                    double s = 0; for (int k = 0; k < 3; ++k) s += (pent[i][k] - pent[j][k]) * (pent[i][k] - pent[j][k]);
+                    return std::sqrt(s);
+                };
+                if (dist(a, b) < adj && dist(b, c) < adj && dist(a, c) < adj) {
+                    std::array<double, 3> m{};
+                    for (int k = 0; k < 3; ++k) m[k] = pent[a][k] + pent[b][k] + pent[c][k];
+                    double l = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+                    for (auto& v : m) v /= l;
+                    hex.push_back(m);
+                }
+            }
+    for (int py = 0; py < h; ++py) {
+        const double v = 1.0 - (py + 0.5) / h; // bottom row is v = 0
+        const double theta = kPi * v;
+        const double y = -std::cos(theta), r = std::sin(theta);
+        for (int px = 0; px < w; ++px) {
+            const double a = 2 * kPi * (px + 0.5) / w;
+            const double d[3] = {std::sin(a) * r, y, std::cos(a) * r};
+            // The two nearest panel centres, weighted so pentagons are a little smaller than hexagons.
+            double best = -2, second = -2;
+            bool bestPent = false;
+            auto consider = [&](const std::array<double, 3>& c, bool isPent) {
+                double dot = c[0] * d[0] + c[1] * d[1] + c[2] * d[2];
+                double ang = std::acos(std::clamp(dot, -1.0, 1.0)) * (isPent ? 1.12 : 1.0);
+                double score = -ang;
+                if (score > best) { second = best; best = score; bestPent = isPent; }
+                else if (score > second) second = score;
+            };
+            for (auto& c : pent) consider(c, true);
+            for (auto& c : hex) consider(c, false);
+            const double edge = best - second; // 0 on a seam
+            float base = bestPent ? 0.08f : 0.96f;
+            float seam = float(std::clamp(edge / 0.02, 0.0, 1.0));
+            float k = base * (0.6f + 0.4f * seam);
+            img.at(px, py) = {k, k, bestPent ? k * 1.05f : k * 0.98f, 1};
+        }
+    }
+    return img;
+}
+
+Image Net(int w, int h, int cellsX, int cellsY) { // white cords on transparency
+    Image img(w, h);
+    const float cw = float(w) / cellsX, ch = float(h) / cellsY, cord = 2.2f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float dx = std::fabs(std::fmod(float(x) + cw / 2, cw) - cw / 2);
+            float dy = std::fabs(std::fmod(float(y) + ch / 2, ch) - ch / 2);
+            float d = std::min(dx, dy);
+            float cover = std::clamp(cord / 2 - d + 0.5f, 0.f, 1.f);
+            img.at(x, y) = {0.97f, 0.97f, 0.97f, 0.95f * cover};
+        }
+    return img;
+}
+
+// Stands behind the goal: sky, roof, tiers of spectators, advertising boards.
+Image Stadium(int w, int h) {
+    Image img(w, h);
+    const RGBA kits[] = {{0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.2f, 0.75f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.95f, 0.8f, 0.1f, 1},
+                         {0.1f, 0.55f, 0.2f, 1}, {0.15f, 0.15f, 0.15f, 1}, {0.9f, 0.45f, 0.1f, 1}, {0.55f, 0.2f, 0.6f, 1}};
+    const RGBA boards[] = {{0.05f, 0.35f, 0.85f, 1}, {0.9f, 0.15f, 0.15f, 1}, {0.98f, 0.8f, 0.05f, 1}, {0.1f, 0.65f, 0.3f, 1}};
+    const int skyEnd = h * 18 / 100, roofEnd = h * 26 / 100, boardStart = h * 86 / 100;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            RGBA c;
+            if (y < skyEnd) {
+                float t = float(y) / float(skyEnd);
+                c = {0.35f + 0.3f * t, 0.55f + 0.25f * t, 0.85f + 0.1f * t, 1};
+            } else if (y < roofEnd) {
+                float t = float(y - skyEnd) / float(roofEnd - skyEnd);
+                c = {0.25f - 0.1f * t, 0.27f - 0.1f * t, 0.3f - 0.1f * t, 1};
+                if ((x / 64) % 2 == 0 && t > 0.7f) c = {0.95f, 0.95f, 0.85f, 1}; // floodlights under the roof
+            } else if (y < boardStart) {
+                // Rows of seats with a spectator in most; a walkway every tier.
+                const int rowH = std::max(4, h / 96), seatW = std::max(3, w / 700);
+                const int row = (y - roofEnd) / rowH, seat = x / seatW;
+                const int inRow = (y - roofEnd) % rowH;
+                float shade = 0.55f + 0.45f * float(y - roofEnd) / float(boardStart - roofEnd);
+                if (row % 9 == 8) {
+                    c = {0.45f * shade, 0.45f * shade, 0.48f * shade, 1};
+                } else if (Hash(seat, row, 11) < 0.85f && inRow < rowH - 1) {
+                    const RGBA& k = kits[int(Hash(seat, row, 13) * 8) % 8];
+                    float face = inRow < rowH / 3 ? 1.f : 0.f;
+                    RGBA skin{0.85f, 0.65f, 0.5f, 1};
+                    c = face ? skin : k;
+                    // Muted and varied, so the stands read as a crowd rather than confetti.
+                    float v = (0.55f + 0.35f * Hash(seat, row, 17)) * shade;
+                    c.r = (c.r * 0.7f + 0.12f) * v; c.g = (c.g * 0.7f + 0.12f) * v; c.b = (c.b * 0.7f + 0.14f) * v;
+                } else {
+                    c = {0.2f * shade, 0.2f * shade, 0.25f * shade, 1};
+                }
+            } else {
+                const int boardW = w / 12;
+                const RGBA& b = boards[(x / boardW) % 4];
+                float stripe = ((x % boardW) > boardW / 6 && (x % boardW) < boardW * 5 / 6 &&
+                                (y - boardStart) > (h - boardStart) / 3 && (y - boardStart) < (h - boardStart) * 2 / 3)
+                                   ? 1.f : 0.f;
+                c = stripe ? RGBA{0.97f, 0.97f, 0.97f, 1} : b;
+            }
+            img.at(x, y) = c;
+        }
+    return img;
+}
+
+// A soft round spot: alpha falls from the centre (shadows, glows).
+Image Spot(int size, float hardness) {
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float a = std::clamp((1 - r) / (1 - hardness), 0.f, 1.f);
+            img.at(x, y) = {1, 1, 1, a * a};
+        }
+    return img;
+}
+
+// A rectangle glowing at its rim and faint inside (highlighted goal areas).
+Image AreaGlow(int size) {
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float ex = std::min(x + 0.5f, size - x - 0.5f) / size, ey = std::min(y + 0.5f, size - y - 0.5f) / size;
+            float e = std::min(ex, ey);
+            float rim = std::exp(-e * 40.f);
+            img.at(x, y) = {1, 1, 1, std::clamp(0.25f + 0.75f * rim, 0.f, 1.f)};
+        }
+    return img;
+}
+
+Image TrailGrad(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float across = 1 - std::fabs((y + 0.5f) / h * 2 - 1);
+            img.at(x, y) = {1, 1, 1, across};
+        }
+    return img;
+}
+
+// ---- UI images ----
+
+// Signed distance of a rounded rectangle (half size hx, hy, corner r) at (x, y) from its centre.
+float RoundRect(float x, float y, float hx, float hy, float r) {
+    float qx = std::fabs(x) - hx + r, qy = std::fabs(y) - hy + r;
+    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
+void Fill(Image& img, const std::function<float(float, float)>& sdf, RGBA c) {
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            float d = sdf(x + 0.5f - img.w / 2.f, img.h / 2.f - (y + 0.5f));
+            img.Blend(x, y, c, std::clamp(0.5f - d, 0.f, 1.f));
+        }
+}
+
+Image UIButton(int w, int h) { // white, to be tinted by the widget's colour
+    Image img(w, h);
+    Fill(img, [&](float x, float y) { return RoundRect(x, y, w / 2.f - 2, h / 2.f - 2, h * 0.3f); }, {1, 1, 1, 1});
+    Fill(img, [&](float x, float y) { return RoundRect(x, y + h * 0.28f, w / 2.f - 6, h * 0.2f, h * 0.2f); },
+         {0.8f, 0.8f, 0.8f, 0.35f});
+    return img;
+}
+
+Image UIPanel(int size) {
+    Image img(size, size);
+    Fill(img, [&](float x, float y) { return RoundRect(x, y, size / 2.f - 2, size / 2.f - 2, size * 0.12f); }, {1, 1, 1, 1});
+    Fill(img, [&](float x, float y) { return -(RoundRect(x, y, size / 2.f - 10, size / 2.f - 10, size * 0.1f)); },
+         {0.7f, 0.7f, 0.7f, 0.6f});
+    return img;
+}
+
+Image Lock(int size) { // a gold padlock
+    Image img(size, size);
+    const float s = size;
+    Fill(img, [&](float x, float y) {
+        float ring = std::fabs(std::hypot(x, y - s * 0.08f) - s * 0.2f) - s * 0.055f;
+        return y > s * 0.08f ? ring : std::max(ring, std::fabs(x) > s * 0.2f + s * 0.055f ? 1.f : ring);
+    }, {0.75f, 0.75f, 0.78f, 1});
+    Fill(img, [&](float x, float y) { return RoundRect(x, y + s * 0.17f, s * 0.32f, s * 0.24f, s * 0.06f); },
+         {0.95f, 0.72f, 0.15f, 1});
+    Fill(img, [&](float x, float y) { return std::min(std::hypot(x, y + s * 0.12f) - s * 0.06f,
+                                                      RoundRect(x, y + s * 0.24f, s * 0.025f, s * 0.08f, s * 0.02f)); },
+         {0.35f, 0.22f, 0.05f, 1});
+    return img;
+}
+
+Image Coin(int size) {
+    Image img(size, size);
+    const float s = size;
+    Fill(img, [&](float x, float y) { return std::hypot(x, y) - s * 0.46f; }, {0.8f, 0.55f, 0.05f, 1});
+    Fill(img, [&](float x, float y) { return std::hypot(x, y) - s * 0.38f; }, {1.0f, 0.82f, 0.2f, 1});
+    Fill(img, [&](float x, float y) { // a star stamped in the middle
+        float a = std::atan2(y, x), r = std::hypot(x, y);
+        float k = std::cos(2.5f * a + float(kPi) / 2 * 0) * 0.5f + 0.5f;
+        return r - s * (0.12f + 0.1f * std::pow(std::fabs(std::cos(2.5f * (a - float(kPi) / 2))), 3.f)) - 0 * k;
+    }, {0.85f, 0.6f, 0.08f, 1});
+    return img;
+}
+
+Image Star(int size) {
+    Image img(size, size);
+    const float s = size;
+    Fill(img, [&](float x, float y) {
+        float a = std::atan2(y, x) - float(kPi) / 2, r = std::hypot(x, y);
+        float k = std::fabs(std::fmod(a + 10 * float(kPi), 2 * float(kPi) / 5) - float(kPi) / 5) / (float(kPi) / 5);
+        return r - s * (0.2f + 0.26f * (1 - k));
+    }, {1.0f, 0.85f, 0.15f, 1});
+    return img;
+}
+
+Image BallIcon(int size) {
+    Image ball = Ball(256, 128);
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (x + 0.5f) / size * 2 - 1, dy = 1 - (y + 0.5f) / size * 2;
+            float r = std::hypot(dx, dy);
+            if (r > 0.95f) continue;
+            float dz = std::sqrt(std::max(0.f, 1 - dx * dx - dy * dy));
+            float a = std::atan2(dx, dz), th = std::acos(std::clamp(-dy, -1.f, 1.f));
+            int u = int((a / (2 * kPi) + 0.5) * 255) % 256, v = std::clamp(int((1 - th / kPi) * 127), 0, 127);
+            RGBA c = ball.at(u, v);
+            float light = 0.6f + 0.4f * dz;
+            c.r *= light; c.g *= light; c.b *= light;
+            img.Blend(x, y, c, std::clamp((0.95f - r) * size / 2, 0.f, 1.f));
+        }
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::pair<const char*, std::function<Image()>> images[] = {
+        {"Textures/pitch", [] { return Pitch(2048); }},
+        {"Textures/grass", [] { return Grass(512); }},
+        {"Textures/ball", [] { return Ball(512, 256); }},
+        {"Textures/net", [] { return Net(1024, 512, 40, 16); }},
+        {"Textures/net_side", [] { return Net(256, 512, 10, 16); }},
+        {"Textures/stadium", [] { return Stadium(2048, 512); }},
+        {"Textures/shadow", [] { return Spot(128, 0.2f); }},
+        {"Textures/glow", [] { return Spot(128, 0.0f); }},
+        {"Textures/area_highlight", [] { return AreaGlow(256); }},
+        {"Textures/trail", [] { return TrailGrad(64, 32); }},
+        {"UI/button", [] { return UIButton(256, 96); }},
+        {"UI/panel", [] { return UIPanel(256); }},
+        {"UI/lock", [] { return Lock(256); }},
+        {"UI/coin", [] { return Coin(128); }},
+        {"UI/star", [] { return Star(128); }},
+        {"UI/ball", [] { return BallIcon(128); }},
+    };
+    for (auto& [name, make] : images) {
+        const std::string file = dir + "/" + name + ".png";
+        if (!make().Save(file)) {
+            std::fprintf(stderr, "fk_gen_textures: cannot write %s\n", file.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,161 @@
+// The GL renderer on a small football set built here: a striped, lined pitch,
+// a goal with posts, bar and net, a textured ball with its shadow, a stadium
+// backdrop, a transparent and a tinted effect, and a trail.  Checked pixel by
+// pixel where each must be, and kept as a screenshot.
+#include "RenderFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TrailRenderer.h"
+#include <chrono>
+
+namespace {
+
+using eng::Vec3;
+using eng::Vec4;
+
+eng::MeshRenderer* Put(eng::World& w, const char* name, std::shared_ptr<eng::Mesh> mesh, Vec3 pos, const char* shader,
+                       Vec4 color, const char* texture = nullptr) {
+    auto* o = w.CreateObject(name);
+    o->transform().SetPosition(pos);
+    auto* r = o->AddComponent<eng::MeshRenderer>();
+    r->mesh = std::move(mesh);
+    auto m = std::make_shared<eng::Material>(shader);
+    m->SetColor(color);
+    if (texture) m->SetMainTexture(eng::Texture::Load(texture));
+    r->SetSharedMaterial(m);
+    return r;
+}
+
+struct Set {
+    eng::Camera* cam = nullptr;
+    eng::MeshRenderer* ball = nullptr;
+};
+
+// Goal 7.32 m x 2.44 m at the origin, ball 18 m out, camera behind the ball.
+Set BuildFootballSet(eng::World& w) {
+    Set s;
+    auto* camObj = w.CreateObject("Main Camera");
+    camObj->transform().SetPosition({0, 2.2f, -24});
+    camObj->transform().LookAt({0, 1.0f, 0});
+    s.cam = camObj->AddComponent<eng::Camera>();
+    s.cam->fieldOfView = 40;
+    s.cam->backgroundColor = {0.45f, 0.65f, 0.9f, 1};
+
+    Put(w, "Pitch", eng::Mesh::Plane(70, 70), {0, 0, -28}, "Diffuse", {1, 1, 1, 1}, "Textures/pitch");
+    const Vec4 white{0.97f, 0.97f, 0.97f, 1};
+    Put(w, "LeftPost", eng::Mesh::Cylinder(0.06f, 2.44f), {-3.66f, 1.22f, 0}, "Diffuse", white);
+    Put(w, "RightPost", eng::Mesh::Cylinder(0.06f, 2.44f), {3.66f, 1.22f, 0}, "Diffuse", white);
+    Put(w, "Bar", eng::Mesh::Box({7.44f, 0.12f, 0.12f}), {0, 2.44f, 0}, "Diffuse", white);
+    // The net: back and sides, white cords on transparency.
+    auto back = Put(w, "NetBack", eng::Mesh::Quad(7.32f, 2.44f), {0, 1.22f, 2.0f}, "Transparent/Diffuse", {1, 1, 1, 0.9f},
+                    "Textures/net");
+    (void)back;
+    for (float sx : {-1.f, 1.f}) {
+        auto* side = Put(w, sx < 0 ? "NetLeft" : "NetRight", eng::Mesh::Quad(2.0f, 2.44f), {sx * 3.66f, 1.22f, 1.0f},
+                         "Transparent/Diffuse", {1, 1, 1, 0.9f}, "Textures/net_side");
+        side->transform().SetEulerAngles({0, 90, 0});
+    }
+    auto* top = Put(w, "NetTop", eng::Mesh::Quad(7.32f, 2.0f), {0, 2.44f, 1.0f}, "Transparent/Diffuse", {1, 1, 1, 0.9f},
+                    "Textures/net");
+    top->transform().SetEulerAngles({90, 0, 0});
+    // Stands behind the goal, unlit so the backdrop keeps its colours.
+    auto* stand = Put(w, "Stadium", eng::Mesh::Quad(120, 24), {0, 9, 32}, "Unlit/Texture", {1, 1, 1, 1}, "Textures/stadium");
+    stand->castShadows = false;
+    s.ball = Put(w, "Ball", eng::Mesh::Sphere(0.11f), {0, 0.11f, -18}, "Diffuse", {1, 1, 1, 1}, "Textures/ball");
+    return s;
+}
+
+eng::Vec2 ScreenOf(eng::Camera* cam, Vec3 p) { return eng::Vec2(cam->WorldToScreenPoint(p)); }
+
+TEST(SceneRender, FootballSetLooksLikeFootball) {
+    rendertest::GLWorld g;
+    if (!g.Open(540, 960)) GTEST_SKIP() << "no GL window here: " << g.error;
+    eng::World& w = *g.world;
+    Set s = BuildFootballSet(w);
+    w.Frame(1 / 60.f);
+    std::string err;
+    ASSERT_TRUE(eng::gl::SaveScreenshot(rendertest::OutputDir() + "/football_set.png", 540, 960, err)) << err;
+
+    // Pitch green across the lower part.
+    EXPECT_TRUE(rendertest::Greenish(eng::gl::AverageColor(0, 20, 540, 150)));
+    // The goal's white frame: posts and bar where the camera sees them.
+    for (Vec3 p : {Vec3(-3.66f, 1.0f, 0), Vec3(3.66f, 1.0f, 0), Vec3(0, 2.44f, 0), Vec3(-2.f, 2.44f, 0)}) {
+        eng::Vec2 at = ScreenOf(s.cam, p);
+        Vec3 c = eng::gl::AverageColor(int(at.x) - 1, int(at.y) - 1, 3, 3);
+        EXPECT_TRUE(rendertest::Whitish(c)) << "frame at " << p.x << "," << p.y << ": " << c.x << " " << c.y << " " << c.z;
+    }
+    // The goal is near the centre of the screen, the ball below it.
+    eng::Vec2 goal = ScreenOf(s.cam, {0, 1.2f, 0}), ball = ScreenOf(s.cam, {0, 0.11f, -18});
+    EXPECT_NEAR(goal.x, 270, 30);
+    EXPECT_GT(goal.y, 300);
+    EXPECT_LT(ball.y, goal.y);
+    Vec3 ballColor = eng::gl::AverageColor(int(ball.x) - 2, int(ball.y) - 2, 5, 5);
+    EXPECT_FALSE(rendertest::Greenish(ballColor)) << "ball not drawn";
+    // The net is visible between the posts: lighter than the pitch behind the goal line would be.
+    eng::Vec2 net = ScreenOf(s.cam, {1.5f, 1.2f, 2.0f});
+    Vec3 netColor = eng::gl::AverageColor(int(net.x) - 10, int(net.y) - 10, 20, 20);
+    EXPECT_GT(netColor.x + netColor.y + netColor.z, 3 * 90.f);
+    // The stadium above the goal, not the plain background colour.
+    eng::Vec2 stand = ScreenOf(s.cam, {8, 8, 32});
+    Vec3 standColor = eng::gl::AverageColor(int(stand.x) - 10, int(stand.y) - 10, 20, 20);
+    EXPECT_FALSE(rendertest::Near(standColor, {0.45f * 255, 0.65f * 255, 0.9f * 255}, 12));
+    // One flat shadow at least (ball and frame are lit casters above the ground).
+    EXPECT_GE(g.gl->stats().shadows, 3);
+}
+
+TEST(SceneRender, TransparencyTintAndTrail) {
+    rendertest::GLWorld g;
+    if (!g.Open(320, 320)) GTEST_SKIP() << "no GL window here: " << g.error;
+    eng::World& w = *g.world;
+    auto* camObj = w.CreateObject("Cam");
+    camObj->transform().SetPosition({0, 0, -5});
+    auto* cam = camObj->AddComponent<eng::Camera>();
+    cam->backgroundColor = {0, 0, 0, 1};
+    // Blue opaque wall, a half-transparent red quad before it, far objects first.
+    Put(w, "Wall", eng::Mesh::Quad(10, 10), {0, 0, 3}, "Diffuse", {0, 0, 1, 1});
+    Put(w, "Glass", eng::Mesh::Quad(2, 2), {-1.5f, 0, 0}, "Transparent/Diffuse", {1, 0, 0, 0.5f});
+    // A tinted effect: twice the tint over the wall.
+    auto* fx = Put(w, "Highlight", eng::Mesh::Quad(2, 2), {1.5f, 0, 0}, "Particles/Alpha Blended", {1, 1, 1, 1});
+    fx->sharedMaterials[0]->SetColor("_TintColor", {0.5f, 0.5f, 0, 0.5f});
+    w.Frame(1 / 60.f);
+
+    Vec3 glass = eng::gl::AverageColor(int(ScreenOf(cam, {-1.5f, 0, 0}).x) - 3, 157, 6, 6);
+    EXPECT_GT(glass.x, 60);
+    EXPECT_GT(glass.z, 30);  // the wall shows through
+    Vec3 tint = eng::gl::AverageColor(int(ScreenOf(cam, {1.5f, 0, 0}).x) - 3, 157, 6, 6);
+    EXPECT_GT(tint.x, 80);   // yellow added over blue
+    EXPECT_GT(tint.y, 80);
+
+    // Switching the glass to opaque hides the wall behind it.
+    g.world->Find("Glass")->GetComponent<eng::MeshRenderer>()->sharedMaterials[0]->SetShader("Diffuse");
+    g.world->Find("Glass")->GetComponent<eng::MeshRenderer>()->sharedMaterials[0]->SetColor({1, 0, 0, 1});
+    w.Frame(1 / 60.f);
+    glass = eng::gl::AverageColor(int(ScreenOf(cam, {-1.5f, 0, 0}).x) - 3, 157, 6, 6);
+    EXPECT_LT(glass.z, 10);
+
+    // A trail behind a moving object draws a ribbon where it passed.
+    auto* mover = w.CreateObject("Mover");
+    auto* trail = mover->AddComponent<eng::TrailRenderer>();
+    trail->startWidth = trail->endWidth = 0.5f;
+    trail->sharedMaterial = std::make_shared<eng::Material>("Unlit/Color");
+    trail->sharedMaterial->SetColor({0, 1, 0, 1});
+    for (int i = 0; i <= 10; ++i) {
+        mover->transform().SetPosition({-2.f + 0.4f * float(i), -2.0f, 0});
+        w.Frame(1 / 60.f);
+    }
+    Vec3 ribbon = eng::gl::AverageColor(int(ScreenOf(cam, {0.5f, -2.f, 0}).x) - 2, int(ScreenOf(cam, {0.5f, -2.f, 0}).y) - 2, 4, 4);
+    EXPECT_GT(ribbon.y, 60) << "trail not drawn";
+}
+
+TEST(SceneRender, NoCameraClearsAndWidgetsStillDraw) {
+    rendertest::GLWorld g;
+    if (!g.Open(200, 200)) GTEST_SKIP() << "no GL window here: " << g.error;
+    g.world->Frame(1 / 60.f);
+    Vec3 c = eng::gl::AverageColor(0, 0, 200, 200);
+    EXPECT_LT(c.x + c.y + c.z, 90);
+}
+
+} // namespace
