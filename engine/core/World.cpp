@@ -83,6 +83,16 @@ bool World::Alive(Handle h) const {
            slots_[h.index].generation == h.generation && slots_[h.index].ptr != nullptr;
 }
 
+World::Stats World::stats() const {
+    Stats s;
+    s.objects = objectList_.size();
+    s.components = components_.size();
+    for (auto& d : delayed_) s.delayedCalls += d.cancelled ? 0 : 1;
+    for (auto& r : routines_) s.routines += r.done ? 0 : 1;
+    s.handlesInUse = slots_.size() - 1 - freeSlots_.size();
+    return s;
+}
+
 void World::SortSystems() {
     sortedSystems_.clear();
     for (auto& s : systems_) sortedSystems_.push_back(s.get());

@@ -80,6 +80,12 @@ public:
     }
     bool Alive(Handle h) const;
 
+    /// What the world holds now (soak and churn checks: nothing may outlive its scene).
+    struct Stats {
+        size_t objects = 0, components = 0, delayedCalls = 0, routines = 0, handlesInUse = 0;
+    };
+    Stats stats() const;
+
     // ---- services and systems ----
     TimeState& time() { return time_; }
     Random& random() { return random_; }
