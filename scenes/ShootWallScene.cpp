@@ -1,6 +1,7 @@
 // Scene "2.ShootWall": the match.  The pitch, a goal of real size with its net,
 // the ball with the kick, goal detection, the turn controller, the cameras and
 // slow motion.  All scene values (layout and tuning) are in the block below.
+#include "engine/animation/Curve.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -20,6 +21,9 @@
 #include "match/MatchFlowStandIn.h"
 #include "match/Pole.h"
 #include "match/Shoot.h"
+#include "match/ShootAI.h"
+#include "scenes/MatchStage.h"
+#include "scenes/MatchTools.h"
 #include "match/SlowMotion.h"
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
@@ -50,6 +54,10 @@ constexpr float kNetBounce = 0.05f;
 constexpr float kBallControlLimit = 6.0f;  // steering ends 6 m before the goal line
 constexpr int kInitialGKLevel = 3;
 constexpr float kResetAfter = 1.5f;
+// Computer kicks: bend strength, and the share of the widest bend (3.5 m) allowed
+// towards the aimed side from 16.5 m (curve 0) to 32 m (curve 1) out.
+constexpr float kAICurveLevel = 0.5f;
+constexpr float kAINearBend = 0.2f;
 // Cameras.
 constexpr int kFOVportrait = 40, kFOVlandscape = 30;
 // -----------------------------------------------------------------------------
@@ -125,7 +133,9 @@ MeshRenderer* MakeHighlight(World& w, const char* name, Vec3 pos, Vec2 size) {
     return r;
 }
 
-void BuildShootWall(World& w) {
+} // namespace
+
+MatchStage BuildMatchStage(World& w) {
     Screen::SetOrientation(Orientation::Portrait);
     Time::SetTimeScale(1);
     PhysicsSystem::Ensure(w);
@@ -183,12 +193,14 @@ void BuildShootWall(World& w) {
     SceneObject* endPoint = w.CreateObject("EndPoint");
     endPoint->transform().SetEulerAngles({90, 0, 0});
 
-    auto* shoot = ball->AddComponent<Shoot>();
+    auto* shoot = ball->AddComponent<ShootAI>();
     shoot->_ball = body;
     shoot->_ballShadow = shadow;
     shoot->_ballTarget = target;
     shoot->_effect = trail;
     shoot->_ballControlLimit = kBallControlLimit;
+    shoot->_curveLevel = kAICurveLevel;
+    shoot->_animationCurve = eng::anim::Curve::EaseInOut(0, kAINearBend, 1, 1);
 
     auto* bt = target->AddComponent<BallTarget>();
     bt->_ball = ball;
@@ -253,9 +265,17 @@ void BuildShootWall(World& w) {
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
+    return {ball, shoot, poleLeft, poleRight, turns->GetComponent<DemoShoot>(), autoReset};
+}
+
+namespace {
+
+void BuildShootWall(World& w) {
+    const MatchStage stage = BuildMatchStage(w);
+    AddMatchTools(w);
     // Until the in-match flow is part of this scene, a stand-in takes its calls.
     SceneObject* flow = w.CreateObject("MatchFlow");
-    flow->AddComponent<MatchFlowStandIn>()->_autoReset = autoReset;
+    flow->AddComponent<MatchFlowStandIn>()->_autoReset = stage.autoReset;
 }
 
 } // namespace
