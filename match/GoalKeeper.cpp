@@ -33,6 +33,11 @@ void GoalKeeper::OnCreate() {
 void GoalKeeper::OnStart() {
     Shoot::EventShoot.Add(this, &GoalKeeper::OnShoot);
     GoalDetermine::EventFinishShoot.Add(this, &GoalKeeper::OnFinishShoot);
+    FindSceneReferences();
+    _isShootEnd = true;
+}
+
+void GoalKeeper::FindSceneReferences() {
     if (!_ball && Shoot::share) _ball = &Shoot::share->object();
     if (!_ballTarget) {
         if (BallTarget::share) _ballTarget = &BallTarget::share->object();
@@ -40,7 +45,6 @@ void GoalKeeper::OnStart() {
     }
     if (!_animatorSave && GoalKeeperClone::share)
         _animatorSave = GoalKeeperClone::share->object().GetComponent<eng::anim::Animator>();
-    _isShootEnd = true;
 }
 
 void GoalKeeper::OnDestroy() {
@@ -89,6 +93,9 @@ void GoalKeeper::reset() {
 }
 
 void GoalKeeper::placeGK() {
+    // The kick places the ball (and resets the keeper) at its own first activation, which
+    // may come before the keeper's.
+    FindSceneReferences();
     GoalDetermine* goal = GoalDetermine::share.get();
     eng::SceneObject* poleL = goal ? goal->_poleLeft.get() : nullptr;
     eng::SceneObject* poleR = goal ? goal->_poleRight.get() : nullptr;

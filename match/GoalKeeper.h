@@ -99,4 +99,9 @@ public:
     eng::Vec3 BallPosition() const;
     eng::Vec3 BallVelocity() const;
     eng::Vec3 TargetPosition() const;
+
+private:
+    /// Takes the ball, the marker and the clone's animator from their shared instances
+    /// where the scene did not set them.
+    void FindSceneReferences();
 };

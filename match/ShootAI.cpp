@@ -87,6 +87,25 @@ void ShootAI::shoot(Direction shootDirection, float curveLevel, float difficulty
     }
 }
 
+ShootAI::DataShootAI ShootAI::rowAt(float d) const {
+    for (size_t i = 0; i + 1 < dataShootAI.size(); ++i) {
+        const DataShootAI& A = dataShootAI[i];
+        const DataShootAI& C = dataShootAI[i + 1];
+        if (!(d <= C._distance)) continue;
+        // A distance short of the first row gives a negative factor, which Lerp clamps.
+        const float gap = C._distance - A._distance;
+        const float u = gap != 0 ? (d - A._distance) / gap : 0.0f;
+        return {Lerp(A._distance, C._distance, u),
+                Lerp(A._yMid_Min, C._yMid_Min, u),
+                Lerp(A._yEnd_Min_When_Mid_Min, C._yEnd_Min_When_Mid_Min, u),
+                Lerp(A._yEnd_Max_When_Mid_Min, C._yEnd_Max_When_Mid_Min, u),
+                Lerp(A._yMid_Max, C._yMid_Max, u),
+                Lerp(A._yEnd_Min_When_Mid_Max, C._yEnd_Min_When_Mid_Max, u),
+                Lerp(A._yEnd_Max_When_Mid_Max, C._yEnd_Max_When_Mid_Max, u)};
+    }
+    return dataShootAI.empty() ? DataShootAI{} : dataShootAI.back();
+}
+
 std::vector<Vec3> ShootAI::createPath(Direction direction, float curveLevel, float difficulty, Vec3 B) {
     auto& rng = eng::Random::Current();
     const float d = std::sqrt(B.x * B.x + B.z * B.z);
@@ -103,25 +122,7 @@ std::vector<Vec3> ShootAI::createPath(Direction direction, float curveLevel, flo
         yEndMin = Lerp(r._yEnd_Min_When_Mid_Min, r._yEnd_Min_When_Mid_Max, t);
         yEndMax = Lerp(r._yEnd_Max_When_Mid_Min, r._yEnd_Max_When_Mid_Max, t);
     };
-    bool found = false;
-    for (size_t i = 0; i + 1 < dataShootAI.size(); ++i) {
-        const DataShootAI& A = dataShootAI[i];
-        const DataShootAI& C = dataShootAI[i + 1];
-        if (!(d <= C._distance)) continue;
-        const float gap = C._distance - A._distance;
-        const float u = gap != 0 ? (d - A._distance) / gap : 0.0f;
-        const DataShootAI row{Lerp(A._distance, C._distance, u),
-                              Lerp(A._yMid_Min, C._yMid_Min, u),
-                              Lerp(A._yEnd_Min_When_Mid_Min, C._yEnd_Min_When_Mid_Min, u),
-                              Lerp(A._yEnd_Max_When_Mid_Min, C._yEnd_Max_When_Mid_Min, u),
-                              Lerp(A._yMid_Max, C._yMid_Max, u),
-                              Lerp(A._yEnd_Min_When_Mid_Max, C._yEnd_Min_When_Mid_Max, u),
-                              Lerp(A._yEnd_Max_When_Mid_Max, C._yEnd_Max_When_Mid_Max, u)};
-        fromRow(row);
-        found = true;
-        break;
-    }
-    if (!found && !dataShootAI.empty()) fromRow(dataShootAI.back());
+    if (!dataShootAI.empty()) fromRow(rowAt(d));
     float yEndV = rng.Range(yEndMin, yEndMax);
 
     // Aim on the chosen side.
@@ -156,6 +157,7 @@ std::vector<Vec3> ShootAI::createPath(Direction direction, float curveLevel, flo
     }
 
     const std::vector<Vec3> control{Vec3(xEnd, yEndV, 0), Vec3((B.x + xEnd) * 0.5f + b, yMid, zMid), B};
+    _debugControlPoints = control;
     const Interpolate::Function ease = Interpolate::Ease(easeType);
     const Vec3 q = findPointInPathAtZ(ease, control, kSlices, kFirstPointZ);
 

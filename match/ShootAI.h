@@ -48,6 +48,7 @@ public:
     bool willBeShootByUser = true;         ///< the user kicks while the computer keeps goal
     Direction _shootDirection = Direction::Both;
     std::vector<eng::Vec3> _debugPath;     ///< every sample of the last plan
+    std::vector<eng::Vec3> _debugControlPoints; ///< the last plan's control points (goal, middle, ball)
     Interpolate::EaseType easeType = Interpolate::EaseType::EaseInOutCubic;
     /// Allowed bend (fraction of 3.5 m) over (|z| - 16.5) / 15.5, for kicks from within 32 m.
     eng::anim::Curve _animationCurve;
@@ -67,6 +68,9 @@ public:
     void shoot(Direction shootDirection, float curveLevel, float difficulty);
     /// Plans a flight from `ballPostion`: the steering points, goal end first.
     std::vector<eng::Vec3> createPath(Direction direction, float curveLevel, float difficulty, eng::Vec3 ballPostion);
+    /// The table's heights at ground distance `d`: interpolated between the first pair of
+    /// rows that reaches `d` (the first row below it), the last row beyond the table.
+    DataShootAI rowAt(float d) const;
     /// Where the sampled curve through `points` crosses the plane at `z`; zero when it never does.
     static eng::Vec3 findPointInPathAtZ(Interpolate::Function ease, const std::vector<eng::Vec3>& points, int slide,
                                         float z);

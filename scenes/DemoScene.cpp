@@ -5,7 +5,6 @@
 #include "match/AutoResetAfterShootFinish.h"
 #include "match/DemoShootAI.h"
 #include "match/MatchFlowStandIn.h"
-#include "scenes/KeeperSetup.h"
 #include "scenes/MatchStage.h"
 #include "scenes/MatchTools.h"
 
@@ -19,9 +18,7 @@ constexpr bool kRandomSpots = true;
 
 void BuildDemo(World& w) {
     const MatchStage stage = BuildMatchStage(w);
-    SceneObject* canvas = MakeMatchToolsCanvas(w);
-    BuildKeeperAndWall(w, stage.poleLeft, stage.poleRight, canvas);
-    AddMatchTools(w, canvas);
+    SceneObject* canvas = stage.canvas;
     AddWayHome(w, canvas);
 
     auto* mode = w.CreateObject("DemoShootAI")->AddComponent<DemoShootAI>();

@@ -7,7 +7,6 @@
 #include "engine/ui/Build.h"
 #include "match/DemoShoot.h"
 #include "match/SimpleMatchLogic.h"
-#include "scenes/KeeperSetup.h"
 #include "scenes/MatchStage.h"
 #include "scenes/MatchTools.h"
 
@@ -31,9 +30,7 @@ ui::Text* Counter(SceneObject* bar, const char* name, const char* caption, float
 void BuildDuel(World& w) {
     const MatchStage stage = BuildMatchStage(w);
     stage.demoShoot->initialGKLevel = kKeeperLevelAtStart;
-    SceneObject* canvas = MakeMatchToolsCanvas(w);
-    BuildKeeperAndWall(w, stage.poleLeft, stage.poleRight, canvas);
-    AddMatchTools(w, canvas);
+    SceneObject* canvas = stage.canvas;
     AddWayHome(w, canvas);
 
     SceneObject* bar = ui::MakeImage(canvas, "DuelBar", ui::Box{{0.5f, 1}, {0, -90}, {1080, 180}}, kBar);

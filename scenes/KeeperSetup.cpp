@@ -222,5 +222,6 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     for (int i = 0; i < kWallPool; ++i)
         out.wall->_bodiesEditor.emplace_back(MakeWallPlayer(world, wallObj, i, *out.wall));
     out.wall->setWallUniform(kWallKit);
+    out.wall->SetActiveWall(false); // the pool starts hidden
     return out;
 }

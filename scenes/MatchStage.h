@@ -16,6 +16,7 @@ struct MatchStage {
     eng::SceneObject* poleRight = nullptr;  ///< the post at +x
     DemoShoot* demoShoot = nullptr;
     AutoResetAfterShootFinish* autoReset = nullptr;
+    eng::SceneObject* canvas = nullptr;     ///< the tools' canvas, for a scene's own controls
 };
 
 MatchStage BuildMatchStage(eng::World& world);

@@ -27,6 +27,7 @@
 #include "match/SlowMotion.h"
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
+#include "scenes/KeeperSetup.h"
 
 using namespace eng;
 
@@ -265,14 +266,19 @@ MatchStage BuildMatchStage(World& w) {
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
-    return {ball, shoot, poleLeft, poleRight, turns->GetComponent<DemoShoot>(), autoReset};
+    // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp);
+    // the testers' tools share the keeper panel's canvas (scenes/MatchTools.cpp).
+    SceneObject* toolsCanvas = MakeMatchToolsCanvas(w);
+    BuildKeeperAndWall(w, poleLeft, poleRight, toolsCanvas);
+    AddMatchTools(w, toolsCanvas);
+
+    return {ball, shoot, poleLeft, poleRight, turns->GetComponent<DemoShoot>(), autoReset, toolsCanvas};
 }
 
 namespace {
 
 void BuildShootWall(World& w) {
     const MatchStage stage = BuildMatchStage(w);
-    AddMatchTools(w);
     // Until the in-match flow is part of this scene, a stand-in takes its calls.
     SceneObject* flow = w.CreateObject("MatchFlow");
     flow->AddComponent<MatchFlowStandIn>()->_autoReset = stage.autoReset;

@@ -101,9 +101,9 @@ std::shared_ptr<Clip> Step(const char* name, float s) {
 
 // A sideways dive.  `s` +1 dives towards +x; `high` and `far` pick the variant.
 std::shared_ptr<Clip> Dive(float s, bool high, bool far) {
-    const float x = far ? 0.95f : 0.15f;
-    const float y = high ? 1.15f : 0.4f;
-    const float roll = far ? (high ? 50.0f : 78.0f) : (high ? 15.0f : 40.0f);
+    const float x = far ? 1.15f : 0.3f;
+    const float y = high ? 1.2f : 0.35f;
+    const float roll = far ? (high ? 55.0f : 85.0f) : (high ? 20.0f : 45.0f);
     const float arm = high ? 168.0f : 140.0f;
     Pose start;
     Pose load;
@@ -142,12 +142,15 @@ std::shared_ptr<Clip> Centre(bool high) {
         end.thighL = end.thighR = RotX(5);
         end.shinL = end.shinR = RotX(-10);
     } else {
-        end.hips.y = 0.5f;
-        end.armL = RotX(55) * RotZ(15);
-        end.armR = RotX(55) * RotZ(-15);
-        end.foreL = end.foreR = RotX(20);
-        end.thighL = end.thighR = RotX(75);
-        end.shinL = end.shinR = RotX(-110);
+        // Down into a wide crouch, legs and arms spread to close the space at the feet.
+        end.hips.y = 0.45f;
+        end.armL = RotX(30) * RotZ(45);
+        end.armR = RotX(30) * RotZ(-45);
+        end.foreL = end.foreR = RotX(10);
+        end.thighL = RotZ(40) * RotX(50);
+        end.thighR = RotZ(-40) * RotX(50);
+        end.shinL = RotZ(-10) * RotX(-60);
+        end.shinR = RotZ(10) * RotX(-60);
     }
     Pose mid = end;
     mid.hips.y = (load.hips.y + end.hips.y) / 2;

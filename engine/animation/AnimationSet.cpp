@@ -149,6 +149,7 @@ std::optional<AnimationSet> LoadAnimationSet(const std::string& file, std::strin
                     t.positions.push_back({k.at(0).get<float>(), Vec3(k.at(1).get<float>(), k.at(2).get<float>(), k.at(3).get<float>())});
                 c->tracks.push_back(std::move(t));
             }
+            c->Bake();
             set.clips[c->name] = c;
         }
         for (auto& cj : root.at("controllers")) {

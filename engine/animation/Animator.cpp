@@ -18,6 +18,7 @@ void Animator::SetController(std::shared_ptr<const Controller> c) {
     }
     controller_ = std::move(c);
     bindings_.clear();
+    sampledValid_ = false;
     next_ = {};
     fadeDuration_ = fadeElapsed_ = 0;
     params_.clear();
@@ -43,6 +44,7 @@ void Animator::BindSkeleton(Transform& root) {
     accPos_.assign(n, Vec3(0));
     accRotW_.assign(n, 0);
     accPosW_.assign(n, 0);
+    sampledValid_ = false;
 }
 
 // ---------------------------------------------------------------- states
@@ -236,19 +238,23 @@ void Animator::AccumulateState(const Playing& p, float weight) {
         else n = std::clamp(n, 0.0f, 1.0f);
         const float seconds = n * clip.length;
         const ClipBinding& bind = Binding(&clip);
+        const bool baked = clip.baked();
+        size_t row = 0;
+        float frac = 0;
+        if (baked) clip.BakedFrame(seconds, row, frac);
         for (size_t t = 0; t < clip.tracks.size(); ++t) {
             const int bi = bind.boneOfTrack[t];
             if (bi < 0) continue;
             const BoneTrack& tr = clip.tracks[t];
             if (!tr.rotations.empty()) {
-                Quat q = Clip::SampleRotation(tr, seconds);
+                Quat q = baked ? clip.BakedRotation(t, row, frac) : clip.TrackRotation(t, seconds);
                 const Quat& ref = skeleton_.bone(bi).bindRotation;
                 if (glm::dot(q, ref) < 0) q = -q;
                 accRot_[bi] = accRot_[bi] + q * leaf.weight;
                 accRotW_[bi] += leaf.weight;
             }
             if (!tr.positions.empty()) {
-                accPos_[bi] += Clip::SamplePosition(tr, seconds) * leaf.weight;
+                accPos_[bi] += (baked ? clip.BakedPosition(t, row, frac) : clip.TrackPosition(t, seconds)) * leaf.weight;
                 accPosW_[bi] += leaf.weight;
             }
         }
@@ -258,6 +264,11 @@ void Animator::AccumulateState(const Playing& p, float weight) {
 void Animator::SamplePose() {
     const size_t n = skeleton_.size();
     if (accRot_.size() != n) BindSkeleton(transform());
+    SampleKey key{current_.state, next_.state, current_.time, next_.time, fadeElapsed_};
+    if (sampledValid_ && key == sampledKey_ && sampledParams_ == params_) return; // held pose
+    sampledKey_ = key;
+    sampledParams_ = params_;
+    sampledValid_ = true;
     std::fill(accRot_.begin(), accRot_.end(), Quat(0, 0, 0, 0));
     std::fill(accPos_.begin(), accPos_.end(), Vec3(0));
     std::fill(accRotW_.begin(), accRotW_.end(), 0.0f);
@@ -281,8 +292,10 @@ void Animator::ApplyPose() {
     for (size_t i = 0; i < skeleton_.size(); ++i) {
         const Bone& b = skeleton_.bone(i);
         const float len = glm::length(accRot_[i]);
-        b.transform->SetLocalRotation(len > 1e-6f ? accRot_[i] / len : b.bindRotation);
-        b.transform->SetLocalPosition(accPos_[i]);
+        const Quat q = len > 1e-6f ? accRot_[i] / len : b.bindRotation;
+        // Unchanged bones are left alone so their world poses stay cached.
+        if (b.transform->localRotation() != q) b.transform->SetLocalRotation(q);
+        if (b.transform->localPosition() != accPos_[i]) b.transform->SetLocalPosition(accPos_[i]);
     }
 }
 

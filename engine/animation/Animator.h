@@ -152,6 +152,14 @@ private:
     std::vector<float> accRotW_, accPosW_;
     std::vector<WeightedClip> leaves_;
     std::vector<ClipBinding> bindings_;
+    // What the last sampled pose was made from; the same inputs reuse it.
+    struct SampleKey {
+        int state = -1, next = -1;
+        float time = 0, nextTime = 0, fade = 0;
+        bool operator==(const SampleKey&) const = default;
+    } sampledKey_;
+    std::vector<float> sampledParams_;
+    bool sampledValid_ = false;
     mutable std::vector<std::string> warned_;
 
     RecorderMode mode_ = RecorderMode::Offline;

@@ -29,6 +29,32 @@ public:
     /// Sample times are seconds, clamped to [0, length] (a looping clip wraps before this).
     static Quat SampleRotation(const BoneTrack& t, float seconds);
     static Vec3 SamplePosition(const BoneTrack& t, float seconds);
+
+    /// Resamples every track at `rate` keys per second so that sampling is a table lookup
+    /// and a short normalised lerp (used for clips loaded from resources).
+    void Bake(float rate = 60);
+    bool baked() const { return bakeStep_ > 0; }
+    /// Track `i` at `seconds`, from the baked table when there is one.
+    Quat TrackRotation(size_t i, float seconds) const;
+    Vec3 TrackPosition(size_t i, float seconds) const;
+    /// For baked clips: the table row `row` and the fraction `s` towards the next row at
+    /// `seconds` (one lookup serves every track of the clip).
+    void BakedFrame(float seconds, size_t& row, float& s) const;
+    /// Unnormalised lerp of track `i` between rows (callers that blend normalise once at the end).
+    Quat BakedRotation(size_t i, size_t row, float s) const {
+        const auto& k = bakedRot_[i];
+        return k[row] * (1 - s) + k[row + 1] * s;
+    }
+    Vec3 BakedPosition(size_t i, size_t row, float s) const {
+        const auto& k = bakedPos_[i];
+        return k[row] * (1 - s) + k[row + 1] * s;
+    }
+
+private:
+    float bakeStep_ = 0;
+    size_t bakeRows_ = 0;
+    std::vector<std::vector<Quat>> bakedRot_; // per track, empty when the track has no rotations
+    std::vector<std::vector<Vec3>> bakedPos_;
 };
 
 } // namespace eng::anim

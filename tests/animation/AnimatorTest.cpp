@@ -320,3 +320,19 @@ TEST(Controller, FinalizeRejectsBrokenDefinitions) {
     c->transitions.clear();
     EXPECT_TRUE(c->Finalize(&err));
 }
+
+TEST(Clip, BakedTableMatchesTheKeys) {
+    auto c = TurnClip("turn", 0, 170, 1.3f, false);
+    c->Track("shoulder").positions = {{0, Vec3(0)}, {1.3f, Vec3(1, 2, 3)}};
+    Clip exact = *c;
+    c->Bake(30);
+    ASSERT_TRUE(c->baked());
+    for (float t : {0.0f, 0.013f, 0.5f, 0.77f, 1.29f, 1.3f, 2.0f}) {
+        size_t row;
+        float s;
+        c->BakedFrame(t, row, s);
+        const Quat q = glm::normalize(c->BakedRotation(0, row, s));
+        EXPECT_NEAR(AngleZ(q), AngleZ(Clip::SampleRotation(exact.tracks[0], t)), 0.1f) << t;
+        EXPECT_NEAR(glm::length(c->BakedPosition(0, row, s) - Clip::SamplePosition(exact.tracks[0], t)), 0, 1e-4f);
+    }
+}
