@@ -104,8 +104,10 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     out.shootDebug = shootObj->AddComponent<ShootDebug>();
     SceneObject* shootPanel = Panel(canvas, "ShootDebugPanel", 0.84f, 360);
     Row speed = SliderRow(shootPanel, "SpeedZ", "ShootDebug.OnChange_SlideSpeedZ", -50, 0.5f);
-    Row ballZ = SliderRow(shootPanel, "BallZ", "ShootDebug.OnChange_SliderBallZ", -130, 0.5f);
-    Row ballX = SliderRow(shootPanel, "BallX", "ShootDebug.OnChange_SliderBallX", -210, 0.5f);
+    // The spot sliders start at 0; the panel moves both to 0.5 when it starts, which sets
+    // the spot of same-position turns to z -20, x 0.
+    Row ballZ = SliderRow(shootPanel, "BallZ", "ShootDebug.OnChange_SliderBallZ", -130, 0);
+    Row ballX = SliderRow(shootPanel, "BallX", "ShootDebug.OnChange_SliderBallX", -210, 0);
     Row limit = SliderRow(shootPanel, "BallControlLimit", "ShootDebug.OnChange_SliderBallControlLimit", -290, 0.6f);
     out.shootDebug->_sliderVelocityZ = speed.slider;
     out.shootDebug->_labelSpeedZ = speed.label;
