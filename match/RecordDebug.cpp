@@ -13,7 +13,9 @@ void RecordDebug::OnCreate() {
 void RecordDebug::Replay() {
     Shoot* s = Shoot::share;
     ShootRecord* rec = ShootRecord::share;
-    if (s && rec) {
+    // Before any kick there is no recorded spot (it would be the goal's centre): the
+    // ball stays on its own spot.
+    if (s && rec && !rec->ballRecordPosRot.empty()) {
         s->_ballPostitionX = rec->posBallReplay.x;
         s->_ballPostitionZ = rec->posBallReplay.z;
     }
