@@ -76,7 +76,11 @@ void SimpleMatchLogic::NextTurn() {
     const bool usersKick = _count % 2 == 0;
     if (GoalKeeperHorizontalFly* fly = GoalKeeperHorizontalFly::share) fly->IsAIControl(usersKick);
     if (SwitchCamera* sw = SwitchCamera::share) sw->SetIsFront(usersKick);
-    if (!usersKick) RunAfter::runAfter(&object(), [this] { DoShootAI(); }, shootAIAfter);
+    if (!usersKick) {
+        // The task holds a checked handle: it never reaches a destroyed component.
+        eng::Ref<SimpleMatchLogic> self(this);
+        RunAfter::runAfter(&object(), [self] { if (self) self->DoShootAI(); }, shootAIAfter);
+    }
 }
 
 void SimpleMatchLogic::Reset(int t) {
@@ -111,7 +115,8 @@ void SimpleMatchLogic::EventShootFinish(bool isGoal, Area) {
         else SetCountGoalAi(CountGoalAi() + 1);
     }
     ++_count;
-    RunAfter::runAfter(&object(), [this] { NextTurn(); }, nextTurnAfter);
+    eng::Ref<SimpleMatchLogic> self(this);
+    RunAfter::runAfter(&object(), [self] { if (self) self->NextTurn(); }, nextTurnAfter);
 }
 
 void SimpleMatchLogic::Finalize() {
