@@ -39,7 +39,7 @@ World::World(const WorldConfig& cfg) : serial_(nextSerial_++), random_(cfg.seed)
 
 World::~World() {
     shuttingDown_ = true;
-    for (auto* s : sortedSystems_) s->Shutdown();
+    EachSystem([&](FrameSystem* s) { s->Shutdown(); });
     // Destroy every object, roots first, newest last.
     std::vector<SceneObject*> roots;
     for (auto& o : roots_) if (!o->transform().parent()) roots.push_back(o.get());
@@ -94,10 +94,27 @@ World::Stats World::stats() const {
 }
 
 void World::SortSystems() {
+    // A system added while a hook runs (created on first use) joins at the end; the order
+    // is restored when the hook is over.
+    if (systemHookDepth_ > 0) {
+        sortedSystems_.push_back(systems_.back().get());
+        systemsUnsorted_ = true;
+        return;
+    }
     sortedSystems_.clear();
     for (auto& s : systems_) sortedSystems_.push_back(s.get());
     std::stable_sort(sortedSystems_.begin(), sortedSystems_.end(),
                      [](FrameSystem* a, FrameSystem* b) { return a->order() < b->order(); });
+}
+
+template <class F>
+void World::EachSystem(F&& f) {
+    ++systemHookDepth_;
+    for (size_t i = 0; i < sortedSystems_.size(); ++i) f(sortedSystems_[i]);
+    if (--systemHookDepth_ == 0 && systemsUnsorted_) {
+        systemsUnsorted_ = false;
+        SortSystems();
+    }
 }
 
 // ---------------------------------------------------------------- objects
@@ -297,7 +314,7 @@ bool World::LoadSceneNow(const std::string& name) {
 void World::ApplySceneChange() {
     const std::string name = std::move(pendingScene_);
     pendingScene_.clear();
-    for (auto* s : sortedSystems_) s->BeforeSceneChange();
+    EachSystem([&](FrameSystem* s) { s->BeforeSceneChange(); });
     std::vector<SceneObject*> doomed;
     for (auto* o : objectList_)
         if (!o->transform().parent() && !o->survive_) doomed.push_back(o);
@@ -308,7 +325,7 @@ void World::ApplySceneChange() {
     // Delayed destructions of the old scene went with it.
     std::erase_if(destroyQueue_, [this](auto& e) { return !Alive(e.first); });
     BuildScene(name);
-    for (auto* s : sortedSystems_) s->AfterSceneChange();
+    EachSystem([&](FrameSystem* s) { s->AfterSceneChange(); });
 }
 
 void World::BuildScene(const std::string& name) {
@@ -351,21 +368,21 @@ void World::Frame(float realDt) {
     time_.accumulator += dt;
     RunPhysics();
     // 4. Input sampling; UI controls take the presses that land on them.
-    for (auto* s : sortedSystems_) s->Input();
+    EachSystem([&](FrameSystem* s) { s->Input(); });
     // 5. Per-frame steps.
     RunFrameStep(false);
-    for (auto* s : sortedSystems_) s->MainThreadQueue();
+    EachSystem([&](FrameSystem* s) { s->MainThreadQueue(); });
     // 6. Delayed calls and routines waiting for a time or the next frame.
     RunDelayedCalls();
     ResumeRoutines(false);
     // 7. Tweens.
-    for (auto* s : sortedSystems_) s->Tweens(dt);
+    EachSystem([&](FrameSystem* s) { s->Tweens(dt); });
     // 8. Animation.
-    for (auto* s : sortedSystems_) s->Animation(dt);
+    EachSystem([&](FrameSystem* s) { s->Animation(dt); });
     // 9. After-frame steps.
     RunFrameStep(true);
     // 10. Render, then routines waiting for the end of the frame.
-    for (auto* s : sortedSystems_) s->Render();
+    EachSystem([&](FrameSystem* s) { s->Render(); });
     ResumeRoutines(true);
 
     FlushDestroyQueue();
@@ -401,8 +418,8 @@ void World::RunPhysics() {
             if (c->noPhysics_ || !c->effective_ || !c->started_ || c->dying_) continue;
             Guarded(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); });
         }
-        for (auto* s : sortedSystems_) s->PhysicsStep(float(step));
-        for (auto* s : sortedSystems_) s->AfterPhysicsStep();
+        EachSystem([&](FrameSystem* s) { s->PhysicsStep(float(step)); });
+        EachSystem([&](FrameSystem* s) { s->AfterPhysicsStep(); });
         time_.fixedTime += step;
         time_.inPhysicsStep = false;
         RunStarts(); // components created by contacts start before the next step

@@ -146,6 +146,7 @@ private:
     Handle Issue(Tracked* t);
     void Retire(Tracked* t);
     void SortSystems();
+    template <class F> void EachSystem(F&& f);
 
     void ApplySceneChange();
     void BuildScene(const std::string& name);
@@ -189,6 +190,8 @@ private:
 
     std::vector<std::unique_ptr<FrameSystem>> systems_;
     std::vector<FrameSystem*> sortedSystems_;
+    int systemHookDepth_ = 0;
+    bool systemsUnsorted_ = false;
     std::unordered_map<std::type_index, FrameSystem*> systemsByType_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 

@@ -199,3 +199,27 @@ TEST_F(WorldTest, RandomRangesAreClosedForFloatsAndExclusiveForInts) {
     Random a(42), b(42);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
 }
+
+TEST_F(WorldTest, SystemAddedWhileAHookRunsIsSafeAndSortedAfter) {
+    struct Late : FrameSystem {
+        Trace* t;
+        explicit Late(Trace* tr) : t(tr) {}
+        int order() const override { return -5; }
+        void Input() override { (*t)("late.input"); }
+    };
+    struct Adder : FrameSystem {
+        Trace* t;
+        World* w;
+        Adder(Trace* tr, World* wd) : t(tr), w(wd) {}
+        void Input() override {
+            (*t)("adder.input");
+            if (!w->system<Late>()) for (int i = 0; i < 1; ++i) w->AddSystem(std::make_unique<Late>(t));
+        }
+    };
+    world.AddSystem(std::make_unique<Adder>(&trace, &world));
+    Frames(1, 0);
+    EXPECT_EQ(trace.Joined(), "adder.input late.input"); // joins the running hook at its end
+    trace.lines.clear();
+    Frames(1, 0);
+    EXPECT_EQ(trace.Joined(), "late.input adder.input"); // then takes its place by order
+}
