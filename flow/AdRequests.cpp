@@ -14,4 +14,16 @@ void ShowInterstitial() {
     if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) ads->ShowInterstitial();
 }
 
+void LoadRewardedVideo() {
+    EventAdRequest.Raise(AdRequest::LoadRewardedVideo);
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) ads->LoadRewardedVideo();
+}
+
+bool ShowRewardedVideo(const eng::Tracked* owner, std::function<void()> reward) {
+    EventAdRequest.Raise(AdRequest::ShowRewardedVideo);
+    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
+    if (!ads) return false;
+    return ads->ShowRewardedVideo(MediationHandler::RewardUserDelegate(owner, std::move(reward)));
+}
+
 } // namespace flow

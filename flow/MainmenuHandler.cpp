@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Selectable.h"
@@ -138,6 +139,8 @@ void MainmenuHandler::RegisterOperations() {
     opInt("Watchvideounlockmode", &MainmenuHandler::Watchvideounlockmode);
     op("RewardUnlockModes", &MainmenuHandler::RewardUnlockModes);
     op("RewardUnlockModes1", &MainmenuHandler::RewardUnlockModes1);
+    opInt("WatchVideoForMode", &MainmenuHandler::WatchVideoForMode);
+    op("WatchVideoForVehicle", &MainmenuHandler::WatchVideoForVehicle);
     opInt("SelectLevels", &MainmenuHandler::SelectLevels);
     op("ParkingJamScene", &MainmenuHandler::ParkingJamScene);
     op("ZigZagScene", &MainmenuHandler::ZigZagScene);
@@ -188,6 +191,7 @@ void MainmenuHandler::UpdateUi() {
     case MainStates::VehicleSelection:
         VehicleSelectionEntry();
         Show(vehicleSelectionPannel, true);
+        flow::LoadRewardedVideo(); // for the watch-video unlock of a locked player
         break;
     case MainStates::ModeSelection:
         eng::Log("Enter ModeSelection");
@@ -197,6 +201,7 @@ void MainmenuHandler::UpdateUi() {
         StartRoutine(ModeUnlock());
         Invoke("DelayInterstitial", kInterstitialDelay, [this] { DelayInterstitial(); });
         Invoke("DisableExtraLoading", kExtraLoadingTime, [this] { DisableExtraLoading(); });
+        flow::LoadRewardedVideo(); // for the watch-video unlock of a locked mode
         break;
     case MainStates::LevelSelection:
         eng::Log("ENter State LevelSelection");
@@ -302,6 +307,18 @@ void MainmenuHandler::RewardUnlockModes() {
     Prefs::SetInt(key, 0);
     ModePrice[static_cast<size_t>(ModesCount)] = Prefs::GetInt(key);
     StartRoutine(ModeUnlock());
+}
+
+void MainmenuHandler::WatchVideoForMode(int Modes) {
+    Watchvideounlockmode(Modes);
+    // The reward names its mode itself: the current mode may change while the video plays.
+    if (!flow::ShowRewardedVideo(this, [this, Modes] {
+            Watchvideounlockmode(Modes);
+            RewardUnlockModes();
+        })) {
+        eng::Log("No rewarded video ready; mode stays locked");
+        flow::LoadRewardedVideo(); // so that a later press finds one
+    }
 }
 
 eng::Routine MainmenuHandler::ModeUnlock() {
@@ -499,6 +516,17 @@ void MainmenuHandler::UnlockWithWatchVideo() {
     Show(NotEnoughCash, false);
 }
 
+void MainmenuHandler::WatchVideoForVehicle() {
+    const int player = VehiclesCount;
+    if (!flow::ShowRewardedVideo(this, [this, player] {
+            VehiclesCount = player;
+            UnlockWithWatchVideo();
+        })) {
+        eng::Log("No rewarded video ready; player stays locked");
+        flow::LoadRewardedVideo();
+    }
+}
+
 void MainmenuHandler::SelectVehicle() {
     Prefs::SetInt(PrefKeys::SelectedVehicle, VehiclesCount);
     ModeSelection_Sate();
@@ -541,14 +569,14 @@ void MainmenuHandler::Gloves_Click() { HideGarmentPanels(); Show(_PlayerHandler.
 void MainmenuHandler::Socks_Click() { HideGarmentPanels(); Show(_PlayerHandler.Socks_Pannel, true); }
 void MainmenuHandler::Shoes_Click() { HideGarmentPanels(); Show(_PlayerHandler.Shoes_Pannel, true); }
 
-void MainmenuHandler::SelectTexture(const std::shared_ptr<Material>& m, const PlayerTextures& t, int counter,
+void MainmenuHandler::SelectTexture(const std::shared_ptr<eng::Material>& m, const PlayerTextures& t, int counter,
                                     const char* what) {
     if (!m) return;
     if (counter < 0 || counter >= static_cast<int>(t._Texture.size())) {
         eng::Logf("MainmenuHandler: no {} texture {}", what, counter);
         return;
     }
-    m->mainTexture = t._Texture[static_cast<size_t>(counter)];
+    m->SetMainTexture(t._Texture[static_cast<size_t>(counter)]);
 }
 
 void MainmenuHandler::Select_Football(int Counter) {

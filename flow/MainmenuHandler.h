@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace eng { class SceneObject; }
+namespace eng { class Material; class SceneObject; class Texture; }
 namespace eng::ui { class Text; }
 
 class MainmenuHandler : public eng::Component {
@@ -46,22 +46,17 @@ public:
         std::string UnlockPlayerPref; ///< name of the mode's unlock key
     };
 
-    /// A material of the outfit editor.  Holds the resource path of its main
-    /// texture; the renderer reads it when it draws the footballer.
-    struct Material {
-        std::string name;
-        std::string mainTexture;
-    };
-    /// A list of textures (resource paths) of one garment or of the ball.
+    /// A list of textures of one garment or of the ball.
     struct PlayerTextures {
-        std::vector<std::string> _Texture;
+        std::vector<std::shared_ptr<eng::Texture>> _Texture;
     };
     /// The outfit editor: the two top panels, and per garment its panel, material and textures.
     struct PlayerHandler {
         eng::Ref<eng::SceneObject> _SuitingPannel, _FootballPannel;
         eng::Ref<eng::SceneObject> Shirt_Pannel, Pant_Pannel, Shoes_Pannel, Gloves_Pannel, Socks_Pannel;
-        std::shared_ptr<Material> ShirtMaterial, PantMaterial, ShoesMaterial, GlovesMaterial, SocksMaterial;
-        std::shared_ptr<Material> _FootballMaterial;
+        /// Shared materials of the footballer models: a texture choice dresses every model.
+        std::shared_ptr<eng::Material> ShirtMaterial, PantMaterial, ShoesMaterial, GlovesMaterial, SocksMaterial;
+        std::shared_ptr<eng::Material> _FootballMaterial;
         PlayerTextures _ShirtTextures, _PantTextures, _ShoesTextures, _GlovesTextures, _SocksTextures;
         PlayerTextures _FootballTexture;
     };
@@ -144,6 +139,8 @@ public:
     void Watchvideounlockmode(int Modecountnew);
     void RewardUnlockModes();
     void RewardUnlockModes1() { RewardUnlockModes(); }
+    /// The mode's watch-video control: a rewarded video whose reward opens mode `Modes`.
+    void WatchVideoForMode(int Modes);
     void SelectLevels(int Levels);
     void Loading_State();
     void ParkingJamScene();
@@ -160,6 +157,8 @@ public:
     void UnlockWithWatchVideo();
     void UnlockWithWatchVideo1() { UnlockWithWatchVideo(); }
     void WatchVideoUnlockVehicle() {}
+    /// The player's watch-video control: a rewarded video whose reward unlocks the browsed player.
+    void WatchVideoForVehicle();
     void SelectVehicle();
     void ModeSelection_Sate();
 
@@ -190,7 +189,7 @@ private:
     void GrantBrowsedVehicle();
     void HideAllVehicles();
     void HideGarmentPanels();
-    void SelectTexture(const std::shared_ptr<Material>& m, const PlayerTextures& t, int counter,
+    void SelectTexture(const std::shared_ptr<eng::Material>& m, const PlayerTextures& t, int counter,
                        const char* what);
     /// "SelectedMode" as a valid record index (nearest valid value, with a log line).
     int SavedModeIndex();

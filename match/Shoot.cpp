@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "match/CameraManager.h"
+#include "match/FloatText.h"
 #include "match/KeeperCalls.h"
 #include <algorithm>
 #include <cmath>
@@ -71,8 +72,8 @@ void Shoot::calculateFactors() {
     minDistance = screenHeight * 100 / 960;
     eng::Logf("Orientation : {}\t Screen height = {}\t Screen width = {}\t factorUp = {}\t factorDown = {}"
               "\t factorLeftRight = {}\t minDistance = {}",
-              OrientationName(orientation), screenHeight, screenWidth, factorUp, factorDown, factorLeftRight,
-              minDistance);
+              OrientationName(orientation), FloatText(screenHeight), FloatText(screenWidth), FloatText(factorUp),
+              FloatText(factorDown), FloatText(factorLeftRight), FloatText(minDistance));
 }
 
 void Shoot::OnAfterFrame() {
@@ -104,7 +105,7 @@ void Shoot::reset() {
 }
 
 void Shoot::reset(float x, float z) {
-    eng::Logf("<color=#c3ff55>Reset Ball Pos, x = {}, z = {}</color>", x, z);
+    eng::Logf("<color=#c3ff55>Reset Ball Pos, x = {}, z = {}</color>", FloatText(x), FloatText(z));
 
     if (_effect) _effect->SetTime(0);
     Invoke("enableEffect", kTrailDelay, [this] { enableEffect(); });

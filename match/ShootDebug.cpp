@@ -30,8 +30,11 @@ void ShootDebug::OnStart() {
     Shoot::EventChangeBallX.Add(this, &ShootDebug::OnChangeBallX);
     Shoot::EventChangeBallLimit.Add(this, &ShootDebug::OnChangeBallControlLimit);
     Shoot::EventBallContact.Add(this, &ShootDebug::OnBallContact);
-    if (eng::ui::Slider* s = _sliderBallZ.get()) s->SetValue(kStartSpot);
-    if (eng::ui::Slider* s = _sliderBallX.get()) s->SetValue(kStartSpot);
+    // The spot sliders start in the middle without writing the kick's spot: a level that
+    // keeps its spot must bring the ball back where it was, not to the panel's z -20, x 0.
+    // The spot follows the sliders once a tester moves them.
+    if (eng::ui::Slider* s = _sliderBallZ.get()) s->SetValue(kStartSpot, false);
+    if (eng::ui::Slider* s = _sliderBallX.get()) s->SetValue(kStartSpot, false);
 }
 
 void ShootDebug::OnDestroy() {

@@ -4,7 +4,6 @@
 #include "engine/core/World.h"
 #include "match/AutoResetAfterShootFinish.h"
 #include "match/DemoShootAI.h"
-#include "match/MatchFlowStandIn.h"
 #include "scenes/MatchStage.h"
 #include "scenes/MatchTools.h"
 
@@ -26,7 +25,7 @@ void BuildDemo(World& w) {
     mode->forceShootByAI = true;
 
     stage.autoReset->SetRandomNewPos(kRandomSpots);
-    w.CreateObject("MatchFlow")->AddComponent<MatchFlowStandIn>()->_autoReset = stage.autoReset;
+    HandOverEachKick(mode, stage.autoReset);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "engine/core/World.h"
 #include "match/AutoResetAfterShootFinish.h"
 #include "match/DemoGoalKeeper.h"
-#include "match/MatchFlowStandIn.h"
 #include "scenes/MatchStage.h"
 #include "scenes/MatchTools.h"
 
@@ -28,7 +27,7 @@ void BuildKeeper(World& w) {
 
     // Kick after kick: each decided kick hands over to the next turn.
     stage.autoReset->SetRandomNewPos(kRandomSpots);
-    w.CreateObject("MatchFlow")->AddComponent<MatchFlowStandIn>()->_autoReset = stage.autoReset;
+    HandOverEachKick(mode, stage.autoReset);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Widget.h"
@@ -129,11 +133,9 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
         AddHighlight(modeButton, highlight, {360, 360});
         if (d.price != 0) {
-            // Unlock by video: choose the mode as the target, then grant it.
-            SceneObject* video = Button(panel, fmt::format("Watchvideounlockmode:{}", index),
-                                        "Watchvideounlockmode", index, kCentre, {x, -230}, {300, 90},
-                                        "Watch video", kGreen);
-            video->GetComponent<ui::Button>()->onClick.Add(menu, [menu] { menu->RewardUnlockModes(); });
+            // Unlock by a rewarded video.
+            Button(panel, fmt::format("WatchVideoForMode:{}", index), "WatchVideoForMode", index, kCentre,
+                   {x, -230}, {300, 90}, "Watch video", kGreen);
         }
 
         MainmenuHandler::ModeHandler rec;
@@ -163,14 +165,24 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
     }
 }
 
-SceneObject* TexturePanel(SceneObject* parent, const char* name, const char* select, const char* texturePrefix,
+// Outfit choices: team kits, three per garment and for the ball.
+constexpr const char* kShirtKits[] = {"Brazil", "Germany", "Argentina"};
+constexpr const char* kPantKits[] = {"Italy", "France", "England"};
+constexpr const char* kShoesKits[] = {"Netherlands", "Spain", "Japan"};
+constexpr const char* kGlovesKits[] = {"Mexico", "Portugal", "Korea"};
+constexpr const char* kSocksKits[] = {"Uruguay", "Belgium", "Nigeria"};
+constexpr const char* kFootballKits[] = {"USA", "Ghana", "Croatia"};
+
+SceneObject* TexturePanel(SceneObject* parent, const char* name, const char* select, const char* const* kits,
                           MainmenuHandler::PlayerTextures& textures) {
     SceneObject* p = Img(parent, name, {1, 0.5f}, {-300, -60}, {420, 520}, kPanelColour, {}, true);
     p->SetActive(false);
     for (int i = 0; i < kTexturesPerGarment; ++i) {
         Button(p, fmt::format("{}:{}", select, i), select, i, {0.5f, 1}, {0, -100.0f - 150.0f * float(i)},
                {300, 120}, fmt::format("Style {}", i + 1));
-        textures._Texture.push_back(fmt::format("{}{}", texturePrefix, i));
+        auto tex = eng::Texture::Load(std::string("Uniform/UniformFootball_") + kits[i]);
+        if (!tex) tex = eng::Texture::Named(std::string("Uniform/UniformFootball_") + kits[i]);
+        textures._Texture.push_back(std::move(tex));
     }
     return p;
 }
@@ -189,7 +201,7 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
         Button(panel, "SelectVehicle", "SelectVehicle", {}, {0.5f, 0}, {-200, 120}, {360, 120}, "Select", kGreen);
     menu->vehicleBuyButton =
         Button(panel, "BuyVehicle", "BuyVehicle", {}, {0.5f, 0}, {-400, 120}, {340, 120}, "Buy");
-    menu->VehicleBuyVideoButton = Button(panel, "UnlockWithWatchVideo", "UnlockWithWatchVideo", {}, {0.5f, 0},
+    menu->VehicleBuyVideoButton = Button(panel, "WatchVideoForVehicle", "WatchVideoForVehicle", {}, {0.5f, 0},
                                          {0, 120}, {340, 120}, "Watch video", kGreen);
 
     // The outfit editor.
@@ -205,20 +217,24 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     for (int i = 0; i < 5; ++i)
         Button(suiting, garments[i], garments[i], {}, {0.5f, 1}, {0, -80.0f - 120.0f * float(i)}, {200, 100},
                labels[i]);
-    ph.Shirt_Pannel = TexturePanel(panel, "Shirt_Pannel", "Select_Shirt", "Outfit/Shirt", ph._ShirtTextures);
-    ph.Pant_Pannel = TexturePanel(panel, "Pant_Pannel", "Select_Pant", "Outfit/Pant", ph._PantTextures);
-    ph.Shoes_Pannel = TexturePanel(panel, "Shoes_Pannel", "Select_Shoes", "Outfit/Shoes", ph._ShoesTextures);
-    ph.Gloves_Pannel = TexturePanel(panel, "Gloves_Pannel", "Select_Gloves", "Outfit/Gloves", ph._GlovesTextures);
-    ph.Socks_Pannel = TexturePanel(panel, "Socks_Pannel", "Select_Shocks", "Outfit/Socks", ph._SocksTextures);
+    ph.Shirt_Pannel = TexturePanel(panel, "Shirt_Pannel", "Select_Shirt", kShirtKits, ph._ShirtTextures);
+    ph.Pant_Pannel = TexturePanel(panel, "Pant_Pannel", "Select_Pant", kPantKits, ph._PantTextures);
+    ph.Shoes_Pannel = TexturePanel(panel, "Shoes_Pannel", "Select_Shoes", kShoesKits, ph._ShoesTextures);
+    ph.Gloves_Pannel = TexturePanel(panel, "Gloves_Pannel", "Select_Gloves", kGlovesKits, ph._GlovesTextures);
+    ph.Socks_Pannel = TexturePanel(panel, "Socks_Pannel", "Select_Shocks", kSocksKits, ph._SocksTextures);
     ph._FootballPannel =
-        TexturePanel(panel, "_FootballPannel", "Select_Football", "Outfit/Football", ph._FootballTexture);
-    using Mat = MainmenuHandler::Material;
-    ph.ShirtMaterial = std::make_shared<Mat>(Mat{"Shirt", "Outfit/Shirt0"});
-    ph.PantMaterial = std::make_shared<Mat>(Mat{"Pant", "Outfit/Pant0"});
-    ph.ShoesMaterial = std::make_shared<Mat>(Mat{"Shoes", "Outfit/Shoes0"});
-    ph.GlovesMaterial = std::make_shared<Mat>(Mat{"Gloves", "Outfit/Gloves0"});
-    ph.SocksMaterial = std::make_shared<Mat>(Mat{"Socks", "Outfit/Socks0"});
-    ph._FootballMaterial = std::make_shared<Mat>(Mat{"Football", "Outfit/Football0"});
+        TexturePanel(panel, "_FootballPannel", "Select_Football", kFootballKits, ph._FootballTexture);
+    auto material = [](const char* name, const MainmenuHandler::PlayerTextures& t) {
+        auto m = std::make_shared<eng::Material>("Diffuse", name);
+        m->SetMainTexture(t._Texture.front());
+        return m;
+    };
+    ph.ShirtMaterial = material("Shirt", ph._ShirtTextures);
+    ph.PantMaterial = material("Pant", ph._PantTextures);
+    ph.ShoesMaterial = material("Shoes", ph._ShoesTextures);
+    ph.GlovesMaterial = material("Gloves", ph._GlovesTextures);
+    ph.SocksMaterial = material("Socks", ph._SocksTextures);
+    ph._FootballMaterial = material("Football", ph._FootballTexture);
 
     // Messages over the panel.
     SceneObject* cash = Txt(panel, "NotEnoughCash", "Not enough coins", kCentre, {-200, 300}, {700, 90}, 60);
@@ -236,10 +252,41 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     unlocked->SetActive(false);
     menu->UnlockVehiclePannel = unlocked;
 
-    // The footballer models, in a row on the stage; only the browsed one is shown.
+    // The stage: a camera on the footballer standing left of the panel's controls.
+    SceneObject* cam = w.CreateObject("MenuCamera");
+    cam->AddComponent<eng::Camera>()->fieldOfView = 40;
+    cam->transform().SetPosition({1.2f, 1.1f, -5.5f});
+    cam->transform().LookAt({1.2f, 0.9f, 0});
+
+    // The footballer models; only the browsed (and the saved) one is shown.  Each
+    // wears the shared outfit materials and has its own skin tone and build.
+    const Vec4 skins[] = {{0.96f, 0.80f, 0.69f, 1}, {0.55f, 0.38f, 0.26f, 1}, {0.80f, 0.62f, 0.48f, 1},
+                          {0.35f, 0.24f, 0.17f, 1}};
+    const float builds[] = {1.0f, 1.08f, 0.94f, 1.04f};
     for (size_t i = 0; i < std::size(kPlayerPrices); ++i) {
         SceneObject* model = w.CreateObject(fmt::format("Player{}", i));
         model->transform().SetPosition({0, 0, 0});
+        model->transform().SetLocalScale(eng::Vec3(builds[i]));
+        auto skin = std::make_shared<eng::Material>("Diffuse", fmt::format("Skin{}", i));
+        skin->SetColor(skins[i]);
+        auto part = [&](const char* name, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> mat,
+                        eng::Vec3 pos) {
+            SceneObject* o = w.CreateObject(name, model);
+            o->transform().SetLocalPosition(pos);
+            auto* r = o->AddComponent<eng::MeshRenderer>();
+            r->mesh = std::move(mesh);
+            r->sharedMaterials = {std::move(mat)};
+        };
+        part("Head", eng::Mesh::Sphere(0.12f), skin, {0, 1.68f, 0});
+        part("Shirt", eng::Mesh::Capsule(0.2f, 0.62f), ph.ShirtMaterial, {0, 1.28f, 0});
+        part("Pant", eng::Mesh::Box({0.4f, 0.28f, 0.24f}), ph.PantMaterial, {0, 0.9f, 0});
+        part("SockLeft", eng::Mesh::Cylinder(0.07f, 0.62f), ph.SocksMaterial, {-0.11f, 0.42f, 0});
+        part("SockRight", eng::Mesh::Cylinder(0.07f, 0.62f), ph.SocksMaterial, {0.11f, 0.42f, 0});
+        part("ShoeLeft", eng::Mesh::Box({0.11f, 0.08f, 0.26f}), ph.ShoesMaterial, {-0.11f, 0.05f, 0.04f});
+        part("ShoeRight", eng::Mesh::Box({0.11f, 0.08f, 0.26f}), ph.ShoesMaterial, {0.11f, 0.05f, 0.04f});
+        part("GloveLeft", eng::Mesh::Sphere(0.07f), ph.GlovesMaterial, {-0.3f, 0.98f, 0});
+        part("GloveRight", eng::Mesh::Sphere(0.07f), ph.GlovesMaterial, {0.3f, 0.98f, 0});
+        part("Football", eng::Mesh::Sphere(0.11f), ph._FootballMaterial, {0.35f, 0.11f, -0.3f});
         model->SetActive(false);
         menu->vehicles.push_back(model);
         menu->VehiclePrice.push_back(kPlayerPrices[i]);
@@ -302,10 +349,7 @@ void BuildMainMenu(eng::World& w) {
 
     SceneObject* settings = Panel(canvas, "SettingPanel", kOverlayColour, true);
     Txt(settings, "SettingTitle", "Settings", {0.5f, 1}, {0, -120}, {900, 120}, 80);
-    SceneObject* sound = Img(settings, "Sound", kCentre, {0, 60}, {400, 110}, {0.3f, 0.3f, 0.3f, 1}, {},
-                                       true);
-    sound->AddComponent<ui::Toggle>()->isOn = true;
-    Txt(sound, "Label", "Sound", kCentre, {0, 0}, {380, 100}, 50);
+    Txt(settings, "Version", "Free Kick 1.0", kCentre, {0, 60}, {800, 100}, 50);
     Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
     settings->SetActive(false);
     menu->SettingPanel = settings;

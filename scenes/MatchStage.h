@@ -8,6 +8,7 @@ namespace eng { class World; class SceneObject; }
 class ShootAI;
 class DemoShoot;
 class AutoResetAfterShootFinish;
+class GKDebug;
 
 struct MatchStage {
     eng::SceneObject* ball = nullptr;
@@ -17,6 +18,7 @@ struct MatchStage {
     DemoShoot* demoShoot = nullptr;
     AutoResetAfterShootFinish* autoReset = nullptr;
     eng::SceneObject* canvas = nullptr;     ///< the tools' canvas, for a scene's own controls
+    GKDebug* gkDebug = nullptr;             ///< the keeper panel (the in-match flow sets levels through it)
 };
 
 MatchStage BuildMatchStage(eng::World& world);

@@ -5,7 +5,10 @@
 #include "engine/core/World.h"
 #include "engine/ui/Build.h"
 #include "flow/LoadScene.h"
+#include "match/AutoResetAfterShootFinish.h"
 #include "match/DebugPanels.h"
+#include "match/DemoShoot.h"
+#include "match/MatchFlow.h"
 #include "match/GKHorizontalFlyDebug.h"
 #include "match/GoalKeeperRecord.h"
 #include "match/RecordDebug.h"
@@ -104,10 +107,8 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     out.shootDebug = shootObj->AddComponent<ShootDebug>();
     SceneObject* shootPanel = Panel(canvas, "ShootDebugPanel", 0.84f, 360);
     Row speed = SliderRow(shootPanel, "SpeedZ", "ShootDebug.OnChange_SlideSpeedZ", -50, 0.5f);
-    // The spot sliders start at 0; the panel moves both to 0.5 when it starts, which sets
-    // the spot of same-position turns to z -20, x 0.
-    Row ballZ = SliderRow(shootPanel, "BallZ", "ShootDebug.OnChange_SliderBallZ", -130, 0);
-    Row ballX = SliderRow(shootPanel, "BallX", "ShootDebug.OnChange_SliderBallX", -210, 0);
+    Row ballZ = SliderRow(shootPanel, "BallZ", "ShootDebug.OnChange_SliderBallZ", -130, 0.5f);
+    Row ballX = SliderRow(shootPanel, "BallX", "ShootDebug.OnChange_SliderBallX", -210, 0.5f);
     Row limit = SliderRow(shootPanel, "BallControlLimit", "ShootDebug.OnChange_SliderBallControlLimit", -290, 0.6f);
     out.shootDebug->_sliderVelocityZ = speed.slider;
     out.shootDebug->_labelSpeedZ = speed.label;
@@ -154,4 +155,11 @@ void AddWayHome(eng::World&, SceneObject* canvas) {
     canvas->AddComponent<LoadScene>();
     ui::MakeButton(canvas, "LoadSceneName:MainMenu", "LoadScene.LoadSceneName", std::string("MainMenu"), "Menu",
                    ui::Box{{0, 1}, {130, -220}, kToolButton}, kToolColour);
+}
+
+void HandOverEachKick(eng::Component* owner, AutoResetAfterShootFinish* autoReset) {
+    eng::Ref<AutoResetAfterShootFinish> reset(autoReset);
+    MatchFlow::SuccessCheck.Add(owner, [reset] {
+        if (DemoShoot* d = DemoShoot::share) d->Reset(reset && reset->RandomNewPos());
+    });
 }

@@ -4,7 +4,8 @@
 // them, together with the keeper's own panel), the ball and keeper recorders
 // with the "Replay" and "StopReplay" controls, and the human keeper's step
 // controls, shown only while the user keeps goal.
-namespace eng { class World; class SceneObject; }
+namespace eng { class World; class SceneObject; class Component; }
+class AutoResetAfterShootFinish;
 class ShootDebug;
 class ShootAIDebug;
 class GKHorizontalFlyDebug;
@@ -30,3 +31,7 @@ eng::SceneObject* MakeMatchToolsCanvas(eng::World& world);
 MatchTools AddMatchTools(eng::World& world, eng::SceneObject* canvas = nullptr);
 /// A control that loads the main menu ("LoadSceneName:MainMenu"), top left of `canvas`.
 void AddWayHome(eng::World& world, eng::SceneObject* canvas);
+/// Kick after kick in a scene without the in-match flow: each decided kick's hand-over
+/// starts the next turn (DemoShoot::Reset with the automatic reset's RandomNewPos).
+/// The binding lives as long as `owner`.
+void HandOverEachKick(eng::Component* owner, AutoResetAfterShootFinish* autoReset);

@@ -18,7 +18,9 @@
 #include "match/CameraManager.h"
 #include "match/DemoShoot.h"
 #include "match/GoalDetermine.h"
-#include "match/MatchFlowStandIn.h"
+#include "match/GoalKeeper.h"
+#include "match/GKDebug.h"
+#include "scenes/ShootWallFlow.h"
 #include "match/Pole.h"
 #include "match/Shoot.h"
 #include "match/ShootAI.h"
@@ -28,6 +30,7 @@
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
 #include "scenes/KeeperSetup.h"
+#include "scenes/ShootWallLook.h"
 
 using namespace eng;
 
@@ -262,26 +265,29 @@ MatchStage BuildMatchStage(World& w) {
     w.CreateObject("SlowMotion")->AddComponent<SlowMotion>();
 
     SceneObject* turns = w.CreateObject("DemoShoot");
-    turns->AddComponent<DemoShoot>()->initialGKLevel = kInitialGKLevel;
+    auto* demoShoot = turns->AddComponent<DemoShoot>();
+    demoShoot->initialGKLevel = kInitialGKLevel;
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
     // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp);
     // the testers' tools share the keeper panel's canvas (scenes/MatchTools.cpp).
     SceneObject* toolsCanvas = MakeMatchToolsCanvas(w);
-    BuildKeeperAndWall(w, poleLeft, poleRight, toolsCanvas);
+    const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight, toolsCanvas);
+    // The keeper's kit is the material the back view turns see-through.
+    if (keeper.keeper) sw->_matGK3 = keeper.keeper->_matGK;
     AddMatchTools(w, toolsCanvas);
 
-    return {ball, shoot, poleLeft, poleRight, turns->GetComponent<DemoShoot>(), autoReset, toolsCanvas};
+    AddShootWallLookAndSound(w);
+    return {ball, shoot, poleLeft, poleRight, demoShoot, autoReset, toolsCanvas, keeper.gkDebug};
 }
 
 namespace {
 
 void BuildShootWall(World& w) {
     const MatchStage stage = BuildMatchStage(w);
-    // Until the in-match flow is part of this scene, a stand-in takes its calls.
-    SceneObject* flow = w.CreateObject("MatchFlow");
-    flow->AddComponent<MatchFlowStandIn>()->_autoReset = stage.autoReset;
+    // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
+    AddMatchFlow(w, {stage.demoShoot, stage.gkDebug, stage.autoReset});
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // shapes for shadows, glows and trails, and UI images and icons.
 // Deterministic: the same files every build.
 //
-// usage: fk_gen_textures OUTPUT_DIR   (writes OUTPUT_DIR/Textures/*.png and OUTPUT_DIR/UI/*.png)
+// usage: fk_gen_textures OUTPUT_DIR   (writes OUTPUT_DIR/{Textures,UI,Goal}/*.png)
 //
 // Image rows are written top first.  The renderer loads them with the bottom row
 // at v = 0, so on the engine's Plane(w, d) (u along +x, v along -z) the top of the
@@ -399,6 +399,20 @@ Image BallIcon(int size) {
     return img;
 }
 
+// A star burst: rays round a disc (the goal pictures).
+Image Burst(int size, RGBA inner, RGBA rays, int count) {
+    Image img(size, size);
+    const float s = float(size);
+    Fill(img, [&](float x, float y) {
+        float a = std::atan2(y, x), r = std::hypot(x, y);
+        float k = 0.5f + 0.5f * std::cos(a * float(count));
+        return r - s * (0.28f + 0.2f * k * k);
+    }, rays);
+    Fill(img, [&](float x, float y) { return std::hypot(x, y) - s * 0.26f; }, inner);
+    Fill(img, [&](float x, float y) { return std::fabs(std::hypot(x, y) - s * 0.2f) - s * 0.02f; }, {1, 1, 1, 1});
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -424,6 +438,9 @@ int main(int argc, char** argv) {
         {"UI/coin", [] { return Coin(128); }},
         {"UI/star", [] { return Star(128); }},
         {"UI/ball", [] { return BallIcon(128); }},
+        {"Goal/center_normal", [] { return Burst(256, {0.1f, 0.55f, 0.95f, 1}, {1, 1, 1, 0.9f}, 8); }},
+        {"Goal/center_critical", [] { return Burst(256, {0.95f, 0.2f, 0.1f, 1}, {1, 0.85f, 0.1f, 1}, 12); }},
+        {"Goal/goal_icon", [] { return Burst(256, {1, 0.8f, 0.1f, 1}, {1, 1, 0.7f, 0.8f}, 10); }},
     };
     for (auto& [name, make] : images) {
         const std::string file = dir + "/" + name + ".png";

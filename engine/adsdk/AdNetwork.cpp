@@ -304,7 +304,10 @@ void NetworkCore::Pump(double now) {
     cv_.wait(lock, [&] { return done_ >= ticket || stop_; });
 }
 
+extern thread_local std::shared_ptr<MainThreadExecutor> t_workerExecutor;
+
 void NetworkCore::WorkerLoop() {
+    t_workerExecutor = executor;
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
         cv_.wait(lock, [&] { return stop_ || requested_ != done_; });
@@ -323,6 +326,8 @@ void NetworkCore::WorkerLoop() {
     }
     done_ = requested_;
     cv_.notify_all();
+    lock.unlock();
+    t_workerExecutor.reset();
 }
 
 void NetworkCore::Load(const std::shared_ptr<AdCore>& ad) {

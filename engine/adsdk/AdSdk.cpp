@@ -100,8 +100,17 @@ void MobileAds::Initialize(InitCallback done) {
     });
 }
 
-MainThreadExecutor& MobileAds::Executor() { return AdNetwork::Current().executor(); }
-std::shared_ptr<MainThreadExecutor> MobileAds::ExecutorHandle() { return AdNetwork::Current().executorHandle(); }
+namespace detail {
+// On a network's worker thread: that network's executor, so handlers can queue
+// work through MobileAds::Executor() as they would with a real SDK.
+thread_local std::shared_ptr<MainThreadExecutor> t_workerExecutor;
+} // namespace detail
+
+MainThreadExecutor& MobileAds::Executor() { return *ExecutorHandle(); }
+std::shared_ptr<MainThreadExecutor> MobileAds::ExecutorHandle() {
+    if (detail::t_workerExecutor) return detail::t_workerExecutor;
+    return AdNetwork::Current().executorHandle();
+}
 
 // ---- ad cores ----
 

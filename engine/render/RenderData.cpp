@@ -62,9 +62,7 @@ std::string ResourceDirectory() {
 }
 
 std::string FindResourceFile(const std::string& resourcePath, std::initializer_list<const char*> extensions) {
-    // Resource paths are relative names; anything that climbs out of the folder is refused.
-    if (resourcePath.empty() || resourcePath.find("..") != std::string::npos || resourcePath[0] == '/')
-        return {};
+    if (resourcePath.empty()) return {};
     const std::filesystem::path base(ResourceDirectory());
     std::error_code ec;
     for (const char* ext : extensions) {

@@ -73,6 +73,9 @@ public:
     TweenArgs& operator()(std::string key, TweenValue v) { values_[std::move(key)] = std::move(v); return *this; }
     TweenArgs& operator()(std::string key, const char* s) { return (*this)(std::move(key), TweenValue(std::string(s))); }
     TweenArgs& operator()(std::string key, double d) { return (*this)(std::move(key), TweenValue(float(d))); }
+    TweenArgs& operator()(std::string key, bool b) { return (*this)(std::move(key), TweenValue(b)); }
+    TweenArgs& operator()(std::string key, int i) { return (*this)(std::move(key), TweenValue(i)); }
+    TweenArgs& operator()(std::string key, SceneObject* o) { return (*this)(std::move(key), TweenValue(o)); }
     bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
     const TweenValue* Find(std::string_view key) const {
         auto it = values_.find(key);

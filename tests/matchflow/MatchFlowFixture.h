@@ -50,7 +50,8 @@ protected:
         RegisterMainMenuScene(world);
         world.scenes().Register({"2.ShootWall", [this](eng::World& w) { BuildMatch(w); }, {"MainMenu"}});
         adListener = flow::EventAdRequest.Add(nullptr, [this](flow::AdRequest r) {
-            (r == flow::AdRequest::LoadInterstitial ? loads : shows)++;
+            if (r == flow::AdRequest::LoadInterstitial) ++loads;
+            if (r == flow::AdRequest::ShowInterstitial) ++shows;
         });
     }
     ~MatchFlowFixture() override { flow::EventAdRequest.Remove(adListener); }

@@ -43,7 +43,8 @@ protected:
         RegisterMainMenuScene(world);
         world.scenes().Register({"2.ShootWall", [](eng::World& w) { w.CreateObject("MatchStandIn"); }, {}});
         adListener = flow::EventAdRequest.Add(nullptr, [this](flow::AdRequest r) {
-            (r == flow::AdRequest::LoadInterstitial ? loads : shows)++;
+            if (r == flow::AdRequest::LoadInterstitial) ++loads;
+            if (r == flow::AdRequest::ShowInterstitial) ++shows;
         });
     }
     ~MenuFixture() override { flow::EventAdRequest.Remove(adListener); }

@@ -86,7 +86,8 @@ TEST_F(MenuFixture, ModeVideoUnlockOpensTheChosenModeOnly) {
     MainmenuHandler* m = StartMenu();
     m->ModeSelection_Sate();
     Run(5.1f);
-    ASSERT_TRUE(Click("Watchvideounlockmode:2"));
+    m->Watchvideounlockmode(2);
+    m->RewardUnlockModes();
     EXPECT_EQ(m->ModesCount, 2);
     EXPECT_EQ(Pref("UnlockModes"), 2);
     EXPECT_EQ(Pref("ModePrice2"), 0);
@@ -104,6 +105,19 @@ TEST_F(MenuFixture, ModeVideoUnlockOpensTheChosenModeOnly) {
         m->RewardUnlockModes1();
         EXPECT_EQ(prefs->all(), before) << "mode " << mode;
     }
+}
+
+TEST_F(MenuFixture, WatchVideoControlsWithoutAnAdsManagerGrantNothing) {
+    MainmenuHandler* m = StartMenu();
+    m->ModeSelection_Sate();
+    Run(5.1f);
+    ASSERT_TRUE(Click("WatchVideoForMode:1"));
+    EXPECT_EQ(Pref("ModePrice1"), 1500);
+    EXPECT_TRUE(Logged("No rewarded video ready; mode stays locked"));
+    m->VehicleSelection_State();
+    m->RightVehicleSelection();
+    ASSERT_TRUE(Click("WatchVideoForVehicle"));
+    EXPECT_EQ(Pref("VehiclePrice1"), 300);
 }
 
 TEST_F(MenuFixture, ScreenShortcutsShowLoadingThatNeverEnds) {

@@ -1,6 +1,7 @@
 // Browsing the footballers, buying and video-unlocking them, confirming the
 // choice, and the outfit editor's panels and textures.
 #include "MenuFixture.h"
+#include "engine/render/Renderer.h"
 
 using S = MainmenuHandler::MainStates;
 
@@ -158,16 +159,20 @@ TEST_F(PlayerFixture, GarmentPanelsAndTextures) {
     EXPECT_FALSE(ph.Shirt_Pannel->activeSelf());
     EXPECT_TRUE(ph.Gloves_Pannel->activeSelf());
     ASSERT_TRUE(Click("Select_Gloves:2"));
-    EXPECT_EQ(ph.GlovesMaterial->mainTexture, ph._GlovesTextures._Texture[2]);
+    EXPECT_EQ(ph.GlovesMaterial->mainTexture(), ph._GlovesTextures._Texture[2]);
     m->Select_Shocks(1);
-    EXPECT_EQ(ph.SocksMaterial->mainTexture, ph._SocksTextures._Texture[1]);
+    EXPECT_EQ(ph.SocksMaterial->mainTexture(), ph._SocksTextures._Texture[1]);
     m->Select_Football(2);
-    EXPECT_EQ(ph._FootballMaterial->mainTexture, ph._FootballTexture._Texture[2]);
-    const std::string shirt = ph.ShirtMaterial->mainTexture;
+    EXPECT_EQ(ph._FootballMaterial->mainTexture(), ph._FootballTexture._Texture[2]);
+    const auto shirt = ph.ShirtMaterial->mainTexture();
     m->Select_Shirt(17); // no such texture: unchanged, one log line
-    EXPECT_EQ(ph.ShirtMaterial->mainTexture, shirt);
+    EXPECT_EQ(ph.ShirtMaterial->mainTexture(), shirt);
     EXPECT_TRUE(LoggedContaining("no shirt texture 17"));
     for (auto* t : {&ph._ShirtTextures, &ph._PantTextures, &ph._ShoesTextures, &ph._GlovesTextures,
                     &ph._SocksTextures, &ph._FootballTexture})
         EXPECT_GE(t->_Texture.size(), 3u);
+    // The footballer models wear the shared materials, so a choice dresses all of them.
+    auto* shirtPart = m->vehicles[1]->transform().Find("Shirt");
+    ASSERT_NE(shirtPart, nullptr);
+    EXPECT_EQ(shirtPart->object().GetComponent<eng::MeshRenderer>()->sharedMaterial(), ph.ShirtMaterial);
 }

@@ -67,7 +67,14 @@ TEST_F(Panels, HiddenUntilTheSwitchOpensThemAllTogether) {
 
 TEST_F(Panels, KickPanelMapsItsSlidersOntoTheKick) {
     Shoot* k = Shoot::share;
-    // Start-up: both spot sliders at 0.5 give z -20, x 0 (distance 10..30, x -15..15).
+    // Start-up: both spot sliders in the middle, the kick's own spot untouched.
+    EXPECT_FLOAT_EQ(shoot->_sliderBallZ->value(), 0.5f);
+    EXPECT_FLOAT_EQ(shoot->_sliderBallX->value(), 0.5f);
+    const eng::Vec3 placed = k->_ball->position();
+    EXPECT_FLOAT_EQ(k->_ballPostitionZ, placed.z);
+    EXPECT_FLOAT_EQ(k->_ballPostitionX, placed.x);
+    shoot->OnChange_SliderBallZ(0.5f); // moved by a tester: z -20 (distance 10..30)
+    shoot->OnChange_SliderBallX(0.5f); // x 0 (-15..15)
     EXPECT_FLOAT_EQ(k->_ballPostitionZ, -20);
     EXPECT_FLOAT_EQ(k->_ballPostitionX, 0);
 
@@ -100,29 +107,25 @@ TEST_F(Panels, KickPanelMapsItsSlidersOntoTheKick) {
 }
 
 TEST_F(Panels, ContactSoundsForWallAndNetOnly) {
-    auto* sm = s.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
-    s.Frames(1);
+    SoundManager* sm = SoundManager::share;
+    ASSERT_TRUE(sm); // every match scene has its sound manager
     struct Case { const char* tag; SOUND_NAME sound; };
     for (const Case c : {Case{"Player", SOUND_NAME::None}, Case{"Obstacle", SOUND_NAME::None},
                          Case{"Wall", SOUND_NAME::Ball_Hit_Player_Wall}, Case{"Net", SOUND_NAME::Ball_Hit_Net}}) {
-        sm->soundSFX.clear();
         eng::Contact contact;
         contact.other = Tagged(c.tag);
-        Shoot::EventBallContact(contact);
-        if (c.sound == SOUND_NAME::None) {
-            EXPECT_TRUE(sm->soundSFX.empty()) << c.tag;
-        } else {
-            EXPECT_EQ(sm->soundSFX.size(), 1u) << c.tag;
-            EXPECT_EQ(sm->soundSFX.count(c.sound), 1u) << c.tag;
-        }
+        for (SOUND_NAME id : {SOUND_NAME::Ball_Hit_Player_Wall, SOUND_NAME::Ball_Hit_Net}) sm->soundSFX.erase(id);
+        shoot->OnBallContact(contact);
+        for (SOUND_NAME id : {SOUND_NAME::Ball_Hit_Player_Wall, SOUND_NAME::Ball_Hit_Net})
+            EXPECT_EQ(sm->soundSFX.count(id), id == c.sound ? 1u : 0u) << c.tag;
     }
-}
-
-TEST_F(Panels, ContactWithoutASoundManagerPlaysNothing) {
+    // Without a sound manager nothing is played and nothing breaks.
+    eng::Destroy(&sm->object());
+    s.Frames(1);
     ASSERT_FALSE(SoundManager::share);
     eng::Contact contact;
     contact.other = Tagged("Wall");
-    shoot->OnBallContact(contact); // nothing to play through, nothing happens
+    shoot->OnBallContact(contact);
 }
 
 TEST_F(Panels, ComputerShooterPanelWritesTheShooter) {

@@ -155,12 +155,14 @@ GLTexture* Upload(Texture& t) {
     if (t.backendData) return static_cast<GLTexture*>(t.backendData.get());
     auto gt = std::make_shared<GLTexture>();
     t.backendData = gt; // set even on failure, so a bad file is tried once
-    if (t.file().empty()) return gt.get();
+    // A texture named without a file finds its image when the resource exists.
+    const std::string file = t.file().empty() ? FindResourceFile(t.path(), {".png", ".jpg"}) : t.file();
+    if (file.empty()) return gt.get();
     int w = 0, h = 0, n = 0;
     stbi_set_flip_vertically_on_load(1); // GL's rows start at the bottom; uv (0,0) is the image's bottom-left
-    unsigned char* px = stbi_load(t.file().c_str(), &w, &h, &n, 4);
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
     if (!px) {
-        Logf("Texture \"{}\": cannot decode {}", t.path(), t.file());
+        Logf("Texture \"{}\": cannot decode {}", t.path(), file);
         return gt.get();
     }
     glGenTextures(1, &gt->name);

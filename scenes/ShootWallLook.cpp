@@ -1,0 +1,136 @@
+#include "scenes/ShootWallLook.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TrailRenderer.h"
+#include "match/GoalDetermine.h"
+#include "match/SimpleSoundLogic.h"
+#include "match/SoundManager.h"
+
+using namespace eng;
+
+namespace {
+
+// ---- scene values -----------------------------------------------------------
+// The pitch texture covers 70 m x 70 m centred 28 m in front of the goal line
+// (its markings: goal line at z = 0, penalty area 16.5 m, halfway line 52.5 m).
+constexpr float kMarkingsSize = 70, kMarkingsCentreZ = -28, kMarkingsLift = 0.003f;
+// Stands: behind the goal and along both sides, far enough to stay out of play.
+constexpr float kStandBackZ = 34, kStandSideX = 52, kStandHeight = 26;
+const Vec4 kSky{0.50f, 0.68f, 0.90f, 1};
+const Vec4 kNetColour{1, 1, 1, 0.75f};
+// Net cords: one texture repeat is 7.32 m x 2.44 m of net.
+constexpr float kNetRepeatX = 7.32f, kNetRepeatY = 2.44f;
+// -----------------------------------------------------------------------------
+
+MeshRenderer* RendererOf(World& w, const char* name) {
+    SceneObject* o = w.FindIncludingInactive(name);
+    return o ? o->GetComponent<MeshRenderer>() : nullptr;
+}
+
+Material* MaterialOf(MeshRenderer* r) {
+    return r && !r->sharedMaterials.empty() ? r->sharedMaterials[0].get() : nullptr;
+}
+
+void TextureIfNone(Material* m, const char* path) {
+    if (m && !m->mainTexture()) m->SetMainTexture(Texture::Load(path));
+}
+
+MeshRenderer* AddQuadObject(World& w, const char* name, std::shared_ptr<Mesh> mesh, Vec3 pos, Vec3 euler,
+                            const char* shader, const char* texture) {
+    SceneObject* o = w.CreateObject(name);
+    o->transform().SetPosition(pos);
+    o->transform().SetEulerAngles(euler);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    auto m = std::make_shared<Material>(shader, name);
+    m->SetMainTexture(Texture::Load(texture));
+    r->sharedMaterials = {m};
+    r->castShadows = false;
+    return r;
+}
+
+// The same box of net as the scene's (sides, roof, back), as four quads with their
+// own texture coordinates in metres, so the cords keep one size on every face.
+std::shared_ptr<Mesh> NetWithCords(const Mesh& shape) {
+    if (shape.positions.size() != 8) return nullptr;
+    const Vec3 lo = shape.positions[0], hi = shape.positions[6]; // (-x, 0, z0) and (x, y, z1)
+    auto m = std::make_shared<Mesh>();
+    m->name = "NetCords";
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 size) {
+        const uint32_t base = uint32_t(m->positions.size());
+        m->positions.insert(m->positions.end(), {a, b, c, d});
+        const float u = size.x / kNetRepeatX, v = size.y / kNetRepeatY;
+        m->uvs.insert(m->uvs.end(), {{0, 0}, {u, 0}, {u, v}, {0, v}});
+        m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const float w = hi.x - lo.x, h = hi.y - lo.y, d = hi.z - lo.z;
+    quad({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {d, h}); // left
+    quad({hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {d, h}); // right
+    quad({lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {w, d}); // roof
+    quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {w, h}); // back
+    return m;
+}
+
+} // namespace
+
+void AddShootWallLookAndSound(World& w) {
+    // Grass around the marked pitch, and the markings over it.
+    if (Material* grass = MaterialOf(RendererOf(w, "Grass"))) {
+        grass->SetMainTexture(Texture::Load("Textures/grass"));
+        grass->SetColor({0.92f, 0.92f, 0.92f, 1});
+    }
+    if (auto* g = RendererOf(w, "Grass")) g->castShadows = false;
+    AddQuadObject(w, "PitchMarkings", Mesh::Plane(kMarkingsSize, kMarkingsSize), {0, kMarkingsLift, kMarkingsCentreZ},
+                  {0, 0, 0}, "Diffuse", "Textures/pitch");
+
+    // The ball's panels; its own soft shadow object stands for its shadow.
+    if (MeshRenderer* ball = RendererOf(w, "Ball")) {
+        TextureIfNone(MaterialOf(ball), "Textures/ball");
+        ball->castShadows = false;
+    }
+    if (MeshRenderer* shadow = RendererOf(w, "BallShadow")) {
+        TextureIfNone(MaterialOf(shadow), "Textures/shadow");
+        shadow->castShadows = false;
+    }
+    if (SceneObject* ballObj = w.FindIncludingInactive("Ball"))
+        if (auto* trail = ballObj->GetComponent<TrailRenderer>()) TextureIfNone(trail->sharedMaterial.get(), "Textures/trail");
+
+    // The net: cords on its faces.  Its material stays the one the camera switch fades.
+    if (MeshRenderer* net = RendererOf(w, "Net")) {
+        if (net->mesh) if (auto cords = NetWithCords(*net->mesh)) net->mesh = cords;
+        if (Material* m = MaterialOf(net)) {
+            TextureIfNone(m, "Textures/net");
+            m->SetColor(kNetColour);
+        }
+        net->castShadows = false;
+    }
+
+    // Goal-detection pictures and the highlighted areas.
+    if (auto* gd = w.FindComponent<GoalDetermine>(true)) {
+        if (!gd->_centerNormal || gd->_centerNormal->file().empty()) gd->_centerNormal = Texture::Load("Goal/center_normal");
+        if (!gd->_centerCritical || gd->_centerCritical->file().empty())
+            gd->_centerCritical = Texture::Load("Goal/center_critical");
+    }
+    TextureIfNone(MaterialOf(RendererOf(w, "GoalSuccessIcon")), "Goal/goal_icon");
+    for (const char* name : {"EffectTop", "EffectLeft", "EffectRight", "EffectCornerLeft", "EffectCornerRight"})
+        TextureIfNone(MaterialOf(RendererOf(w, name)), "Textures/area_highlight");
+
+    // Stands behind and beside the goal, and the sky.
+    AddQuadObject(w, "StandBack", Mesh::Quad(150, kStandHeight), {0, kStandHeight / 2 - 1, kStandBackZ}, {0, 0, 0},
+                  "Unlit/Texture", "Textures/stadium");
+    AddQuadObject(w, "StandLeft", Mesh::Quad(110, kStandHeight), {-kStandSideX, kStandHeight / 2 - 1, -15}, {0, -90, 0},
+                  "Unlit/Texture", "Textures/stadium");
+    AddQuadObject(w, "StandRight", Mesh::Quad(110, kStandHeight), {kStandSideX, kStandHeight / 2 - 1, -15}, {0, 90, 0},
+                  "Unlit/Texture", "Textures/stadium");
+    for (SceneObject* o : w.objects())
+        if (auto* cam = o->GetComponent<Camera>()) cam->backgroundColor = kSky;
+
+    // Sound: the manager and the logic that plays the kick, the keeper's touch and the outcome.
+    if (!w.FindComponent<SoundManager>(true)) w.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    if (!w.FindComponent<SimpleSoundLogic>(true)) w.CreateObject("SimpleSoundLogic")->AddComponent<SimpleSoundLogic>();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// A headless world with the sandbox network, an in-memory preference store and
+// the ads manager, recording the log-hook texts, the reports and the debug log.
+#include "ads/AdmobAdsManager.h"
+#include "ads/AdmobGA_Helper.h"
+#include "ads/AdsSetup.h"
+#include "ads/Constant.h"
+#include "ads/Logging.h"
+#include "engine/adsdk/AdNetwork.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PrefStore.h"
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Readable test failures.
+inline void PrintTo(AdmobGAEvents e, std::ostream* os) { *os << MemberName(e); }
+
+struct AdsOptions {
+    int64_t memoryMB = 2048;
+    bool removeAds = false;
+    bool testAds = true;
+    bool createManager = true;
+    eng::adsdk::AdNetworkConfig network = Default();
+
+    static eng::adsdk::AdNetworkConfig Default() {
+        eng::adsdk::AdNetworkConfig c;
+        c.defaults.fillRate = 1;
+        c.defaults.latencyMin = c.defaults.latencyMax = 0.1;
+        c.initLatency = 0.1;
+        c.watchTime = 1;
+        return c;
+    }
+    /// Makes one unit never fill.
+    AdsOptions& Failing(const std::string& unit) {
+        eng::adsdk::UnitBehaviour b = network.defaults;
+        b.fillRate = 0;
+        network.units[unit] = b;
+        return *this;
+    }
+};
+
+class AdsWorld {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    explicit AdsWorld(AdsOptions o = {}) : world(Config(o)) {
+        world.log().SetMuted(true);
+        world.log().SetTap([this](std::string_view l) { debug.emplace_back(l); });
+        world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
+        if (o.removeAds) eng::Prefs::SetInt("RemoveAds", 1);
+        InstallAds(world, o.network);
+        Logging::watcher = [this](std::string_view t) { hooks.emplace_back(t); };
+        AdmobGA_Helper::reportWatcher = [this](AdmobGAEvents e) { reports.push_back(e); };
+        Constant::designEventWatcher = [this](std::string_view n) { designEvents.emplace_back(n); };
+        if (o.createManager) {
+            eng::SceneObject* obj = world.CreateObject("AdmobAdsManager");
+            obj->SetActive(false); // scene data first, then creation
+            manager = obj->AddComponent<AdmobAdsManager>();
+            SetAdsManagerSceneData(*manager);
+            manager->enableTestAds = o.testAds;
+            obj->SetActive(true);
+        }
+    }
+    ~AdsWorld() {
+        Logging::watcher = nullptr;
+        AdmobGA_Helper::reportWatcher = nullptr;
+        Constant::designEventWatcher = nullptr;
+    }
+
+    static eng::WorldConfig Config(const AdsOptions& o) {
+        eng::WorldConfig c;
+        c.memoryMB = o.memoryMB;
+        return c;
+    }
+
+    void Run(double seconds) {
+        for (int i = 0, n = int(seconds / kFrame + 0.5); i < n; ++i) world.Frame(kFrame);
+    }
+    /// Forgets what was recorded so far.
+    void Clear() {
+        hooks.clear();
+        reports.clear();
+        debug.clear();
+        designEvents.clear();
+    }
+    bool Hooked(const std::string& t) const { return std::find(hooks.begin(), hooks.end(), t) != hooks.end(); }
+    bool Reported(AdmobGAEvents e) const { return std::find(reports.begin(), reports.end(), e) != reports.end(); }
+    bool Logged(const std::string& t) const { return std::find(debug.begin(), debug.end(), t) != debug.end(); }
+    eng::adsdk::AdNetwork& network() { return *world.service<eng::adsdk::AdNetwork>(); }
+    uint64_t requests() { return network().stats().requests; }
+
+    eng::World world;
+    AdmobAdsManager* manager = nullptr;
+    std::vector<std::string> hooks, debug, designEvents;
+    std::vector<AdmobGAEvents> reports;
+};

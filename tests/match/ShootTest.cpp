@@ -1,0 +1,290 @@
+// The kick: placement, launch from a swipe, steering and its limit, contacts.
+#include "MatchFixture.h"
+#include "engine/core/Time.h"
+#include "match/CameraManager.h"
+#include "match/DemoShoot.h"
+#include "match/FloatText.h"
+#include "match/GoalDetermine.h"
+
+using eng::Vec2;
+using eng::Vec3;
+
+namespace {
+
+// Places the ball and the cameras for it, as a new turn does.
+void Place(float x, float z) {
+    Shoot::share->reset(x, z);
+    CameraManager::share->reset();
+}
+
+TEST(ShootPlacement, SpeedAndKickFrameFollowTheSpot) {
+    MatchWorld m;
+    struct Case { float x, z, speed, frameYaw; };
+    const Case cases[] = {
+        {0, -20, 24, 0},
+        {-15, -30, 30, 26.565f},   // 33.5 m away: clamped to the top speed
+        {0, -10, 18, 0},
+        {0, -22, 25.2f, 0},
+        {0, -35, 30, 0},
+        {12, -16, 24, -36.87f},    // 20 m away, to the right of the goal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
+        float announced = -1;
+        int prepared = 0;
+        auto id1 = Shoot::EventChangeSpeedZ.Add(nullptr, [&](float v) { announced = v; });
+        auto id2 = Shoot::EventDidPrepareNewTurn.Add(nullptr, [&] { ++prepared; });
+        Shoot::share->reset(c.x, c.z);
+        Shoot::EventChangeSpeedZ.Remove(id1);
+        Shoot::EventDidPrepareNewTurn.Remove(id2);
+        Shoot* s = Shoot::share;
+        EXPECT_NEAR(s->_zVelocity, c.speed, 1e-4f);
+        EXPECT_EQ(announced, s->_zVelocity);
+        EXPECT_EQ(prepared, 1);
+        EXPECT_NEAR(glm::distance(s->_ball->position(), Vec3(c.x, 0.16f, c.z)), 0.0f, 1e-5f);
+        // The kick frame's +z points from the ball to the goal's centre.
+        const Vec3 fwd = s->_ballParent->forward();
+        EXPECT_NEAR(glm::dot(fwd, glm::normalize(Vec3(-c.x, 0, -c.z))), 1.0f, 1e-5f);
+        EXPECT_NEAR(glm::degrees(std::atan2(fwd.x, fwd.z)), c.frameYaw, 1e-2f);
+        EXPECT_TRUE(s->_isShooting);
+        EXPECT_FALSE(s->_isShoot);
+        EXPECT_TRUE(s->_canControlBall);
+        EXPECT_EQ(m.Count(fmt::format("<color=#c3ff55>Reset Ball Pos, x = {}, z = {}</color>", FloatText(c.x), FloatText(c.z))), 1u);
+    }
+}
+
+TEST(ShootPlacement, RandomSpotsStayInTheirRanges) {
+    MatchWorld m;
+    for (int i = 0; i < 200; ++i) {
+        Shoot::share->reset();
+        const Vec3 p = Shoot::share->_ball->position();
+        ASSERT_GE(p.x, -15.0f);
+        ASSERT_LE(p.x, 15.0f);
+        ASSERT_GE(p.z, -30.0f);
+        ASSERT_LE(p.z, -10.0f);
+    }
+}
+
+TEST(ShootPlacement, TheTrailHidesAtPlacementAndShowsAfterATenthOfASecond) {
+    MatchWorld m;
+    Shoot::share->reset(0, -20);
+    EXPECT_EQ(Shoot::share->_effect->time, 0.0f);
+    m.Frames(5);
+    EXPECT_EQ(Shoot::share->_effect->time, 0.0f);
+    m.Frames(2);
+    EXPECT_EQ(Shoot::share->_effect->time, 1.0f);
+}
+
+TEST(ShootFactors, FollowTheScreenSize) {
+    eng::WorldConfig cfg;
+    cfg.screenWidth = 1080;
+    cfg.screenHeight = 1920;
+    eng::World w(cfg);
+    std::vector<std::string> log;
+    w.log().SetMuted(true);
+    w.log().SetTap([&](std::string_view l) { log.emplace_back(l); });
+    RegisterShootWallScene(w);
+    w.LoadSceneNow("2.ShootWall");
+    w.Frame(1.0f / 60);
+    Shoot* s = Shoot::share;
+    EXPECT_NEAR(s->factorUp, 0.0085f, 1e-7f);
+    EXPECT_NEAR(s->factorDown, 0.003f, 1e-7f);
+    EXPECT_NEAR(s->factorLeftRight, 0.013926f, 1e-6f);
+    EXPECT_FLOAT_EQ(s->minDistance, 200);
+    auto line = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Orientation", 0) == 0; });
+    ASSERT_NE(line, log.end());
+    EXPECT_EQ(*line, "Orientation : Portrait\t Screen height = 1920\t Screen width = 1080\t factorUp = 0.0085"
+                           "\t factorDown = 0.003\t factorLeftRight = 0.01392593\t minDistance = 200");
+    // A rotation changes the height: the factors follow and the cameras are placed again.
+    int resets = 0;
+    CameraManager::EventReset.Add(nullptr, [&] { ++resets; });
+    eng::Screen::SetOrientation(eng::Orientation::Landscape);
+    w.Frame(1.0f / 60);
+    EXPECT_FLOAT_EQ(s->screenHeight, 1080);
+    EXPECT_NEAR(s->factorUp, 16.32f / 1080, 1e-7f);
+    EXPECT_EQ(resets, 1);
+    CameraManager::EventReset.Clear();
+}
+
+class KickTest : public ::testing::Test {
+protected:
+    MatchWorld m;
+    Shoot* s = nullptr;
+    int shots = 0;
+    void SetUp() override {
+        Place(0, -20);
+        m.Frames(30); // the ball settles on the pitch
+        s = Shoot::share;
+        Shoot::EventShoot.Add(nullptr, [this] { ++shots; });
+    }
+    void TearDown() override { Shoot::EventShoot.Clear(); }
+    /// Kick frame velocity of the ball.
+    Vec3 LocalVelocity() const { return s->_ballParent->InverseTransformDirection(s->_ball->velocity()); }
+};
+
+TEST_F(KickTest, AnUpwardSwipeFromBelowTheBallLaunchesOnceItLeavesTheBall) {
+    const Vec2 ball = m.BallOnScreen();
+    const Vec2 start{ball.x, ball.y - 100};
+    m.Down(start);
+    m.Frames(1);
+    // Up to the ball: beyond minDistance but over the ball, nothing happens.
+    m.Move({ball.x, ball.y + 10});
+    m.Frames(1);
+    ASSERT_GE(110, s->minDistance);
+    EXPECT_FALSE(s->_isShoot);
+    EXPECT_EQ(shots, 0);
+    EXPECT_TRUE(s->_hit.object && s->_hit.object->CompareTag("Ball")) << "the ray did hit the ball";
+    // Just beyond the ball: the ray hits the pitch and the ball leaves.
+    const Vec2 launchAt{ball.x + 3, ball.y + 90};
+    const Vec3 spot = s->_ball->position();
+    m.Move(launchAt);
+    m.Frames(1);
+    ASSERT_TRUE(s->_isShoot);
+    EXPECT_EQ(shots, 1);
+    // Launch speeds, in the kick frame: forward = the turn's speed, up from the swipe height,
+    // sideways from the point under the finger.
+    const float dirY = launchAt.y - start.y;
+    const Vec3 p = s->_hit.point;
+    const Vec3 n = glm::normalize(s->_ballParent->InverseTransformDirection(Vec3(p.x, 0, p.z) - spot));
+    const float k = n.x / n.z;
+    const Vec3 v = LocalVelocity();
+    EXPECT_NEAR(v.z, 24, 1e-3f);
+    EXPECT_NEAR(v.y, dirY * s->factorUp, 0.2f); // one step of gravity and drag since the launch
+    EXPECT_NEAR(v.x, 24 * k, 0.05f);
+    EXPECT_GT(v.x, 0) << "finger to the right of the ball";
+    EXPECT_NEAR(s->_ball->angularVelocity().y, 24 * k, 0.5f);
+    // Later moves steer; they never launch again.
+    m.Move({launchAt.x, launchAt.y + 10});
+    m.Frames(3);
+    EXPECT_EQ(shots, 1);
+}
+
+TEST_F(KickTest, SwipesDownOrSidewaysNeverLaunch) {
+    const Vec2 ball = m.BallOnScreen();
+    const Vec2 start{ball.x, ball.y + 150};
+    for (Vec2 dir : {Vec2(0, -1), Vec2(1, 0), Vec2(-1, 0), Vec2(1, -0.2f)}) {
+        m.Down(start);
+        m.Frames(1);
+        for (int i = 1; i <= 40; ++i) {
+            m.Move(start + dir * float(i * 10));
+            m.Frames(1);
+        }
+        m.Up();
+        m.Frames(1);
+    }
+    EXPECT_FALSE(s->_isShoot);
+    EXPECT_EQ(shots, 0);
+}
+
+TEST_F(KickTest, AShortSwipeWaitsForMinDistance) {
+    const Vec2 ball = m.BallOnScreen();
+    const Vec2 start{ball.x + 100, ball.y + 50}; // beside the ball: every ray hits the pitch
+    m.Down(start);
+    m.Frames(1);
+    m.Move({start.x, start.y + s->minDistance - 1});
+    m.Frames(1);
+    EXPECT_FALSE(s->_isShoot);
+    m.Move({start.x, start.y + s->minDistance});
+    m.Frames(1);
+    EXPECT_TRUE(s->_isShoot);
+}
+
+TEST_F(KickTest, SteeringWorksUntilTheLimitAndNeverAfter) {
+    const Vec2 ball = m.BallOnScreen();
+    m.Down({ball.x, ball.y - 60});
+    m.Frames(1);
+    m.Move({ball.x, ball.y + 90});
+    m.Frames(1);
+    ASSERT_TRUE(s->_isShoot);
+    // Sideways steering while far from the goal.
+    const float before = LocalVelocity().x;
+    m.Move({ball.x + 50, ball.y + 90});
+    m.Frames(1);
+    EXPECT_NEAR(LocalVelocity().x - before, 50 * s->factorLeftRight * s->factorLeftRightMultiply, 0.02f);
+    // Fly past the limit, then steer hard: nothing changes the sideways speed.
+    ASSERT_TRUE(m.RunUntil([&] { return s->_ball->position().z >= -s->_ballControlLimit; }, 3));
+    m.Move({ball.x + 60, ball.y + 90});
+    m.Frames(1);
+    EXPECT_FALSE(s->_canControlBall);
+    const Vec3 held = LocalVelocity();
+    m.Move({ball.x + 400, ball.y + 300});
+    m.Frames(1);
+    m.Up();
+    m.Frames(1);
+    m.Down({100, 100});
+    m.Frames(1);
+    m.Move({400, 500});
+    m.Frames(1);
+    EXPECT_NEAR(LocalVelocity().x, held.x, 0.05f);
+}
+
+TEST_F(KickTest, TheForwardSpeedIsHeldUntilTheNetStopsTheTurn) {
+    const Vec2 ball = m.BallOnScreen();
+    m.Down({ball.x, ball.y - 60});
+    m.Frames(1);
+    m.Move({ball.x, ball.y + 90});
+    m.Frames(1);
+    m.Up();
+    ASSERT_TRUE(s->_isShoot);
+    int contacts = 0;
+    std::string lastTag;
+    Shoot::EventBallContact.Add(nullptr, [&](const eng::Contact& c) {
+        ++contacts;
+        lastTag = c.other ? c.other->tag() : "";
+    });
+    // Bounces on the pitch keep the turn live and the forward speed held.
+    ASSERT_TRUE(m.RunUntil([&] { return contacts > 0; }, 2));
+    EXPECT_EQ(lastTag, "Untagged");
+    EXPECT_TRUE(s->_isShooting);
+    m.Frames(2);
+    EXPECT_NEAR(LocalVelocity().z, 24, 1e-3f);
+    // The ball reaches the net: speed cut to a third and no longer held.
+    Vec3 atNet(0);
+    Shoot::EventBallContact.Add(nullptr, [&](const eng::Contact& c) {
+        if (c.other && c.other->CompareTag("Net") && atNet == Vec3(0)) atNet = s->_ball->velocity();
+    });
+    ASSERT_TRUE(m.RunUntil([&] { return atNet != Vec3(0); }, 3));
+    EXPECT_FALSE(s->_isShooting);
+    EXPECT_LT(glm::length(atNet), 24.0f / 3 + 1);
+    m.Frames(1);
+    EXPECT_LT(s->_ball->velocity().z, 12.0f);
+    Shoot::EventBallContact.Clear();
+}
+
+TEST_F(KickTest, TouchIsIgnoredWhenDisabledOrInTheTutorial) {
+    const Vec2 ball = m.BallOnScreen();
+    s->_isInTutorial = true;
+    m.Swipe({ball.x, ball.y - 60}, {ball.x, ball.y + 200}, 10);
+    EXPECT_FALSE(s->_isShoot);
+    s->_isInTutorial = false;
+    s->disableTouch();
+    EXPECT_TRUE(s->_enableTouch) << "cleared at the end of the frame";
+    m.Frames(1);
+    EXPECT_FALSE(s->_enableTouch);
+    m.Swipe({ball.x, ball.y - 60}, {ball.x, ball.y + 200}, 10);
+    EXPECT_FALSE(s->_isShoot);
+    s->enableTouch();
+    m.Swipe({ball.x, ball.y - 60}, {ball.x, ball.y + 200}, 10);
+    EXPECT_TRUE(s->_isShoot);
+}
+
+TEST(ShootDeterminism, TheSameSeedAndSwipeGiveTheSameBallPath) {
+    auto run = [] {
+        MatchWorld m(42);
+        m.Frames(30);
+        const Vec2 ball = m.BallOnScreen();
+        m.Swipe({ball.x, ball.y - 60}, {ball.x + 40, ball.y + 250}, 12);
+        std::vector<Vec3> path;
+        for (int i = 0; i < 120; ++i) {
+            m.Frames(1);
+            path.push_back(Shoot::share->_ball->position());
+        }
+        return std::make_pair(path, m.log);
+    };
+    const auto a = run();
+    const auto b = run();
+    EXPECT_EQ(a.first, b.first);
+    EXPECT_EQ(a.second, b.second);
+}
+
+} // namespace
