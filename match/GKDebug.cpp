@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <string>
 
-void GKDebug::OnCreate() {}
+void GKDebug::OnCreate() {
+    RegisterOperation("GKDebug.onValueChanged_LevelGK", std::function<void(float)>([this](float v) { onValueChanged_LevelGK(v); }));
+    RegisterOperation("GKDebug.onValueChange_PredictFactor",
+                      std::function<void(float)>([this](float v) { onValueChange_PredictFactor(v); }));
+}
 
 void GKDebug::OnStart() { StartRoutine(StartUp()); }
 

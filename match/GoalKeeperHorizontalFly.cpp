@@ -18,7 +18,11 @@ bool IdleOrStep(const eng::anim::StateInfo& s) {
 }
 } // namespace
 
-void GoalKeeperHorizontalFly::OnCreate() { share = this; }
+void GoalKeeperHorizontalFly::OnCreate() {
+    share = this;
+    RegisterOperation("GoalKeeperHorizontalFly.MoveGKToLeft", std::function<void()>([this] { MoveGKToLeft(); }));
+    RegisterOperation("GoalKeeperHorizontalFly.MoveGKToRight", std::function<void()>([this] { MoveGKToRight(); }));
+}
 
 void GoalKeeperHorizontalFly::OnStart() { StartRoutine(StartUp()); }
 

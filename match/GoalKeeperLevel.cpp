@@ -16,6 +16,8 @@ void GoalKeeperLevel::OnCreate() {
                LevelGK(4.0f, 2.1f, 3.0f), LevelGK(3.0f, 1.1f, 2.6f)};
     _level = 0;
     _previousLevel = 0;
+    RegisterOperation("GoalKeeperLevel.setGKControlByHuman", std::function<void()>([this] { setGKControlByHuman(); }));
+    RegisterOperation("GoalKeeperLevel.setGKPreviousLevel", std::function<void()>([this] { setGKPreviousLevel(); }));
 }
 
 void GoalKeeperLevel::OnStart() {

@@ -9,6 +9,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Build.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widget.h"
@@ -160,6 +161,9 @@ void MakeGKDebugPanel(eng::World& w, SceneObject* canvas, GKDebug& dbg) {
     dbg._labelPredictFactor = label("LabelPredictFactor", 260);
     dbg._sliderLevelGK = slider("SliderLevelGK", 0);
     dbg._labelLevelGK = label("LabelLevelGK", 60);
+    // The sliders start where the keeper's defaults are (prediction factor 2, level 0).
+    dbg._sliderPredictFactor->SetValue((2.0f - 1.0f) / 19.0f, false);
+    dbg._sliderLevelGK->SetValue(0, false);
     dbg._sliderPredictFactor->onValueChanged.Add(&dbg, &GKDebug::onValueChange_PredictFactor);
     dbg._sliderLevelGK->onValueChanged.Add(&dbg, &GKDebug::onValueChanged_LevelGK);
     panel->SetActive(false);
@@ -210,9 +214,10 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     }
 
     // ---- tuning panel ----
+    if (!canvas) canvas = eng::ui::MakeCanvas(world, "GKDebugCanvas", {1080, 1920}, 5);
     SceneObject* dbgObj = world.CreateObject("GKDebug", canvas);
     out.gkDebug = dbgObj->AddComponent<GKDebug>();
-    if (canvas) MakeGKDebugPanel(world, canvas, *out.gkDebug);
+    MakeGKDebugPanel(world, canvas, *out.gkDebug);
 
     // ---- the wall ----
     SceneObject* wallObj = world.CreateObject("Wall");

@@ -24,7 +24,7 @@ struct KeeperAndWall {
 /// Creates the keeper figure (skeleton, body colliders tagged "Player", kit), the clone,
 /// the 14 controller pairs, the level and dive components, the GKDebug panel object and
 /// the wall pool of six figures (capsules tagged "Wall").  `poleLeft` and `poleRight` are
-/// the goal posts (-x and +x side) the wall lines up against; `canvas`, when given, gets
-/// the keeper tuning panel (hidden) with its sliders bound to GKDebug.
+/// the goal posts (-x and +x side) the wall lines up against; the keeper tuning panel
+/// (hidden, its two sliders bound to GKDebug) goes on `canvas`, or on a canvas of its own.
 KeeperAndWall BuildKeeperAndWall(eng::World& world, eng::SceneObject* poleLeft,
                                  eng::SceneObject* poleRight, eng::SceneObject* canvas = nullptr);

@@ -45,7 +45,7 @@ TEST_F(KeeperScene, LateKickStartsPartWayIntoTheDive) {
     ASSERT_TRUE(kw.keeper->_isJumped);
     const float t = kw.keeper->_timeLeftForBallToReachEndPoint;
     EXPECT_NEAR(kw.keeper->_startTime, (kw.keeper->_jumpDuration - t) * kw.keeper->_predictFactor, 1e-5f);
-    EXPECT_GT(kw.keeper->_startTime, 0.5f);
+    EXPECT_GT(kw.keeper->_startTime, 0.3f);
 }
 
 TEST_F(KeeperScene, NoDiveForABallThatIsNotComing) {

@@ -6,6 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "match/GKDebug.h"
 #include "match/GoalKeeper.h"
 #include "match/GoalKeeperClone.h"

@@ -83,3 +83,18 @@ TEST_F(KeeperScene, PanelWithoutLevelComponentDoesNothing) {
     kw.gkDebug->onValueChanged_LevelGK(0.5f); // must not touch a destroyed level
     SUCCEED();
 }
+
+TEST_F(KeeperScene, PanelStartUpAppliesItsSlidersAtTheEndOfTheFirstFrame) {
+    // The sliders are bound: predict factor slider 0 -> 1, level slider 2/13 -> level 2.
+    EXPECT_FLOAT_EQ(kw.keeper->_predictFactor, 1);
+    EXPECT_EQ(kw.level->_level, 2);
+    ASSERT_TRUE(kw.gkDebug->_sliderLevelGK && kw.gkDebug->_labelLevelGK && kw.gkDebug->_labelPredictFactor);
+    EXPECT_FLOAT_EQ(kw.gkDebug->_sliderLevelGK->value(), 2.0f / 13);
+    EXPECT_EQ(kw.gkDebug->_labelLevelGK->text, "2");
+    EXPECT_EQ(kw.gkDebug->_labelPredictFactor->text, "1");
+    // A level set elsewhere shows on the panel and settles the slider.
+    kw.level->setLevel(9);
+    EXPECT_FLOAT_EQ(kw.gkDebug->_sliderLevelGK->value(), 9.0f / 13);
+    EXPECT_EQ(kw.gkDebug->_labelLevelGK->text, "9");
+    EXPECT_EQ(kw.level->_level, 9);
+}
