@@ -4,24 +4,29 @@
 
 namespace flow {
 
+namespace {
+// The game speaks to the ad layer only through the mediation interface.
+MediationHandler* Ads() { return AdmobAdsManager::Instance.get(); }
+} // namespace
+
 void LoadInterstitial() {
     EventAdRequest.Raise(AdRequest::LoadInterstitial);
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) ads->LoadInterstitial();
+    if (MediationHandler* ads = Ads()) ads->LoadInterstitial();
 }
 
 void ShowInterstitial() {
     EventAdRequest.Raise(AdRequest::ShowInterstitial);
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) ads->ShowInterstitial();
+    if (MediationHandler* ads = Ads()) ads->ShowInterstitial();
 }
 
 void LoadRewardedVideo() {
     EventAdRequest.Raise(AdRequest::LoadRewardedVideo);
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) ads->LoadRewardedVideo();
+    if (MediationHandler* ads = Ads()) ads->LoadRewardedVideo();
 }
 
 bool ShowRewardedVideo(const eng::Tracked* owner, std::function<void()> reward) {
     EventAdRequest.Raise(AdRequest::ShowRewardedVideo);
-    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
+    MediationHandler* ads = Ads();
     if (!ads) return false;
     return ads->ShowRewardedVideo(MediationHandler::RewardUserDelegate(owner, std::move(reward)));
 }

@@ -34,6 +34,8 @@ void SetChildShown(eng::SceneObject* button, size_t index, bool shown) {
 void SetHighlight(eng::SceneObject* button, bool on) {
     if (!button) return;
     if (auto* a = button->GetComponent<eng::anim::Animator>()) a->SetEnabled(on);
+    // The glow the animator pulses is seen only while it runs.
+    if (eng::Transform* glow = button->transform().Find("Glow")) glow->object().SetActive(on);
 }
 
 bool HighlightOn(const eng::SceneObject* button) {

@@ -16,7 +16,7 @@ int ValidIndex(int value, size_t size, const char* what);
 void SetTouchable(eng::SceneObject* button, bool on);
 /// Shows or hides the child at `index` (a button's lock icon); nothing when it has no such child.
 void SetChildShown(eng::SceneObject* button, size_t index, bool shown);
-/// Enables or disables the highlight animator on a button.
+/// Enables or disables the highlight animator on a button, and shows its "Glow" child with it.
 void SetHighlight(eng::SceneObject* button, bool on);
 /// Whether a button's highlight animator is enabled (false without one).
 bool HighlightOn(const eng::SceneObject* button);

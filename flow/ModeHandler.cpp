@@ -48,9 +48,7 @@ void ModeHandler::OnCreate() {
         unlockKey_ = rec.UnlockPlayerPref;
         LevelCount = Prefs::GetInt(levelKey_);
     } else {
-        eng::Logf("ModeHandler: no main menu record for mode {}; playing level 0 without saving progress",
-                  ModeCount);
-        LevelCount = 0;
+        LevelCount = 0; // said once the match has started (OnStart)
     }
 
     MatchFlow::SetGoal.Add(this, &ModeHandler::SetGoal);
@@ -70,6 +68,9 @@ void ModeHandler::OnCreate() {
 }
 
 void ModeHandler::OnStart() {
+    if (levelKey_.empty())
+        eng::Logf("ModeHandler: no main menu record for mode {}; playing level 0 without saving progress",
+                  ModeCount);
     eng::Screen::SetOrientation(eng::Orientation::Portrait);
     // A level past the table (a level button beyond the ten) plays a random one of 0 to 8.
     if (LevelCount >= kLevels) LevelCount = eng::Random::Current().Range(0, 9);

@@ -100,7 +100,7 @@ std::shared_ptr<const eng::anim::Controller> HighlightController() {
 // Adds the glow child (after the lock icon and label) and the highlight animator, off.
 void AddHighlight(SceneObject* button, const std::shared_ptr<const eng::anim::Controller>& controller,
                   Vec2 size) {
-    Img(button, "Glow", {0.5f, 0.5f}, {0, 0}, size + Vec2{24, 24}, {1, 0.85f, 0.2f, 0.5f});
+    Img(button, "Glow", {0.5f, 0.5f}, {0, 0}, size + Vec2{24, 24}, {1, 0.85f, 0.2f, 0.5f})->SetActive(false);
     auto* a = button->AddComponent<eng::anim::Animator>();
     a->SetController(controller);
     a->SetEnabled(false);

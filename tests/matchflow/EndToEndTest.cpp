@@ -68,9 +68,12 @@ std::string TextOf(const nlohmann::json& scene, const std::string& name) {
     return o && o->contains("text") ? (*o)["text"].get<std::string>() : "<none>";
 }
 
-// A straight upward swipe a little left of the centre: on target from the
+// A straight upward swipe at screen x: near the centre it is on target from the
 // spot the seeded match starts with.
-constexpr const char* kKick = R"("swipe":{"from":[250,200],"to":[250,560],"duration":0.2})";
+std::string Kick(double t, int x) {
+    return "{\"t\":" + std::to_string(t) + ",\"swipe\":{\"from\":[" + std::to_string(x) + ",200],\"to\":[" +
+           std::to_string(x) + ",560],\"duration\":0.2}}\n";
+}
 
 } // namespace
 
@@ -85,24 +88,25 @@ TEST(EndToEnd, FreshInstallToAWonLevelTheNextLevelAndAPurchase) {
       << R"({"t":14.5,"click":"SelectLevels:0"})" "\n"
       << R"({"t":17.0,"dump":"scene"})" "\n"                   // 1: loading
       << R"({"t":20.5,"dump":"scene"})" "\n"                   // 2: the match, level 0
-      << R"({"t":21.0,)" << kKick << "}\n"
-      << R"({"t":27.0,)" << kKick << "}\n"                     // during the success sequence: covered
-      << R"({"t":33.0,)" << kKick << "}\n"
-      << R"({"t":40.0,"dump":"scene"})" "\n"                   // 3: won
-      << R"({"t":40.1,"dump":"prefs"})" "\n"                   // 0
-      << R"({"t":40.5,"click":"NextGame"})" "\n"
-      << R"({"t":41.5,"dump":"scene"})" "\n"                   // 4: level 1
-      << R"({"t":41.6,"dump":"prefs"})" "\n"                   // 1
-      << R"({"t":42.0,"click":"PauseGame"})" "\n"
-      << R"({"t":43.0,"click":"Home"})" "\n"                   // covered by the overlay for 4 s
-      << R"({"t":43.5,"dump":"scene"})" "\n"                   // 5: still paused in the match
-      << R"({"t":46.5,"click":"Home"})" "\n"
-      << R"({"t":47.5,"click":"VehicleSelection_State"})" "\n"
-      << R"({"t":48.0,"click":"RightVehicleSelection"})" "\n"
-      << R"({"t":48.5,"click":"BuyVehicle"})" "\n"
-      << R"({"t":49.0,"dump":"scene"})" "\n"                   // 6: bought
-      << R"({"t":49.1,"dump":"prefs"})" "\n"                   // 2
-      << R"({"t":50.0,"quit":true})" "\n";
+      // Kicks every 6 s, aimed a little differently, until one scores; once the level
+      // is won the overlay and then the success panel take the later swipes.
+      << Kick(21.0, 250) << Kick(27.0, 235) << Kick(33.0, 265) << Kick(39.0, 220) << Kick(45.0, 280)
+      << Kick(51.0, 250) << Kick(57.0, 240) << Kick(63.0, 260)
+      << R"({"t":72.0,"dump":"scene"})" "\n"                   // 3: won
+      << R"({"t":72.1,"dump":"prefs"})" "\n"                   // 0
+      << R"({"t":72.5,"click":"NextGame"})" "\n"
+      << R"({"t":73.5,"dump":"scene"})" "\n"                   // 4: level 1
+      << R"({"t":73.6,"dump":"prefs"})" "\n"                   // 1
+      << R"({"t":74.0,"click":"PauseGame"})" "\n"
+      << R"({"t":75.0,"click":"Home"})" "\n"                   // covered by the overlay for 4 s
+      << R"({"t":75.5,"dump":"scene"})" "\n"                   // 5: still paused in the match
+      << R"({"t":78.5,"click":"Home"})" "\n"
+      << R"({"t":79.5,"click":"VehicleSelection_State"})" "\n"
+      << R"({"t":80.0,"click":"RightVehicleSelection"})" "\n"
+      << R"({"t":80.5,"click":"BuyVehicle"})" "\n"
+      << R"({"t":81.0,"dump":"scene"})" "\n"                   // 6: bought
+      << R"({"t":81.1,"dump":"prefs"})" "\n"                   // 2
+      << R"({"t":82.0,"quit":true})" "\n";
     const GameRun run = RunSession(s.str());
     ASSERT_EQ(run.status, 0);
     const auto scenes = run.Dumps("scene");
@@ -124,7 +128,8 @@ TEST(EndToEnd, FreshInstallToAWonLevelTheNextLevelAndAPurchase) {
     EXPECT_TRUE(Active(scenes[3], "SuccessPannel"));
     EXPECT_FALSE(Active(scenes[3], "Loadingpannel"));
     EXPECT_EQ(scenes[3]["timeScale"], 0.0);
-    EXPECT_EQ(TextOf(scenes[3], "ShootCountText"), "1");
+    EXPECT_EQ(TextOf(scenes[3], "ShootCountText"), "1") << "later swipes are not counted";
+    EXPECT_TRUE(run.Has("GOallllllllllllllllllllll"));
     EXPECT_EQ(prefs[0]["Coins"], 500);
 
     EXPECT_EQ(scenes[4]["scene"], "2.ShootWall");

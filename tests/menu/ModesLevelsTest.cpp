@@ -209,8 +209,10 @@ TEST_F(MenuFixture, HighlightsFollowTheSavedModeAndTheCurrentLevel) {
 
     m->SelectMode(2);
     Frame();
-    for (size_t l = 0; l < 10; ++l)
+    for (size_t l = 0; l < 10; ++l) {
         EXPECT_EQ(flow::HighlightOn(recs[2].Levels[l].get()), l == 3) << "level " << l;
+        EXPECT_EQ(recs[2].Levels[l]->transform().Find("Glow")->object().activeSelf(), l == 3) << "level " << l;
+    }
     EXPECT_EQ(LevelsOpen(m, 2), Open(4));
     // The animation layer plays the highlight only while it is on.
     auto* anim = recs[2].Levels[3]->GetComponent<eng::anim::Animator>();
