@@ -109,7 +109,7 @@ bool RunWindowed(const Options& opt, Game& game) {
 
     for (;;) {
         const double frameStart = eng::Window::Now();
-        eng::WindowEvents ev = window->Pump(w.system<eng::InputSystem>());
+        eng::WindowEvents ev = window->Pump(w.system<eng::InputSystem>(), eng::Screen::width(), eng::Screen::height());
         if (ev.quit) break;
         if (ev.escape) PressEscape(w);
         if (ev.tuningKey) PressTuningSwitch(w);

@@ -90,7 +90,12 @@ bool ImGuiDrawer::Init(std::string& error) {
         cfg.SizePixels = 26;
         I.font = io.Fonts->AddFontDefault(&cfg);
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330")) {
+#ifdef FK_GLES
+    const char* glsl = "#version 300 es";
+#else
+    const char* glsl = "#version 330";
+#endif
+    if (!ImGui_ImplOpenGL3_Init(glsl)) {
         error = "ImGui OpenGL 3 back end failed to start";
         return false;
     }

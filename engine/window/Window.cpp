@@ -5,22 +5,28 @@
 namespace eng {
 
 namespace {
-int g_sdlUsers = 0; // SDL's video part is opened once per process, closed with the last window
+// SDL's video part is opened with the first window and kept for the life of the
+// process: closing it unloads the GL driver, which a later window would load again.
+bool g_videoUp = false;
 }
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    if (--g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
-    if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL video: ") + SDL_GetError();
-        return nullptr;
+    if (!g_videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("SDL video: ") + SDL_GetError();
+            return nullptr;
+        }
+        // Held for the process too: without it the last window's destruction would unload
+        // the GL library and its driver, and the next window would pay for loading it again.
+        SDL_GL_LoadLibrary(nullptr);
+        g_videoUp = true;
     }
     std::unique_ptr<Window> w(new Window());
-    ++g_sdlUsers;
     // Core 3.3: the drawing code keeps to what GLES 3.0 also has.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -48,10 +54,16 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     return w;
 }
 
-WindowEvents Window::Pump(InputSystem* input) {
+WindowEvents Window::Pump(InputSystem* input, int screenW, int screenH) {
     WindowEvents out;
     SDL_Event e;
-    auto toPixels = [&](int x, int y) { return Vec2(float(x), float(height_ - y)); };
+    // A window manager may give the window another size than asked: pointer positions
+    // are scaled to the screen the game lays out for, origin bottom-left.
+    auto toPixels = [&](int x, int y) {
+        const float sx = (screenW > 0 && width_ > 0) ? float(screenW) / float(width_) : 1.f;
+        const float sy = (screenH > 0 && height_ > 0) ? float(screenH) / float(height_) : 1.f;
+        return Vec2(float(x) * sx, float(height_ - y) * sy);
+    };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: out.quit = true; break;

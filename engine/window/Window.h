@@ -29,8 +29,9 @@ public:
     /// current.  Null with `error` set when SDL or GL cannot give one.
     static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error);
 
-    /// Handles pending events; pointer events go to `input` (may be null).
-    WindowEvents Pump(InputSystem* input);
+    /// Handles pending events; pointer events go to `input` (may be null), in pixels of a
+    /// screen of `screenW` x `screenH` (the size the game lays out for; 0 = the window's).
+    WindowEvents Pump(InputSystem* input, int screenW = 0, int screenH = 0);
     /// Resizes to follow the screen's orientation (no-op when already that size).
     void Resize(int width, int height);
     int width() const { return width_; }

@@ -24,9 +24,16 @@ using Mat3 = glm::mat3;
 
 namespace {
 
-// One program draws every shader the game names; uniforms pick the look.
-// GLSL 3.30 core; the same text with "#version 300 es" and a precision line serves GLES 3.0.
-const char* kVertex = R"(#version 330 core
+// One program draws every shader the game names; uniforms pick the look.  The
+// bodies keep to what GLSL 3.30 core and GLSL ES 3.00 share; the version line is
+// chosen at build time (FK_GLES for the mobile build).
+#ifdef FK_GLES
+const char* kVersion = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+const char* kVersion = "#version 330 core\n";
+#endif
+
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -45,7 +52,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -102,9 +109,10 @@ struct GLTexture {
 
 struct Vertex { Vec3 p, n; Vec2 uv; };
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
+GLuint Compile(GLenum type, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {kVersion, body};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
