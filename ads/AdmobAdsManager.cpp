@@ -254,7 +254,7 @@ void AdmobAdsManager::ResetSharedState() {
 // ---------------------------------------------------------------------------
 
 std::string AdmobAdsManager::DumpJson() {
-    using nlohmann::json;
+    using json = nlohmann::ordered_json; // keys in the order written
     auto events = [this](Format f) {
         json a = json::array();
         for (auto& e : recent_[f]) a.push_back(e);

@@ -1,4 +1,6 @@
 #include "ads/AdsSetup.h"
+#include "ads/AdInspector.h"
+#include "ads/AdOverlay.h"
 #include "ads/AdmobAdsManager.h"
 #include "engine/core/World.h"
 #include <nlohmann/json.hpp>
@@ -50,6 +52,8 @@ eng::SceneObject* CreateAdsManagerObject(eng::World& world) {
     if (!world.service<eng::adsdk::AdNetwork>()) eng::adsdk::AdNetwork::Install(world);
     eng::SceneObject* o = world.CreateObject("AdmobAdsManager");
     SetAdsManagerSceneData(*o->AddComponent<AdmobAdsManager>());
+    o->AddComponent<AdInspector>();
+    o->AddComponent<AdOverlay>();
     return o;
 }
 

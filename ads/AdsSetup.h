@@ -21,8 +21,9 @@ class AdmobAdsManager;
 bool LoadAdsConfig(const std::string& path, eng::adsdk::AdNetworkConfig& out, std::string& error);
 /// Installs the sandbox ad network (a world service and its frame system) with `config`.
 void InstallAds(eng::World& world, const eng::adsdk::AdNetworkConfig& config = {});
-/// Creates the ads manager's object ("AdmobAdsManager") with its identifier sets;
-/// it survives every scene change.  Installs the default network when none is.
+/// Creates the ads manager's object ("AdmobAdsManager") with its identifier sets and
+/// the ad inspector ("AdInspector.Toggle"); it survives every scene change.  Installs
+/// the default network when none is.
 eng::SceneObject* CreateAdsManagerObject(eng::World& world);
 /// The scene data of the manager: the three identifier sets and the test switch.
 void SetAdsManagerSceneData(AdmobAdsManager& manager);

@@ -7,6 +7,7 @@
 #include "engine/core/Handle.h"
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,10 @@ public:
     class RewardUserDelegate {
     public:
         RewardUserDelegate() = default;
-        RewardUserDelegate(std::function<void()> fn) { Add(nullptr, std::move(fn)); }
+        /// Any callable without arguments, called whatever happens to its captures.
+        template <class F, class = std::enable_if_t<std::is_invocable_v<F&> &&
+                                                    !std::is_same_v<std::decay_t<F>, RewardUserDelegate>>>
+        RewardUserDelegate(F fn) { Add(nullptr, std::function<void()>(std::move(fn))); }
         RewardUserDelegate(const eng::Tracked* owner, std::function<void()> fn) { Add(owner, std::move(fn)); }
         RewardUserDelegate& Add(const eng::Tracked* owner, std::function<void()> fn);
         /// Calls every live callable once, in the order they were added.

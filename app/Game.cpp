@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "ads/AdsSetup.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UISystem.h"
@@ -53,6 +54,12 @@ bool CreateGame(const Options& opt, Game& game, std::string& error) {
     game.session = w.AddSystem(std::move(session));
     game.session->SetDump("scene", [&w] { return DumpScene(w); });
     game.session->SetDump("prefs", [&w] { return DumpPrefs(w); });
+    game.session->SetDump("ads", [&w] { return DumpAdsJson(w); });
+
+    // The sandbox ad network: --ads configures it; a bad file stops the start.
+    eng::adsdk::AdNetworkConfig adsConfig;
+    if (!opt.adsPath.empty() && !LoadAdsConfig(opt.adsPath, adsConfig, error)) return false;
+    InstallAds(w, adsConfig);
 
     w.SetService(std::make_unique<eng::PrefStore>(opt.prefsPath.empty() ? eng::PrefStore::DefaultPath() : opt.prefsPath));
     RegisterScenes(w);

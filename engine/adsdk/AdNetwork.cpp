@@ -414,8 +414,8 @@ void NetworkCore::EndOverlayIfDue(double now) {
 // The service
 // ============================================================================
 
-AdNetwork::AdNetwork(World& world, AdNetworkConfig config) : core_(std::make_shared<detail::NetworkCore>()) {
-    core_->config = std::move(config);
+AdNetwork::AdNetwork(World& world, const AdNetworkConfig& config) : core_(std::make_shared<detail::NetworkCore>()) {
+    core_->config = config;
     // Seed from a copy of the world's source: deterministic per seed, and the
     // game's own random sequence is left untouched.
     std::mt19937_64 copy = world.random().engine();
@@ -425,12 +425,17 @@ AdNetwork::AdNetwork(World& world, AdNetworkConfig config) : core_(std::make_sha
 
 AdNetwork::~AdNetwork() { Shutdown(); }
 
-AdNetwork& AdNetwork::Install(World& world, AdNetworkConfig config) {
+AdNetwork& AdNetwork::Install(World& world) {
+    static const AdNetworkConfig kDefault;
+    return Install(world, kDefault);
+}
+
+AdNetwork& AdNetwork::Install(World& world, const AdNetworkConfig& config) {
     if (auto* n = world.service<AdNetwork>()) {
-        n->SetConfig(std::move(config));
+        n->SetConfig(config);
         return *n;
     }
-    auto* n = world.SetService(std::make_unique<AdNetwork>(world, std::move(config)));
+    auto* n = world.SetService(std::make_unique<AdNetwork>(world, config));
     world.AddSystem(std::make_unique<AdSdkSystem>(n->core_));
     std::weak_ptr<detail::NetworkCore> weak = n->core_;
     world.platform().reachabilityOverride = [weak] {
@@ -451,7 +456,7 @@ AdNetwork& AdNetwork::Current() {
 }
 
 const AdNetworkConfig& AdNetwork::config() const { return core_->config; }
-void AdNetwork::SetConfig(AdNetworkConfig config) { core_->config = std::move(config); }
+void AdNetwork::SetConfig(const AdNetworkConfig& config) { core_->config = config; }
 bool AdNetwork::reachable() const { return core_->Reachable(); }
 
 void AdNetwork::Pump(double now) {

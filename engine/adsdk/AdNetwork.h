@@ -71,18 +71,19 @@ class AdNetwork {
 public:
     /// Installs the network in `world` (a service and its frame system) with `config`,
     /// replacing the configuration of one already installed.
-    static AdNetwork& Install(World& world, AdNetworkConfig config = {});
+    static AdNetwork& Install(World& world, const AdNetworkConfig& config);
+    static AdNetwork& Install(World& world); ///< with the default configuration
     /// The current world's network; installs one with the default configuration if none.
     static AdNetwork& Current();
     static AdNetwork* CurrentOrNull();
 
-    explicit AdNetwork(World& world, AdNetworkConfig config);
+    AdNetwork(World& world, const AdNetworkConfig& config);
     ~AdNetwork(); // stops and joins the worker
     AdNetwork(const AdNetwork&) = delete;
     AdNetwork& operator=(const AdNetwork&) = delete;
 
     const AdNetworkConfig& config() const;
-    void SetConfig(AdNetworkConfig config);
+    void SetConfig(const AdNetworkConfig& config);
     /// Whether the network is reachable now (not --offline, not in an offline period).
     bool reachable() const;
 

@@ -22,6 +22,8 @@ struct AdsOptions {
     bool removeAds = false;
     bool testAds = true;
     bool createManager = true;
+    uint64_t seed = 1;
+    bool headless = true;
     eng::adsdk::AdNetworkConfig network = Default();
 
     static eng::adsdk::AdNetworkConfig Default() {
@@ -72,6 +74,8 @@ public:
     static eng::WorldConfig Config(const AdsOptions& o) {
         eng::WorldConfig c;
         c.memoryMB = o.memoryMB;
+        c.seed = o.seed;
+        c.headless = o.headless;
         return c;
     }
 

@@ -2,6 +2,7 @@
 // the adapter map, the remove-ads preference, and safety once it is gone.
 #include "AdsFixture.h"
 #include "ads/PreferenceManager.h"
+#include "engine/ui/Graphic.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -162,4 +163,48 @@ TEST(AdsManagerStart, DumpShowsEveryFormat) {
     none.createManager = false;
     AdsWorld empty(none);
     EXPECT_EQ(DumpAdsJson(empty.world), R"({"manager":null})");
+}
+
+TEST(AdInspectorPanel, OpensOnTheToggleAndListsEveryFormat) {
+    AdsOptions o;
+    o.createManager = false;
+    AdsWorld w(o);
+    eng::SceneObject* obj = CreateAdsManagerObject(w.world);
+    const size_t objects = w.world.objects().size();
+    w.Run(0.3);
+    EXPECT_EQ(w.world.objects().size(), objects); // nothing until opened
+    ASSERT_TRUE(w.world.operations().Call("AdInspector.Toggle"));
+    w.Run(0.3);
+    auto* text = w.world.Find("AdInspector/AdInspectorPanel/AdInspectorText");
+    ASSERT_TRUE(text);
+    eng::WidgetFacts facts;
+    text->GetComponent<eng::ui::Text>()->Facts(facts);
+    ASSERT_TRUE(facts.text);
+    EXPECT_NE(facts.text->find("interstitial          high    Loaded      loaded  InterstitialAdLoadedHigh"),
+              std::string::npos) << *facts.text;
+    EXPECT_NE(facts.text->find("mediumBanner"), std::string::npos);
+    w.world.operations().Call("AdInspector.Toggle");
+    w.Run(0.05);
+    EXPECT_FALSE(w.world.Find("AdInspector"));
+    (void)obj;
+}
+
+TEST(AdOverlayPanel, InTheWindowAShownAdCoversTheScreenUntilItsCloseButton) {
+    AdsOptions o;
+    o.createManager = false;
+    o.headless = false;
+    o.network.watchTime = 30;
+    AdsWorld w(o);
+    CreateAdsManagerObject(w.world);
+    w.Run(0.3);
+    AdmobAdsManager::Instance->ShowInterstitial();
+    w.Run(0.1);
+    eng::SceneObject* close = w.world.Find("AdOverlay/AdOverlayPanel/CloseAd");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->activeInHierarchy());
+    w.Clear();
+    ASSERT_TRUE(w.world.operations().Call("AdOverlay.CloseAd"));
+    w.Run(0.1);
+    EXPECT_TRUE(w.Reported(AdmobGAEvents::InterstitialAdClosed_High_ECPM));
+    EXPECT_FALSE(w.world.Find("AdOverlay"));
 }

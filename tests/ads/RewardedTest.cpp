@@ -173,3 +173,14 @@ TEST(RewardedInterstitial, AFailedLoadLeavesNoInventory) {
     w.manager->ShowRewardedInterstitialAd(RewardUserDelegate([] {}));
     EXPECT_EQ(w.hooks, (std::vector<std::string>{"GG >> Admob:riad:ShowCall"}));
 }
+
+TEST(RewardedVideo, APlainLambdaIsADelegate) {
+    AdsWorld w;
+    w.Run(0.3);
+    w.manager->LoadRewardedVideo();
+    w.Run(0.2);
+    int rewards = 0;
+    EXPECT_TRUE(w.manager->ShowRewardedVideo([&] { ++rewards; }));
+    w.Run(1.2);
+    EXPECT_EQ(rewards, 1);
+}

@@ -141,3 +141,45 @@ TEST(AdsStress, ThousandsOfRequestsInTwoWorldsStayConsistent) {
         EXPECT_GT(o->rewards, 5);
     }
 }
+
+namespace {
+// A fixed session of calls against a network with random fill and latency.
+std::vector<std::string> Session(uint64_t seed) {
+    AdsOptions o;
+    o.network.defaults.fillRate = 0.5;
+    o.network.defaults.latencyMin = 0;
+    o.network.defaults.latencyMax = 0.3;
+    o.network.watchTime = 0.2;
+    o.seed = seed;
+    std::unique_ptr<AdsWorld> w;
+    {
+        std::lock_guard<std::mutex> lock(gWorldCreation);
+        w = std::make_unique<AdsWorld>(o);
+    }
+    std::vector<std::string> log;
+    AdmobAdsManager& m = *w->manager;
+    for (int f = 0; f < 600; ++f) {
+        if (f % 7 == 0) m.LoadInterstitial();
+        if (f % 11 == 0) m.LoadRewardedVideo();
+        if (f % 13 == 0) m.ShowInterstitial();
+        if (f % 17 == 0) m.ShowRewardedVideo(RewardUserDelegate([] {}));
+        if (f % 19 == 0) m.LoadRewardedInterstitial();
+        if (f % 23 == 0) m.ShowRewardedInterstitialAd(RewardUserDelegate([] {}));
+        w->world.Frame(AdsWorld::kFrame);
+    }
+    log = w->hooks;
+    log.insert(log.end(), w->debug.begin(), w->debug.end());
+    {
+        std::lock_guard<std::mutex> lock(gWorldCreation);
+        w.reset();
+    }
+    return log;
+}
+} // namespace
+
+TEST(AdsDeterminism, TheSameSeedAndSessionGiveTheSameLog) {
+    const auto a = Session(1);
+    EXPECT_GT(a.size(), 50u);
+    EXPECT_EQ(a, Session(1));
+    EXPECT_NE(a, Session(2));
+}
