@@ -35,6 +35,13 @@ void ShootDebug::OnStart() {
     // The spot follows the sliders once a tester moves them.
     if (eng::ui::Slider* s = _sliderBallZ.get()) s->SetValue(kStartSpot, false);
     if (eng::ui::Slider* s = _sliderBallX.get()) s->SetValue(kStartSpot, false);
+    // The labels show the kick as it stands.
+    ShowSpeed();
+    ShowControlLimit();
+    if (Shoot* k = Shoot::share) {
+        if (eng::ui::Text* t = _labelBallZ.get()) t->text = debugformat::TwoDigitsTwoDecimals(-k->_ballPostitionZ) + "m";
+        if (eng::ui::Text* t = _labelBallX.get()) t->text = debugformat::TwoDigitsTwoDecimals(k->_ballPostitionX) + "m";
+    }
 }
 
 void ShootDebug::OnDestroy() {

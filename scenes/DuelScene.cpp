@@ -40,8 +40,9 @@ void BuildDuel(World& w) {
     logic->textCountGoalAI = Counter(bar, "CountGoalAI", "Computer", -130);
     logic->textCountTurn = Counter(bar, "CountTurn", "Turn", 130);
     logic->textLevelShootAI = Counter(bar, "LevelShootAI", "Level", 390);
+    ui::MakeText(canvas, "CaptionShootAILevel", "Computer's level", ui::Box{{0.5f, 1}, {-60, -230}, {300, 60}}, 32);
     ui::MakeSlider(canvas, "OnChange_ShootAILevel", "SimpleMatchLogic.OnChange_ShootAILevel",
-                   ui::Box{{0.5f, 1}, {200, -230}, {560, 60}}, 0, 1, 0);
+                   ui::Box{{0.5f, 1}, {300, -230}, {400, 60}}, 0, 1, 0);
 
     SceneObject* result = ui::MakePanel(canvas, "PanelResult", kPanel, true);
     result->GetComponent<ui::Widget>()->SetBox({0.5f, 0.5f}, {0, 0}, {900, 600});

@@ -34,9 +34,10 @@ constexpr bool kFullRecord = false;          // the ball recording stops near th
 const Vec2 kToolButton{220, 90};
 const Vec2 kStepButton{320, 180};
 
+// Panels keep clear of the tool controls on the left edge, so the switch stays in reach.
 SceneObject* Panel(SceneObject* canvas, const char* name, float centreY, float height) {
     SceneObject* p = ui::MakePanel(canvas, name, kPanelColour, true);
-    p->GetComponent<ui::Widget>()->SetBox({0.5f, centreY}, {0, 0}, {1040, height});
+    p->GetComponent<ui::Widget>()->SetBox({0.5f, centreY}, {125, 0}, {820, height});
     p->SetActive(false);
     return p;
 }
@@ -48,9 +49,9 @@ struct Row {
 };
 Row SliderRow(SceneObject* panel, const std::string& name, const std::string& op, float y, float value) {
     Row r;
-    ui::MakeText(panel, "Name" + name, name, ui::Box{{0.5f, 1}, {-390, y}, {240, 70}}, 30);
-    r.label = ui::MakeText(panel, "Label" + name, "", ui::Box{{0.5f, 1}, {-160, y}, {200, 70}}, 34);
-    r.slider = ui::MakeSlider(panel, op.substr(op.find('.') + 1), op, ui::Box{{0.5f, 1}, {220, y}, {560, 60}}, 0, 1,
+    ui::MakeText(panel, "Name" + name, name, ui::Box{{0.5f, 1}, {-300, y}, {210, 70}}, 26);
+    r.label = ui::MakeText(panel, "Label" + name, "", ui::Box{{0.5f, 1}, {-100, y}, {180, 70}}, 32);
+    r.slider = ui::MakeSlider(panel, op.substr(op.find('.') + 1), op, ui::Box{{0.5f, 1}, {200, y}, {400, 60}}, 0, 1,
                               value);
     return r;
 }
@@ -92,14 +93,14 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     out.gkFlyDebug->_buttonGKRight = &right->object();
 
     // ---- keeper dive panel ----
-    SceneObject* flyPanel = Panel(canvas, "GKHorizontalFlyDebugPanel", 0.70f, 220);
-    Row delta = SliderRow(flyPanel, "GKDeltaDistance", "GKHorizontalFlyDebug.onValueChange_GKDeltaDistance", -50, 0.25f);
+    SceneObject* flyPanel = Panel(canvas, "GKHorizontalFlyDebugPanel", 0.70f, 160);
+    Row delta = SliderRow(flyPanel, "GKDeltaDistance", "GKHorizontalFlyDebug.onValueChange_GKDeltaDistance", -40, 0.25f);
     out.gkFlyDebug->_sliderGKDeltaDistance = delta.slider;
     out.gkFlyDebug->_labelGKDeltaDistance = delta.label;
     ui::MakeToggle(flyPanel, "OnToggle_BeGoalKeeper", "GKHorizontalFlyDebug.OnToggle_BeGoalKeeper",
-                   ui::Box{{0.5f, 1}, {-300, -150}, {400, 70}}, false, "Be keeper");
+                   ui::Box{{0.5f, 1}, {-200, -115}, {360, 60}}, false, "Be keeper");
     auto* kick = ui::MakeButton(flyPanel, "shoot", "ShootAI.shoot", {}, "AI kick",
-                                ui::Box{{0.5f, 1}, {220, -150}, {300, 70}}, kToolColour);
+                                ui::Box{{0.5f, 1}, {200, -115}, {300, 60}}, kToolColour);
     out.gkFlyDebug->_buttonShoot = &kick->object();
 
     // ---- kick panel ----
@@ -122,12 +123,12 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     // ---- computer shooter panel ----
     SceneObject* aiObj = w.CreateObject("ShootAIDebug", canvas);
     out.shootAIDebug = aiObj->AddComponent<ShootAIDebug>();
-    SceneObject* aiPanel = Panel(canvas, "ShootAIDebugPanel", 0.27f, 620);
+    SceneObject* aiPanel = Panel(canvas, "ShootAIDebugPanel", 0.285f, 620);
     const char* sides[] = {"Left", "Right", "Both"};
     for (int i = 0; i < 3; ++i)
         ui::MakeButton(aiPanel, "onValueChanged_PopupShootDirection:" + std::to_string(i),
                        "ShootAIDebug.onValueChanged_PopupShootDirection", i, sides[i],
-                       ui::Box{{0.5f, 1}, {-330.0f + 330.0f * float(i), -50}, {300, 70}}, kToolColour);
+                       ui::Box{{0.5f, 1}, {-265.0f + 265.0f * float(i), -50}, {240, 70}}, kToolColour);
     SliderRow(aiPanel, "CurveLevel", "ShootAIDebug.onChange_CurveLevel", -130, 0.5f);
     SliderRow(aiPanel, "Difficulty", "ShootAIDebug.onChange_Difficulty", -210, 0.5f);
     Row yMid = SliderRow(aiPanel, "YMiddle", "ShootAIDebug.onChange_yMiddle", -290, 0.64f);
@@ -135,14 +136,14 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     out.shootAIDebug->_labelYMiddle = yMid.label;
     out.shootAIDebug->_labelYEnd = yEnd.label;
     out.shootAIDebug->_labelCurve =
-        ui::MakeText(aiPanel, "LabelCurve", "Curve", ui::Box{{0.5f, 1}, {-300, -450}, {400, 70}}, 34);
+        ui::MakeText(aiPanel, "LabelCurve", "Curve", ui::Box{{0.5f, 1}, {-200, -450}, {360, 70}}, 32);
     out.shootAIDebug->_sliderCurveRange = ui::MakeSlider(aiPanel, "SliderCurveRange", "",
-                                                         ui::Box{{0.5f, 1}, {220, -450}, {560, 60}}, 0, 1, 0.5f);
+                                                         ui::Box{{0.5f, 1}, {200, -450}, {400, 60}}, 0, 1, 0.5f);
     out.shootAIDebug->_sliderCurveRange->interactable = false; // shows the last bend only
     ui::MakeToggle(aiPanel, "onChange_TestForceGKAI", "ShootAIDebug.onChange_TestForceGKAI",
-                   ui::Box{{0.5f, 1}, {-300, -540}, {400, 70}}, true, "User kicks");
+                   ui::Box{{0.5f, 1}, {-200, -540}, {360, 70}}, true, "User kicks");
     ui::MakeButton(aiPanel, "OnClick_Shoot", "ShootAIDebug.OnClick_Shoot", {}, "Kick",
-                   ui::Box{{0.5f, 1}, {220, -540}, {300, 70}}, kToolColour);
+                   ui::Box{{0.5f, 1}, {200, -540}, {300, 70}}, kToolColour);
 
     // ---- the switch over all panels, the keeper's own panel included ----
     SceneObject* panelsObj = w.CreateObject("DebugPanels", canvas);
