@@ -26,7 +26,7 @@ namespace {
 
 // ---- scene values ----
 const Vec2 kRef{1080, 1920};
-constexpr int kToolsSortOrder = 5;           // over the match flow's screen
+constexpr int kToolsSortOrder = 5;           // under the in-match flow's screen (10): its panels cover the tools
 const Vec4 kPanelColour{0.05f, 0.05f, 0.08f, 0.8f};
 const Vec4 kToolColour{0.3f, 0.3f, 0.35f, 0.9f};
 const Vec4 kStepColour{0.85f, 0.55f, 0.1f, 0.95f};

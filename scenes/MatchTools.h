@@ -25,7 +25,7 @@ struct MatchTools {
     DebugPanels* panels = nullptr;
 };
 
-/// A portrait canvas for the tools, drawn over the match's own screen.
+/// A portrait canvas for the tools, under the in-match flow's screen.
 eng::SceneObject* MakeMatchToolsCanvas(eng::World& world);
 /// Creates the tools on `canvas` (a new tools canvas when null).
 MatchTools AddMatchTools(eng::World& world, eng::SceneObject* canvas = nullptr);

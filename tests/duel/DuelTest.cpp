@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "match/GoalDetermine.h"
 #include "match/GoalKeeperHorizontalFly.h"
+#include "match/GoalKeeperLevel.h"
 #include "match/ShootAI.h"
 #include "match/SimpleMatchLogic.h"
 #include "match/SwitchCamera.h"
@@ -92,6 +93,16 @@ TEST_F(Duel, ComputerKicksFromTheUsersSpotAndWallsStandInTurnsTwoAndFour) {
         }
         Decide(false);
     }
+}
+
+TEST_F(Duel, StartsWithTheUsersKickAgainstTheLevelZeroKeeper) {
+    s.Frames(3); // past every start-up step of the keeper and its panel
+    EXPECT_EQ(GoalKeeperLevel::share->_level, 0);
+    EXPECT_EQ(logic->_count, 0);
+    EXPECT_TRUE(GoalKeeperHorizontalFly::share->IsAIControl());
+    EXPECT_EQ(Text("CountTurn"), "1");
+    EXPECT_EQ(Text("LevelShootAI"), "0");
+    EXPECT_FALSE(ResultShown());
 }
 
 TEST_F(Duel, ShootingLevelFromTheSlider) {
