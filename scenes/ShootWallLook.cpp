@@ -79,11 +79,8 @@ std::shared_ptr<Mesh> NetWithCords(const Mesh& shape) {
 } // namespace
 
 void AddShootWallLookAndSound(World& w) {
-    // Grass around the marked pitch, and the markings over it.
-    if (Material* grass = MaterialOf(RendererOf(w, "Grass"))) {
-        grass->SetMainTexture(Texture::Load("Textures/grass"));
-        grass->SetColor({0.92f, 0.92f, 0.92f, 1});
-    }
+    // Grass around the marked pitch (plain: it is mostly far away), and the markings over it.
+    if (Material* grass = MaterialOf(RendererOf(w, "Grass"))) grass->SetColor({0.19f, 0.47f, 0.17f, 1});
     if (auto* g = RendererOf(w, "Grass")) g->castShadows = false;
     AddQuadObject(w, "PitchMarkings", Mesh::Plane(kMarkingsSize, kMarkingsSize), {0, kMarkingsLift, kMarkingsCentreZ},
                   {0, 0, 0}, "Diffuse", "Textures/pitch");

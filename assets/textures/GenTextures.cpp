@@ -422,7 +422,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const std::pair<const char*, std::function<Image()>> images[] = {
-        {"Textures/pitch", [] { return Pitch(2048); }},
+        {"Textures/pitch", [] { return Pitch(1024); }},
         {"Textures/grass", [] { return Grass(512); }},
         {"Textures/ball", [] { return Ball(512, 256); }},
         {"Textures/net", [] { return Net(1024, 512, 40, 16); }},

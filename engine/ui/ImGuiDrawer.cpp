@@ -26,7 +26,7 @@ const char* kFontFiles[] = {
     "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
     "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
 };
-constexpr float kFontPixels = 64.f; // rasterised once, scaled per text
+constexpr float kFontPixels = 48.f; // rasterised once, scaled per text
 
 ImU32 Col(const Vec4& c) {
     auto ch = [](float v) { return int(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
@@ -80,7 +80,7 @@ bool ImGuiDrawer::Init(std::string& error) {
     for (const char* f : kFontFiles) {
         if (!std::ifstream(f).good()) continue;
         ImFontConfig cfg;
-        cfg.OversampleH = 2;
+        cfg.OversampleH = 1; // a smaller atlas: less memory and a faster first frame
         I.font = io.Fonts->AddFontFromFileTTF(f, kFontPixels, &cfg);
         if (I.font) break;
     }
@@ -234,6 +234,8 @@ void ImGuiDrawer::Render() {
 
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The font atlas lives on the GPU from the first frame on; its CPU copies can go.
+    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
 }
 
 } // namespace eng::ui

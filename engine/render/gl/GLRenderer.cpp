@@ -33,6 +33,8 @@ const char* kVersion = "#version 300 es\nprecision highp float;\nprecision highp
 const char* kVersion = "#version 330 core\n";
 #endif
 
+// Lighting and fog are worked out per vertex: the scene's large flat surfaces
+// lose nothing by it, and the fragment stage stays cheap on software GL.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -40,55 +42,46 @@ layout(location = 2) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform int uMode;        // 0 lit, 1 unlit, 2 particle (2 x tint x texture), 3 flat colour (shadows)
+uniform vec3 uLightDir;   // towards the light
+uniform vec3 uCameraPos;
+uniform float uFogDensity;
 out vec2 vUV;
+out float vLight;
+out float vFog;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
     vUV = aUV;
+    vLight = 1.0;
+    if (uMode == 0) {
+        vec3 n = normalize(uNormalMat * aNormal);
+        // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
+        if (dot(n, uCameraPos - w.xyz) < 0.0) n = -n;
+        vLight = 0.55 + 0.5 * max(dot(n, normalize(uLightDir)), 0.0);
+    }
+    vFog = 0.0;
+    if (uMode != 3 && uFogDensity > 0.0) vFog = clamp(1.0 - exp(-uFogDensity * length(uCameraPos - w.xyz)), 0.0, 0.6);
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUV;
+in float vLight;
+in float vFog;
 uniform vec4 uColor;
-uniform int uMode;        // 0 lit, 1 unlit, 2 particle (2 x tint x texture), 3 flat colour (shadows)
+uniform int uMode;
 uniform int uHasTex;
 uniform int uFadeByU;     // trails: alpha falls with u
 uniform sampler2D uTex;
-uniform vec3 uLightDir;   // towards the light
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 fragColor;
 void main() {
-    vec4 tex = uHasTex == 1 ? texture(uTex, vUV) : vec4(1.0);
-    vec4 c;
-    if (uMode == 3) {
-        c = uColor;
-    } else if (uMode == 2) {
-        c = 2.0 * uColor * tex;
-    } else {
-        c = uColor * tex;
-        if (uMode == 0) {
-            vec3 n = normalize(vNormal);
-            // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
-            if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
-            float diff = max(dot(n, normalize(uLightDir)), 0.0);
-            c.rgb *= 0.55 + 0.5 * diff;
-        }
-    }
+    vec4 c = uColor;
+    if (uHasTex == 1) c *= texture(uTex, vUV);
+    if (uMode == 2) c *= 2.0;
+    c.rgb = mix(c.rgb * vLight, uFogColor, vFog);
     if (uFadeByU == 1) c.a *= clamp(vUV.x, 0.0, 1.0);
-    if (uMode != 3 && uFogDensity > 0.0) {
-        float d = length(uCameraPos - vWorld);
-        float f = 1.0 - exp(-uFogDensity * d);
-        c.rgb = mix(c.rgb, uFogColor, clamp(f, 0.0, 0.6));
-    }
     fragColor = c;
 }
 )";
@@ -159,6 +152,32 @@ void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
 }
 
+// The smaller levels, averaged 2 x 2 on the CPU: software GL builds them by
+// drawing, which costs far more at the first texture than this loop.
+void UploadMipmaps(const unsigned char* base, int w, int h) {
+    std::vector<unsigned char> prev, next;
+    const unsigned char* src = base; // the base level is read in place, not copied
+    int level = 0;
+    while (w > 1 || h > 1) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        next.assign(size_t(nw) * size_t(nh) * 4, 0);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                    auto at = [&](int xx, int yy) { return int(src[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
+                    next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
+                        (unsigned char)((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                }
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        prev.swap(next);
+        src = prev.data();
+        w = nw;
+        h = nh;
+    }
+}
+
 GLTexture* Upload(Texture& t) {
     if (t.backendData) return static_cast<GLTexture*>(t.backendData.get());
     auto gt = std::make_shared<GLTexture>();
@@ -177,8 +196,8 @@ GLTexture* Upload(Texture& t) {
     glBindTexture(GL_TEXTURE_2D, gt->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    UploadMipmaps(px, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -353,6 +372,8 @@ struct Item {
     std::shared_ptr<Mesh> mesh;
     Mat4 model;
     float dist;
+    bool ground = false;
+    float groundY = 0;
 };
 
 int ModeOf(const Material& m) {
@@ -439,12 +460,9 @@ void GLRenderer::Render() {
             if (!mat) continue;
             Item it{r, mat, mr->mesh, r->transform().localToWorld(), 0};
             const bool transparent = mat->shader() && mat->shader()->transparent;
-            if (transparent) {
-                it.dist = glm::length(Vec3(it.model[3]) - camPos);
-                blended.push_back(std::move(it));
-            } else {
-                opaque.push_back(std::move(it));
-            }
+            it.dist = glm::length(Vec3(it.model[3]) - camPos);
+            if (transparent) blended.push_back(std::move(it));
+            else opaque.push_back(std::move(it));
         }
 
         auto draw = [&](const Item& it, int mode, const Vec4& color, const Mat4& model) {
@@ -463,7 +481,18 @@ void GLRenderer::Render() {
         };
         glUniform1i(I.uFadeByU, 0);
 
-        // Opaque.
+        // Opaque, nearest first, so hidden fragments fail the depth test early; flat ground
+        // layers (pitch markings over grass) last, the highest first, so each ground pixel
+        // is shaded once.
+        for (auto& it : opaque) {
+            GpuMesh* g = I.Get(it.mesh);
+            it.ground = g->maxY - g->minY < 1e-4f && std::abs(it.model[1][1]) > 0.99f;
+            it.groundY = it.model[3][1];
+        }
+        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+            if (a.ground != b.ground) return !a.ground;
+            return a.ground ? a.groundY > b.groundY : a.dist < b.dist;
+        });
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
