@@ -45,9 +45,10 @@ TEST(HeadlessRuns, DemoPlaysKickAfterKickByItself) {
 }
 
 TEST(HeadlessRuns, DuelEndsAfterTenKicksWithItsResult) {
-    const std::string session = UserSwipes(1, 110, 1.5f) + R"({"t":119,"dump":"scene"})" "\n";
+    const std::string session = UserSwipes(1, 110, 1.5f) + R"({"t":119,"dump":"scene"})" "\n"
+                                R"({"t":119.5,"click":"OnClick_RestartGame"})" "\n" R"({"t":120.5,"dump":"scene"})" "\n";
     const GameRun run =
-        RunGame({"--headless", "--scene", "Duel", "--seconds", "120", "--seed", "4", "--prefs", ":memory:"}, session);
+        RunGame({"--headless", "--scene", "Duel", "--seconds", "121", "--seed", "4", "--prefs", ":memory:"}, session);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Kicks(run), 10u);
     const nlohmann::json scene = run.Dump("scene");
@@ -60,6 +61,13 @@ TEST(HeadlessRuns, DuelEndsAfterTenKicksWithItsResult) {
     const int ai = std::stoi(GameRun::Object(scene, "CountGoalAI")["text"].get<std::string>());
     EXPECT_EQ(text, me > ai ? "You Won" : me < ai ? "You Lose" : "Duel");
     EXPECT_GT(me + ai, 0);
+
+    // The result panel's control starts a new duel.
+    const nlohmann::json again = run.Dump("scene", 1);
+    EXPECT_FALSE(GameRun::Object(again, "PanelResult")["active"].get<bool>());
+    EXPECT_EQ(GameRun::Object(again, "CountGoalMe")["text"], "0");
+    EXPECT_EQ(GameRun::Object(again, "CountGoalAI")["text"], "0");
+    EXPECT_EQ(GameRun::Object(again, "CountTurn")["text"], "1");
 }
 
 TEST(HeadlessRuns, ReplayPutsTheBallThroughTheRecordedPositions) {
