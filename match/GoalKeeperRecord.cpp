@@ -42,6 +42,9 @@ void GoalKeeperRecord::OnDestroy() {
 }
 
 void GoalKeeperRecord::OnShoot() {
+    // A kick during a playback (the ball is live again after the replay's placement) gets
+    // the keeper back at once: it must not stay switched off for a real kick.
+    if (shouldReplay) StopReplay();
     shouldCapture = true;
     positionGK.clear();
     boneLeftRecord.clear();

@@ -130,6 +130,23 @@ TEST_F(Replay, StopReplayHandsTheKeeperBack) {
     EXPECT_NE(gkRec->_animatorGK->recorderMode(), eng::anim::RecorderMode::Playback);
 }
 
+TEST_F(Replay, AKickDuringAReplayEndsItAndIsRecorded) {
+    AwaitKick();
+    AwaitNextTurn();
+    s.world().operations().Call("RecordDebug.Replay");
+    ASSERT_TRUE(s.RunUntil([&] { return rec->shouldReplay; }, 1.5f));
+    s.Frames(5);
+    ShootAI::shareAI->shoot(); // a live kick while the replay plays
+    EXPECT_FALSE(rec->shouldReplay);
+    EXPECT_FALSE(gkRec->shouldReplay);
+    EXPECT_TRUE(GoalKeeper::share->enabled()); // the keeper plays the real kick
+    EXPECT_TRUE(GoalKeeperHorizontalFly::share->enabled());
+    EXPECT_TRUE(rec->shouldCapture);
+    EXPECT_TRUE(gkRec->shouldCapture);
+    s.Frames(10);
+    EXPECT_EQ(rec->ballRecordPosRot.size(), 10u); // the new kick's own frames, not the old ones
+}
+
 TEST_F(Replay, ReplayBeforeAnyKickPlaysNothing) {
     demo->SetAutoShoot(false);
     RunAfter::removeTasks(&demo->object());
