@@ -59,15 +59,17 @@ void PressTuningSwitch(eng::World& w) {
 struct FrameStats {
     std::vector<double> work;
     double firstFrame = 0;
+    int drawCalls = 0, widgets = 0;
     void Print(const std::string& driver) const {
         if (work.empty()) return;
         std::vector<double> s = work;
         std::sort(s.begin(), s.end());
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
-        std::fprintf(stderr, "FRAMESTATS driver=%s frames=%zu median_ms=%.3f p95_ms=%.3f first_frame_ms=%.1f peak_rss_mb=%.1f\n",
+        std::fprintf(stderr, "FRAMESTATS driver=%s frames=%zu median_ms=%.3f p95_ms=%.3f first_frame_ms=%.1f peak_rss_mb=%.1f"
+                     " draw_calls=%d widgets=%d\n",
                      driver.c_str(), s.size(), s[s.size() / 2] * 1e3, s[s.size() * 95 / 100] * 1e3, firstFrame * 1e3,
-                     double(ru.ru_maxrss) / 1024.0);
+                     double(ru.ru_maxrss) / 1024.0, drawCalls, widgets);
     }
 };
 
@@ -94,7 +96,7 @@ bool RunWindowed(const Options& opt, Game& game) {
         return false;
     }
     eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
-    w.AddSystem(std::move(drawer));
+    eng::ui::ImGuiDrawer* ui = w.AddSystem(std::move(drawer));
     eng::AudioSystem::InstallWithDevice(w);
     w.platform().headless = false;
     w.platform().urlOpener = [](const std::string& url) { eng::Window::OpenURL(url); };
@@ -131,7 +133,11 @@ bool RunWindowed(const Options& opt, Game& game) {
         window->Swap();
         const double done = eng::Window::Now();
         if (stats.work.empty()) stats.firstFrame = SinceStart();
-        if (wantStats) stats.work.push_back(done - frameStart);
+        if (wantStats) {
+            stats.work.push_back(done - frameStart);
+            stats.drawCalls = gl->stats().drawCalls;
+            stats.widgets = ui->drawnWidgets();
+        }
 
         if (w.platform().quitRequested) break;
         if (opt.frames && int64_t(w.time().frameCount) >= *opt.frames) break;
