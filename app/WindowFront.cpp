@@ -44,6 +44,17 @@ void PressEscape(eng::World& w) {
     }
 }
 
+// F1 presses the tuning panels' switch when the scene shows one, as a finger would.
+void PressTuningSwitch(eng::World& w) {
+    auto* ui = w.system<eng::ui::UISystem>();
+    auto* in = w.system<eng::InputSystem>();
+    eng::Vec2 at;
+    std::string why;
+    if (!ui || !in || !ui->ClickPoint("ToggleDebugPanels", at, why)) return;
+    in->Push({eng::PointerAction::Down, at});
+    in->Push({eng::PointerAction::Up, at});
+}
+
 // Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set.
 struct FrameStats {
     std::vector<double> work;
@@ -103,6 +114,7 @@ bool RunWindowed(const Options& opt, Game& game) {
         eng::WindowEvents ev = window->Pump(w.system<eng::InputSystem>(), eng::Screen::width(), eng::Screen::height());
         if (ev.quit) break;
         if (ev.escape) PressEscape(w);
+        if (ev.tuningKey) PressTuningSwitch(w);
         if (ev.appPause > 0 && !paused) { paused = true; w.SendAppPause(true); }
         if (ev.appPause < 0 && paused) { paused = false; w.SendAppPause(false); }
         window->Resize(eng::Screen::width(), eng::Screen::height()); // follows the scene's orientation

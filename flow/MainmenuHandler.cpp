@@ -29,6 +29,7 @@ constexpr float kLoadingTime = 5.0f;        // the loading screen before the mat
 constexpr float kLogoBrightTime = 1.5f;
 constexpr float kLogoDullTime = 0.9f;
 constexpr const char* kMatchScene = "2.ShootWall";
+constexpr const char* kModeScenes[] = {"Duel", "Keeper", "Demo"}; // modes 1, 2, 3
 
 void Show(const eng::Ref<SceneObject>& o, bool on) {
     if (SceneObject* p = o.get()) p->SetActive(on);
@@ -393,8 +394,10 @@ void MainmenuHandler::Loading_State() {
 
 eng::Routine MainmenuHandler::LoadGamePlay() {
     co_await eng::WaitSeconds(kLoadingTime);
-    // Only the free-kick mode has a match scene; the others keep the loading screen.
+    // The free-kick mode loads its match; modes 1 to 3 load the duel, the keeper
+    // mode and the demonstration.  Other modes keep the loading screen.
     if (ModesCount == 0) world().LoadScene(kMatchScene);
+    else if (ModesCount >= 1 && ModesCount <= 3) world().LoadScene(kModeScenes[ModesCount - 1]);
 }
 
 void MainmenuHandler::ParkingJamScene() {

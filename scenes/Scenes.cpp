@@ -5,9 +5,15 @@
 void RegisterSplashScene(eng::World&);
 void RegisterMainMenuScene(eng::World&);
 void RegisterShootWallScene(eng::World&);
+void RegisterDuelScene(eng::World&);
+void RegisterKeeperScene(eng::World&);
+void RegisterDemoScene(eng::World&);
 
 void RegisterScenes(eng::World& world) {
     RegisterSplashScene(world);
     RegisterMainMenuScene(world);
     RegisterShootWallScene(world);
+    RegisterDuelScene(world);
+    RegisterKeeperScene(world);
+    RegisterDemoScene(world);
 }

@@ -1,6 +1,7 @@
 // Scene "2.ShootWall": the match.  The pitch, a goal of real size with its net,
 // the ball with the kick, goal detection, the turn controller, the cameras and
 // slow motion.  All scene values (layout and tuning) are in the block below.
+#include "engine/animation/Curve.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -22,6 +23,9 @@
 #include "scenes/ShootWallFlow.h"
 #include "match/Pole.h"
 #include "match/Shoot.h"
+#include "match/ShootAI.h"
+#include "scenes/MatchStage.h"
+#include "scenes/MatchTools.h"
 #include "match/SlowMotion.h"
 #include "match/SmoothLookAt.h"
 #include "match/SwitchCamera.h"
@@ -54,6 +58,10 @@ constexpr float kNetBounce = 0.05f;
 constexpr float kBallControlLimit = 6.0f;  // steering ends 6 m before the goal line
 constexpr int kInitialGKLevel = 3;
 constexpr float kResetAfter = 1.5f;
+// Computer kicks: bend strength, and the share of the widest bend (3.5 m) allowed
+// towards the aimed side from 16.5 m (curve 0) to 32 m (curve 1) out.
+constexpr float kAICurveLevel = 0.5f;
+constexpr float kAINearBend = 0.2f;
 // Cameras.
 constexpr int kFOVportrait = 40, kFOVlandscape = 30;
 // -----------------------------------------------------------------------------
@@ -129,7 +137,9 @@ MeshRenderer* MakeHighlight(World& w, const char* name, Vec3 pos, Vec2 size) {
     return r;
 }
 
-void BuildShootWall(World& w) {
+} // namespace
+
+MatchStage BuildMatchStage(World& w) {
     Screen::SetOrientation(Orientation::Portrait);
     Time::SetTimeScale(1);
     PhysicsSystem::Ensure(w);
@@ -187,12 +197,14 @@ void BuildShootWall(World& w) {
     SceneObject* endPoint = w.CreateObject("EndPoint");
     endPoint->transform().SetEulerAngles({90, 0, 0});
 
-    auto* shoot = ball->AddComponent<Shoot>();
+    auto* shoot = ball->AddComponent<ShootAI>();
     shoot->_ball = body;
     shoot->_ballShadow = shadow;
     shoot->_ballTarget = target;
     shoot->_effect = trail;
     shoot->_ballControlLimit = kBallControlLimit;
+    shoot->_curveLevel = kAICurveLevel;
+    shoot->_animationCurve = eng::anim::Curve::EaseInOut(0, kAINearBend, 1, 1);
 
     auto* bt = target->AddComponent<BallTarget>();
     bt->_ball = ball;
@@ -258,15 +270,24 @@ void BuildShootWall(World& w) {
     auto* autoReset = turns->AddComponent<AutoResetAfterShootFinish>();
     autoReset->resetAfter = kResetAfter;
 
-    // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp).
-    const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight);
+    // The keeper, its clone, levels and panel, and the wall (scenes/KeeperSetup.cpp);
+    // the testers' tools share the keeper panel's canvas (scenes/MatchTools.cpp).
+    SceneObject* toolsCanvas = MakeMatchToolsCanvas(w);
+    const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight, toolsCanvas);
     // The keeper's kit is the material the back view turns see-through.
     if (keeper.keeper) sw->_matGK3 = keeper.keeper->_matGK;
-
-    // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
-    AddMatchFlow(w, {demoShoot, keeper.gkDebug, autoReset});
+    AddMatchTools(w, toolsCanvas);
 
     AddShootWallLookAndSound(w);
+    return {ball, shoot, poleLeft, poleRight, demoShoot, autoReset, toolsCanvas, keeper.gkDebug};
+}
+
+namespace {
+
+void BuildShootWall(World& w) {
+    const MatchStage stage = BuildMatchStage(w);
+    // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
+    AddMatchFlow(w, {stage.demoShoot, stage.gkDebug, stage.autoReset});
 }
 
 } // namespace

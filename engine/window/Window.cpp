@@ -69,6 +69,7 @@ WindowEvents Window::Pump(InputSystem* input, int screenW, int screenH) {
         case SDL_QUIT: out.quit = true; break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) out.escape = true;
+            if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) out.tuningKey = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (input && e.button.button == SDL_BUTTON_LEFT)

@@ -15,6 +15,7 @@ class InputSystem;
 struct WindowEvents {
     bool quit = false;         ///< the window was closed
     bool escape = false;       ///< Esc was pressed this pump
+    bool tuningKey = false;    ///< F1 was pressed this pump (opens or closes the tuning panels)
     int appPause = 0;          ///< +1 went to the background, -1 came back, 0 no change
 };
 
