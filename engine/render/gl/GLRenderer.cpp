@@ -92,6 +92,12 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
     float minY = 0, maxY = 0;
+    Vec3 boundsMin{0}, boundsMax{0};
+    // A closed surface (every edge between two triangles, wound the same way) hides its
+    // inner faces from a camera outside it: those are culled, and its flat shadow needs
+    // only the faces towards the light.  `outward`: counter-clockwise seen from outside.
+    bool closed = false;
+    bool outward = true;
 };
 
 struct GLTexture {
@@ -138,6 +144,42 @@ void BuildVertices(const Mesh& m, std::vector<Vertex>& out) {
         out[i].n = normals[i];
         out[i].uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
     }
+}
+
+// Whether the triangles make a closed, consistently wound surface.  Positions are
+// welded first (seams and poles repeat a point with other normals or uvs), and
+// triangles that collapse to a line or point are left out.
+void ClassifySurface(const Mesh& m, GpuMesh& g) {
+    g.closed = false;
+    g.outward = true;
+    if (m.indices.size() < 12 || m.indices.size() % 3 != 0) return;
+    const Vec3 extent = g.boundsMax - g.boundsMin;
+    const float cell = std::max({extent.x, extent.y, extent.z, 1e-6f}) * 1e-5f;
+    struct Key { int64_t x, y, z; bool operator==(const Key&) const = default; };
+    struct KeyHash { size_t operator()(const Key& k) const { return size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791); } };
+    std::unordered_map<Key, uint32_t, KeyHash> ids;
+    std::vector<uint32_t> weld(m.positions.size());
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        const Vec3 q = m.positions[i] / cell;
+        const Key k{int64_t(std::llround(q.x)), int64_t(std::llround(q.y)), int64_t(std::llround(q.z))};
+        weld[i] = ids.emplace(k, uint32_t(ids.size())).first->second;
+    }
+    std::unordered_map<uint64_t, int> edges; // directed edge -> uses
+    double volume = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+        if (a >= weld.size() || b >= weld.size() || c >= weld.size()) return;
+        const uint32_t wa = weld[a], wb = weld[b], wc = weld[c];
+        if (wa == wb || wb == wc || wa == wc) continue;
+        for (auto [u, v] : {std::pair{wa, wb}, std::pair{wb, wc}, std::pair{wc, wa}})
+            if (++edges[(uint64_t(u) << 32) | v] > 1) return; // an edge used twice the same way
+        volume += double(glm::dot(m.positions[a], glm::cross(m.positions[b], m.positions[c])));
+    }
+    if (edges.empty()) return;
+    for (const auto& [e, n] : edges)
+        if (!edges.count((e << 32) | (e >> 32))) return; // an open edge
+    g.closed = true;
+    g.outward = volume > 0;
 }
 
 void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
@@ -223,6 +265,7 @@ struct GLRenderer::Impl {
           uTex = -1, uLightDir = -1, uCameraPos = -1, uFogColor = -1, uFogDensity = -1;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
+    GLuint shadowVao = 0, shadowVbo = 0;      // all flat shadows of a camera, in one draw
     GLuint fbo = 0, colorRb = 0, depthRb = 0;  // the frame, at the screen's size
     int fboW = 0, fboH = 0;
 
@@ -245,6 +288,8 @@ struct GLRenderer::Impl {
     }
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
+    std::vector<Vertex> shadowVerts;
+    std::vector<Vec3> worldScratch;
     uint64_t frames = 0;
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f)); // towards the sun: high, behind the kicker
     Vec3 shadowDir = glm::normalize(Vec3(0.3f, -0.9f, 0.7f));
@@ -267,11 +312,11 @@ struct GLRenderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 4), m->indices.data(), GL_STATIC_DRAW);
         g.count = GLsizei(m->indices.size());
-        g.minY = g.maxY = 0;
-        if (!m->positions.empty()) {
-            g.minY = g.maxY = m->positions[0].y;
-            for (auto& p : m->positions) { g.minY = std::min(g.minY, p.y); g.maxY = std::max(g.maxY, p.y); }
-        }
+        g.boundsMin = g.boundsMax = m->positions.empty() ? Vec3(0) : m->positions[0];
+        for (auto& p : m->positions) { g.boundsMin = glm::min(g.boundsMin, p); g.boundsMax = glm::max(g.boundsMax, p); }
+        g.minY = g.boundsMin.y;
+        g.maxY = g.boundsMax.y;
+        ClassifySurface(*m, g);
         return &g;
     }
 
@@ -327,6 +372,9 @@ bool GLRenderer::Init(std::string& error) {
     glGenBuffers(1, &I.dynVbo);
     glGenBuffers(1, &I.dynEbo);
     SetupVao(I.dynVao, I.dynVbo, I.dynEbo);
+    glGenVertexArrays(1, &I.shadowVao);
+    glGenBuffers(1, &I.shadowVbo);
+    SetupVao(I.shadowVao, I.shadowVbo, 0);
     glBindVertexArray(0);
     return true;
 }
@@ -342,6 +390,8 @@ void GLRenderer::Shutdown() {
     I.meshes.clear();
     if (I.dynVao) { glDeleteVertexArrays(1, &I.dynVao); glDeleteBuffers(1, &I.dynVbo); glDeleteBuffers(1, &I.dynEbo); }
     I.dynVao = 0;
+    if (I.shadowVao) { glDeleteVertexArrays(1, &I.shadowVao); glDeleteBuffers(1, &I.shadowVbo); }
+    I.shadowVao = 0;
     if (I.program) glDeleteProgram(I.program);
     I.program = 0;
     if (I.fbo) {
@@ -442,6 +492,8 @@ void GLRenderer::Render() {
         glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         const Mat4 vp = cam->projectionMatrix() * cam->viewMatrix();
         const Vec3 camPos = cam->transform().position();
+        // The view may mirror (the game's frame is left-handed): front faces then wind the other way.
+        const bool viewMirrors = glm::determinant(Mat3(cam->viewMatrix())) < 0;
         glUniformMatrix4fv(I.uViewProj, 1, GL_FALSE, &vp[0][0]);
         glUniform3fv(I.uCameraPos, 1, &camPos[0]);
         glUniform3fv(I.uLightDir, 1, &I.lightDir[0]);
@@ -465,8 +517,25 @@ void GLRenderer::Render() {
             else opaque.push_back(std::move(it));
         }
 
+        bool culling = false;
+        auto setCull = [&](bool on, GLenum face) {
+            if (on != culling) { on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE); culling = on; }
+            if (on) glCullFace(face);
+        };
         auto draw = [&](const Item& it, int mode, const Vec4& color, const Mat4& model) {
             GpuMesh* g = I.Get(it.mesh);
+            // Inner faces of a closed opaque surface seen from outside are hidden anyway.
+            bool cull = false;
+            GLenum face = GL_BACK;
+            if (g->closed && mode != kFlat && !(it.mat->shader() && it.mat->shader()->transparent)) {
+                const Vec3 local = Vec3(glm::inverse(model) * Vec4(camPos, 1));
+                const bool inside = glm::all(glm::greaterThanEqual(local, g->boundsMin)) &&
+                                    glm::all(glm::lessThanEqual(local, g->boundsMax));
+                cull = !inside;
+                const bool mirrored = (glm::determinant(Mat3(model)) < 0) != viewMirrors;
+                face = (g->outward != mirrored) ? GL_BACK : GL_FRONT;
+            }
+            setCull(cull, face);
             const Mat3 nm = glm::transpose(glm::inverse(Mat3(model)));
             glUniformMatrix4fv(I.uModel, 1, GL_FALSE, &model[0][0]);
             glUniformMatrix3fv(I.uNormalMat, 1, GL_FALSE, &nm[0][0]);
@@ -508,15 +577,48 @@ void GLRenderer::Render() {
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.f, -4.f);
+        setCull(false, GL_BACK);
+        // Every caster's triangles are projected here and drawn at once.  Of a closed
+        // surface only the faces towards the light are kept: they cover its whole shadow.
         const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
+        I.shadowVerts.clear();
         for (auto& it : opaque) {
             if (!it.r->castShadows || ModeOf(*it.mat) != kLit) continue;
             GpuMesh* g = I.Get(it.mesh);
             const float top = Vec3(it.model * Vec4(0, g->maxY, 0, 1)).y;
             const float bottom = Vec3(it.model * Vec4(0, g->minY, 0, 1)).y;
             if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
-            draw(it, kFlat, Vec4(0.0f, 0.05f, 0.0f, 0.38f), shadow * it.model);
+            const Mesh& m = *it.mesh;
+            const Mat4 toGround = shadow * it.model;
+            I.worldScratch.resize(m.positions.size());
+            for (size_t i = 0; i < m.positions.size(); ++i) I.worldScratch[i] = Vec3(it.model * Vec4(m.positions[i], 1));
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+                if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
+                if (g->closed) {
+                    const Vec3& pa = I.worldScratch[a];
+                    if (glm::dot(glm::cross(I.worldScratch[b] - pa, I.worldScratch[c] - pa), I.lightDir) <= 0) continue;
+                }
+                for (uint32_t k : {a, b, c})
+                    I.shadowVerts.push_back({Vec3(toGround * Vec4(m.positions[k], 1)), Vec3(0, 1, 0), Vec2(0)});
+            }
             ++stats_.shadows;
+        }
+        if (!I.shadowVerts.empty()) {
+            const Mat4 id(1);
+            const Mat3 nm(1);
+            const Vec4 shade(0.0f, 0.05f, 0.0f, 0.38f);
+            glUniformMatrix4fv(I.uModel, 1, GL_FALSE, &id[0][0]);
+            glUniformMatrix3fv(I.uNormalMat, 1, GL_FALSE, &nm[0][0]);
+            glUniform4fv(I.uColor, 1, &shade[0]);
+            glUniform1i(I.uMode, kFlat);
+            glUniform1i(I.uHasTex, 0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindVertexArray(I.shadowVao);
+            glBindBuffer(GL_ARRAY_BUFFER, I.shadowVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.shadowVerts.size() * sizeof(Vertex)), I.shadowVerts.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(I.shadowVerts.size()));
+            ++stats_.drawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_STENCIL_TEST);
