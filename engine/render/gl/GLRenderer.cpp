@@ -24,9 +24,13 @@ using Mat3 = glm::mat3;
 
 namespace {
 
-// One program draws every shader the game names; uniforms pick the look.  The
-// bodies keep to what GLSL 3.30 core and GLSL ES 3.00 share; the version line is
-// chosen at build time (FK_GLES for the mobile build).
+// Each look the game names is drawn by its own small program, built from these
+// bodies with MODE (0 lit, 1 unlit, 2 particle: 2 x tint x texture, 3 flat colour
+// for shadows), TEX (a main texture) and FADE (trails: alpha falls with u) set:
+// a software rasteriser runs every line of a fragment shader for every pixel,
+// so nothing a look does not use is left in it.  The bodies keep to what GLSL
+// 3.30 core and GLSL ES 3.00 share; the version line is chosen at build time
+// (FK_GLES for the mobile build).
 #ifdef FK_GLES
 const char* kVersion = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 #else
@@ -42,46 +46,68 @@ layout(location = 2) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-uniform int uMode;        // 0 lit, 1 unlit, 2 particle (2 x tint x texture), 3 flat colour (shadows)
 uniform vec3 uLightDir;   // towards the light
 uniform vec3 uCameraPos;
 uniform float uFogDensity;
+#if defined(TEX) || defined(FADE)
 out vec2 vUV;
+#endif
+#if MODE == 0
 out float vLight;
+#endif
+#if MODE != 3
 out float vFog;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+#if defined(TEX) || defined(FADE)
     vUV = aUV;
-    vLight = 1.0;
-    if (uMode == 0) {
-        vec3 n = normalize(uNormalMat * aNormal);
-        // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
-        if (dot(n, uCameraPos - w.xyz) < 0.0) n = -n;
-        vLight = 0.55 + 0.5 * max(dot(n, normalize(uLightDir)), 0.0);
-    }
+#endif
+#if MODE == 0
+    vec3 n = normalize(uNormalMat * aNormal);
+    // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
+    if (dot(n, uCameraPos - w.xyz) < 0.0) n = -n;
+    vLight = 0.55 + 0.5 * max(dot(n, normalize(uLightDir)), 0.0);
+#endif
+#if MODE != 3
     vFog = 0.0;
-    if (uMode != 3 && uFogDensity > 0.0) vFog = clamp(1.0 - exp(-uFogDensity * length(uCameraPos - w.xyz)), 0.0, 0.6);
+    if (uFogDensity > 0.0) vFog = clamp(1.0 - exp(-uFogDensity * length(uCameraPos - w.xyz)), 0.0, 0.6);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kFragment = R"(
+#if defined(TEX) || defined(FADE)
 in vec2 vUV;
+#endif
+#if MODE == 0
 in float vLight;
+#endif
+#if MODE != 3
 in float vFog;
+#endif
 uniform vec4 uColor;
-uniform int uMode;
-uniform int uHasTex;
-uniform int uFadeByU;     // trails: alpha falls with u
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
-    if (uHasTex == 1) c *= texture(uTex, vUV);
-    if (uMode == 2) c *= 2.0;
-    c.rgb = mix(c.rgb * vLight, uFogColor, vFog);
-    if (uFadeByU == 1) c.a *= clamp(vUV.x, 0.0, 1.0);
+#ifdef TEX
+    c *= texture(uTex, vUV);
+#endif
+#if MODE == 2
+    c *= 2.0;
+#endif
+#if MODE == 0
+    c.rgb *= vLight;
+#endif
+#if MODE != 3
+    c.rgb = mix(c.rgb, uFogColor, vFog);
+#endif
+#ifdef FADE
+    c.a *= clamp(vUV.x, 0.0, 1.0);
+#endif
     fragColor = c;
 }
 )";
@@ -108,10 +134,10 @@ struct GLTexture {
 
 struct Vertex { Vec3 p, n; Vec2 uv; };
 
-GLuint Compile(GLenum type, const char* body, std::string& error) {
+GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {kVersion, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {kVersion, defines.c_str(), body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -259,10 +285,104 @@ Vec2 TextureSize(const std::shared_ptr<Texture>& t) {
     return Vec2(float(g->w), float(g->h));
 }
 
+namespace {
+
+enum Mode { kLit = 0, kUnlit = 1, kParticle = 2, kFlat = 3 };
+constexpr int kTextured = 4, kFading = 8; // added to a mode: the program's key
+
+struct Program {
+    GLuint id = 0;
+    bool failed = false;
+    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uTex = -1, uLightDir = -1, uCameraPos = -1,
+          uFogColor = -1, uFogDensity = -1;
+    uint64_t pass = 0; // the camera pass whose values it holds
+};
+
+GLuint Link(int key, std::string& error) {
+    std::string defines = "#define MODE " + std::to_string(key & 3) + "\n";
+    if (key & kTextured) defines += "#define TEX 1\n";
+    if (key & kFading) defines += "#define FADE 1\n";
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragment, error);
+    if (!fs) { glDeleteShader(vs); return 0; }
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+        error = log;
+        glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
+} // namespace
+
 struct GLRenderer::Impl {
-    GLuint program = 0;
-    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uMode = -1, uHasTex = -1, uFadeByU = -1,
-          uTex = -1, uLightDir = -1, uCameraPos = -1, uFogColor = -1, uFogDensity = -1;
+    GLuint program = 0; // the lit program, built at start: the renderer works once it exists
+    Program programs[16];
+    GLuint bound = 0;
+    uint64_t pass = 0;
+    // This camera pass's values, given to each program the first time the pass uses it.
+    Mat4 viewProj{1};
+    Vec3 cameraPos{0}, fogColor{0};
+    float fogDensity = 0;
+
+    bool Build(int key, std::string& error) {
+        Program& p = programs[key];
+        p.id = Link(key, error);
+        if (!p.id) { p.failed = true; return false; }
+        auto U = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.uModel = U("uModel"); p.uViewProj = U("uViewProj"); p.uNormalMat = U("uNormalMat");
+        p.uColor = U("uColor"); p.uTex = U("uTex"); p.uLightDir = U("uLightDir"); p.uCameraPos = U("uCameraPos");
+        p.uFogColor = U("uFogColor"); p.uFogDensity = U("uFogDensity");
+        return true;
+    }
+
+    /// Binds the program for a look, with this pass's camera values; null when it cannot be built.
+    Program* Use(int key) {
+        Program& p = programs[key];
+        if (!p.id) {
+            if (p.failed) return nullptr;
+            std::string error;
+            if (!Build(key, error)) {
+                Logf("Renderer: shader {} does not build: {}", key, error);
+                return nullptr;
+            }
+        }
+        if (bound != p.id) { glUseProgram(p.id); bound = p.id; }
+        if (p.pass != pass) {
+            p.pass = pass;
+            glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+            glUniform3fv(p.uCameraPos, 1, &cameraPos[0]);
+            glUniform3fv(p.uLightDir, 1, &lightDir[0]);
+            glUniform3fv(p.uFogColor, 1, &fogColor[0]);
+            glUniform1f(p.uFogDensity, fogDensity);
+            glUniform1i(p.uTex, 0);
+        }
+        return &p;
+    }
+
+    /// Sets what one draw of `key`'s program needs: its model matrix and colour.
+    Program* Prepare(int key, const Mat4& model, const Vec4& color) {
+        Program* p = Use(key);
+        if (!p) return nullptr;
+        glUniformMatrix4fv(p->uModel, 1, GL_FALSE, &model[0][0]);
+        if ((key & 3) == kLit) {
+            const Mat3 nm = glm::transpose(glm::inverse(Mat3(model)));
+            glUniformMatrix3fv(p->uNormalMat, 1, GL_FALSE, &nm[0][0]);
+        }
+        glUniform4fv(p->uColor, 1, &color[0]);
+        return p;
+    }
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
     GLuint shadowVao = 0, shadowVbo = 0;      // all flat shadows of a camera, in one draw
@@ -345,29 +465,8 @@ std::string GLRenderer::Describe() {
 
 bool GLRenderer::Init(std::string& error) {
     auto& I = *impl_;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment, error);
-    if (!fs) { glDeleteShader(vs); return false; }
-    I.program = glCreateProgram();
-    glAttachShader(I.program, vs);
-    glAttachShader(I.program, fs);
-    glLinkProgram(I.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(I.program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(I.program, sizeof log, nullptr, log);
-        error = log;
-        return false;
-    }
-    auto U = [&](const char* n) { return glGetUniformLocation(I.program, n); };
-    I.uModel = U("uModel"); I.uViewProj = U("uViewProj"); I.uNormalMat = U("uNormalMat");
-    I.uColor = U("uColor"); I.uMode = U("uMode"); I.uHasTex = U("uHasTex"); I.uFadeByU = U("uFadeByU");
-    I.uTex = U("uTex"); I.uLightDir = U("uLightDir"); I.uCameraPos = U("uCameraPos");
-    I.uFogColor = U("uFogColor"); I.uFogDensity = U("uFogDensity");
+    if (!I.Build(kLit, error)) return false;
+    I.program = I.programs[kLit].id;
     glGenVertexArrays(1, &I.dynVao);
     glGenBuffers(1, &I.dynVbo);
     glGenBuffers(1, &I.dynEbo);
@@ -392,8 +491,12 @@ void GLRenderer::Shutdown() {
     I.dynVao = 0;
     if (I.shadowVao) { glDeleteVertexArrays(1, &I.shadowVao); glDeleteBuffers(1, &I.shadowVbo); }
     I.shadowVao = 0;
-    if (I.program) glDeleteProgram(I.program);
+    for (Program& p : I.programs) {
+        if (p.id) glDeleteProgram(p.id);
+        p = Program{};
+    }
     I.program = 0;
+    I.bound = 0;
     if (I.fbo) {
         glDeleteFramebuffers(1, &I.fbo);
         glDeleteRenderbuffers(1, &I.colorRb);
@@ -413,8 +516,6 @@ void GLRenderer::PresentToWindow(int windowWidth, int windowHeight) {
 }
 
 namespace {
-
-enum Mode { kLit = 0, kUnlit = 1, kParticle = 2, kFlat = 3 };
 
 struct Item {
     Renderer* r;
@@ -478,8 +579,7 @@ void GLRenderer::Render() {
     }
     if (++I.frames % 120 == 0) I.Sweep();
 
-    glUseProgram(I.program);
-    glUniform1i(I.uTex, 0);
+    I.bound = 0; // the UI drawing binds its own program between frames
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_CULL_FACE);
 
@@ -494,12 +594,11 @@ void GLRenderer::Render() {
         const Vec3 camPos = cam->transform().position();
         // The view may mirror (the game's frame is left-handed): front faces then wind the other way.
         const bool viewMirrors = glm::determinant(Mat3(cam->viewMatrix())) < 0;
-        glUniformMatrix4fv(I.uViewProj, 1, GL_FALSE, &vp[0][0]);
-        glUniform3fv(I.uCameraPos, 1, &camPos[0]);
-        glUniform3fv(I.uLightDir, 1, &I.lightDir[0]);
-        const Vec3 fog(bg);
-        glUniform3fv(I.uFogColor, 1, &fog[0]);
-        glUniform1f(I.uFogDensity, cam->orthographic ? 0.f : 0.004f);
+        ++I.pass;
+        I.viewProj = vp;
+        I.cameraPos = camPos;
+        I.fogColor = Vec3(bg);
+        I.fogDensity = cam->orthographic ? 0.f : 0.004f;
 
         opaque.clear();
         blended.clear();
@@ -535,20 +634,14 @@ void GLRenderer::Render() {
                 const bool mirrored = (glm::determinant(Mat3(model)) < 0) != viewMirrors;
                 face = (g->outward != mirrored) ? GL_BACK : GL_FRONT;
             }
+            const GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
+            if (!I.Prepare(mode | (tex ? kTextured : 0), model, color)) return;
             setCull(cull, face);
-            const Mat3 nm = glm::transpose(glm::inverse(Mat3(model)));
-            glUniformMatrix4fv(I.uModel, 1, GL_FALSE, &model[0][0]);
-            glUniformMatrix3fv(I.uNormalMat, 1, GL_FALSE, &nm[0][0]);
-            glUniform4fv(I.uColor, 1, &color[0]);
-            glUniform1i(I.uMode, mode);
-            GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
-            glUniform1i(I.uHasTex, tex ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, tex);
+            if (tex) glBindTexture(GL_TEXTURE_2D, tex);
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
             ++stats_.drawCalls;
         };
-        glUniform1i(I.uFadeByU, 0);
 
         // Opaque, nearest first, so hidden fragments fail the depth test early; flat ground
         // layers (pitch markings over grass) last, the highest first, so each ground pixel
@@ -605,20 +698,14 @@ void GLRenderer::Render() {
             ++stats_.shadows;
         }
         if (!I.shadowVerts.empty()) {
-            const Mat4 id(1);
-            const Mat3 nm(1);
             const Vec4 shade(0.0f, 0.05f, 0.0f, 0.38f);
-            glUniformMatrix4fv(I.uModel, 1, GL_FALSE, &id[0][0]);
-            glUniformMatrix3fv(I.uNormalMat, 1, GL_FALSE, &nm[0][0]);
-            glUniform4fv(I.uColor, 1, &shade[0]);
-            glUniform1i(I.uMode, kFlat);
-            glUniform1i(I.uHasTex, 0);
-            glBindTexture(GL_TEXTURE_2D, 0);
+            if (I.Prepare(kFlat, Mat4(1), shade)) {
             glBindVertexArray(I.shadowVao);
             glBindBuffer(GL_ARRAY_BUFFER, I.shadowVbo);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.shadowVerts.size() * sizeof(Vertex)), I.shadowVerts.data(), GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, GLsizei(I.shadowVerts.size()));
             ++stats_.drawCalls;
+            }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_STENCIL_TEST);
@@ -657,21 +744,12 @@ void GLRenderer::Render() {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.scratch.size() * sizeof(Vertex)), I.scratch.data(), GL_STREAM_DRAW);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.dynEbo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(I.scratchIdx.size() * 4), I.scratchIdx.data(), GL_STREAM_DRAW);
-            const Mat4 id(1);
-            const Mat3 nm(1);
             const Material& m = *t->sharedMaterial;
             const int mode = ModeOf(m) == kLit ? kUnlit : ModeOf(m);
-            const Vec4 color = ColorOf(m);
-            glUniformMatrix4fv(I.uModel, 1, GL_FALSE, &id[0][0]);
-            glUniformMatrix3fv(I.uNormalMat, 1, GL_FALSE, &nm[0][0]);
-            glUniform4fv(I.uColor, 1, &color[0]);
-            glUniform1i(I.uMode, mode);
-            GLuint tex = TextureName(m.mainTexture());
-            glUniform1i(I.uHasTex, tex ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glUniform1i(I.uFadeByU, 1);
+            const GLuint tex = TextureName(m.mainTexture());
+            if (!I.Prepare(mode | kFading | (tex ? kTextured : 0), Mat4(1), ColorOf(m))) continue;
+            if (tex) glBindTexture(GL_TEXTURE_2D, tex);
             glDrawElements(GL_TRIANGLES, GLsizei(I.scratchIdx.size()), GL_UNSIGNED_INT, nullptr);
-            glUniform1i(I.uFadeByU, 0);
             ++stats_.drawCalls;
         }
         glDepthMask(GL_TRUE);
