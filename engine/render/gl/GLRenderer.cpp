@@ -112,6 +112,11 @@ void main() {
 }
 )";
 
+struct Vertex { Vec3 p, n; Vec2 uv; };
+
+// Meshes up to this size are drawn in one call with the others of their material.
+constexpr size_t kBatchVertices = 2048;
+
 struct GpuMesh {
     std::weak_ptr<Mesh> source;
     uint64_t version = 0;
@@ -124,6 +129,7 @@ struct GpuMesh {
     // only the faces towards the light.  `outward`: counter-clockwise seen from outside.
     bool closed = false;
     bool outward = true;
+    std::vector<Vertex> cpu; // kept for small meshes, which are drawn together with others of their material
 };
 
 struct GLTexture {
@@ -132,7 +138,6 @@ struct GLTexture {
     ~GLTexture() { if (name) glDeleteTextures(1, &name); }
 };
 
-struct Vertex { Vec3 p, n; Vec2 uv; };
 
 GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -409,6 +414,9 @@ struct GLRenderer::Impl {
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
     std::vector<Vertex> shadowVerts;
+    struct Batch { GLuint vao = 0, vbo = 0, ebo = 0; };
+    std::vector<Batch> batches; // buffers for the frame's batched draws, one set per draw
+    std::vector<uint32_t> batchIdx;
     std::vector<Vec3> worldScratch;
     uint64_t frames = 0;
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f)); // towards the sun: high, behind the kicker
@@ -426,6 +434,8 @@ struct GLRenderer::Impl {
         g.source = m;
         g.version = m->version;
         BuildVertices(*m, scratch);
+        if (scratch.size() <= kBatchVertices) g.cpu = scratch;
+        else g.cpu.clear();
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch.size() * sizeof(Vertex)), scratch.data(), GL_STATIC_DRAW);
@@ -489,6 +499,8 @@ void GLRenderer::Shutdown() {
     I.meshes.clear();
     if (I.dynVao) { glDeleteVertexArrays(1, &I.dynVao); glDeleteBuffers(1, &I.dynVbo); glDeleteBuffers(1, &I.dynEbo); }
     I.dynVao = 0;
+    for (auto& b : I.batches) { glDeleteVertexArrays(1, &b.vao); glDeleteBuffers(1, &b.vbo); glDeleteBuffers(1, &b.ebo); }
+    I.batches.clear();
     if (I.shadowVao) { glDeleteVertexArrays(1, &I.shadowVao); glDeleteBuffers(1, &I.shadowVbo); }
     I.shadowVao = 0;
     for (Program& p : I.programs) {
@@ -525,6 +537,7 @@ struct Item {
     float dist;
     bool ground = false;
     float groundY = 0;
+    bool drawn = false;
 };
 
 int ModeOf(const Material& m) {
@@ -621,22 +634,23 @@ void GLRenderer::Render() {
             if (on != culling) { on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE); culling = on; }
             if (on) glCullFace(face);
         };
+        // Inner faces of a closed opaque surface seen from outside are hidden anyway:
+        // 0 draws both sides, else the face to cull.
+        auto cullOf = [&](const Item& it, GpuMesh* g, int mode, const Mat4& model) -> GLenum {
+            if (!g->closed || mode == kFlat || (it.mat->shader() && it.mat->shader()->transparent)) return 0;
+            const Vec3 local = Vec3(glm::inverse(model) * Vec4(camPos, 1));
+            const bool inside = glm::all(glm::greaterThanEqual(local, g->boundsMin)) &&
+                                glm::all(glm::lessThanEqual(local, g->boundsMax));
+            if (inside) return 0;
+            const bool mirrored = (glm::determinant(Mat3(model)) < 0) != viewMirrors;
+            return (g->outward != mirrored) ? GL_BACK : GL_FRONT;
+        };
         auto draw = [&](const Item& it, int mode, const Vec4& color, const Mat4& model) {
             GpuMesh* g = I.Get(it.mesh);
-            // Inner faces of a closed opaque surface seen from outside are hidden anyway.
-            bool cull = false;
-            GLenum face = GL_BACK;
-            if (g->closed && mode != kFlat && !(it.mat->shader() && it.mat->shader()->transparent)) {
-                const Vec3 local = Vec3(glm::inverse(model) * Vec4(camPos, 1));
-                const bool inside = glm::all(glm::greaterThanEqual(local, g->boundsMin)) &&
-                                    glm::all(glm::lessThanEqual(local, g->boundsMax));
-                cull = !inside;
-                const bool mirrored = (glm::determinant(Mat3(model)) < 0) != viewMirrors;
-                face = (g->outward != mirrored) ? GL_BACK : GL_FRONT;
-            }
+            const GLenum face = cullOf(it, g, mode, model);
             const GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
             if (!I.Prepare(mode | (tex ? kTextured : 0), model, color)) return;
-            setCull(cull, face);
+            setCull(face != 0, face);
             if (tex) glBindTexture(GL_TEXTURE_2D, tex);
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
@@ -659,7 +673,59 @@ void GLRenderer::Render() {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
-        for (auto& it : opaque) draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
+        // Small meshes sharing a material (a figure's parts, the goal frame) go in one draw,
+        // their vertices moved to the world here; at the place of the nearest of them.
+        size_t batchNo = 0;
+        for (size_t i = 0; i < opaque.size(); ++i) {
+            Item& it = opaque[i];
+            if (it.drawn) continue;
+            const int mode = ModeOf(*it.mat);
+            GpuMesh* g = I.Get(it.mesh);
+            const GLenum face = cullOf(it, g, mode, it.model);
+            std::vector<size_t> group;
+            if (!it.ground && !g->cpu.empty()) {
+                for (size_t j = i + 1; j < opaque.size(); ++j) {
+                    Item& o = opaque[j];
+                    if (o.drawn || o.ground || o.mat != it.mat) continue;
+                    GpuMesh* og = I.Get(o.mesh);
+                    if (og->cpu.empty() || cullOf(o, og, mode, o.model) != face) continue;
+                    group.push_back(j);
+                }
+            }
+            if (group.empty()) { draw(it, mode, ColorOf(*it.mat), it.model); continue; }
+            group.insert(group.begin(), i);
+            I.scratch.clear();
+            I.batchIdx.clear();
+            for (size_t j : group) {
+                Item& o = opaque[j];
+                o.drawn = true;
+                const GpuMesh* og = I.Get(o.mesh);
+                const Mat3 nm = glm::transpose(glm::inverse(Mat3(o.model)));
+                const uint32_t base = uint32_t(I.scratch.size());
+                for (const Vertex& v : og->cpu) I.scratch.push_back({Vec3(o.model * Vec4(v.p, 1)), nm * v.n, v.uv});
+                for (uint32_t k : o.mesh->indices) I.batchIdx.push_back(base + k);
+            }
+            const GLuint tex = TextureName(it.mat->mainTexture());
+            if (!I.Prepare(mode | (tex ? kTextured : 0), Mat4(1), ColorOf(*it.mat))) continue;
+            setCull(face != 0, face);
+            if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+            if (batchNo == I.batches.size()) {
+                Impl::Batch b;
+                glGenVertexArrays(1, &b.vao);
+                glGenBuffers(1, &b.vbo);
+                glGenBuffers(1, &b.ebo);
+                SetupVao(b.vao, b.vbo, b.ebo);
+                I.batches.push_back(b);
+            }
+            const Impl::Batch& b = I.batches[batchNo++];
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.scratch.size() * sizeof(Vertex)), I.scratch.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(I.batchIdx.size() * 4), I.batchIdx.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, GLsizei(I.batchIdx.size()), GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+        }
 
         // Flat shadows of lit opaque casters standing above the ground, each pixel darkened once.
         glEnable(GL_BLEND);
