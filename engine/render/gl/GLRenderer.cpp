@@ -129,6 +129,7 @@ struct GpuMesh {
     // only the faces towards the light.  `outward`: counter-clockwise seen from outside.
     bool closed = false;
     bool outward = true;
+    bool convex = false; // closed and convex: its shadow is the outline of its points' shadows
     std::vector<Vertex> cpu; // kept for small meshes, which are drawn together with others of their material
 };
 
@@ -211,6 +212,36 @@ void ClassifySurface(const Mesh& m, GpuMesh& g) {
         if (!edges.count((e << 32) | (e >> 32))) return; // an open edge
     g.closed = true;
     g.outward = volume > 0;
+    // Convex when no point lies outside the plane of any face (tolerance relative to size).
+    const float size = std::max({extent.x, extent.y, extent.z});
+    const float eps = size * 1e-4f;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        Vec3 n = glm::cross(b - a, c - a);
+        const float len = glm::length(n);
+        if (len < size * size * 1e-6f) continue; // a sliver at a pole: its plane says nothing
+        n = n / len * (g.outward ? 1.f : -1.f);
+        for (const Vec3& p : m.positions)
+            if (glm::dot(p - a, n) > eps) return;
+    }
+    g.convex = true;
+}
+
+// The convex outline of points on the ground (x, z), counter-clockwise (monotone chain).
+void GroundHull(std::vector<Vec2>& pts, std::vector<Vec2>& hull) {
+    std::sort(pts.begin(), pts.end(), [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    hull.assign(pts.size() * 2, Vec2(0));
+    auto cross = [](const Vec2& o, const Vec2& a, const Vec2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
 }
 
 void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
@@ -418,6 +449,7 @@ struct GLRenderer::Impl {
     std::vector<Batch> batches; // buffers for the frame's batched draws, one set per draw
     std::vector<uint32_t> batchIdx;
     std::vector<Vec3> worldScratch;
+    std::vector<Vec2> hullPts, hull;
     uint64_t frames = 0;
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f)); // towards the sun: high, behind the kicker
     Vec3 shadowDir = glm::normalize(Vec3(0.3f, -0.9f, 0.7f));
@@ -749,6 +781,22 @@ void GLRenderer::Render() {
             if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
             const Mesh& m = *it.mesh;
             const Mat4 toGround = shadow * it.model;
+            if (g->convex) {
+                // A convex part's shadow is one polygon: its outline, as a fan.
+                I.hullPts.clear();
+                float groundY = 0;
+                for (const Vec3& p : m.positions) {
+                    const Vec3 q = Vec3(toGround * Vec4(p, 1));
+                    I.hullPts.push_back({q.x, q.z});
+                    groundY = q.y;
+                }
+                GroundHull(I.hullPts, I.hull);
+                for (size_t k = 1; k + 1 < I.hull.size(); ++k)
+                    for (const Vec2& h : {I.hull[0], I.hull[k], I.hull[k + 1]})
+                        I.shadowVerts.push_back({Vec3(h.x, groundY, h.y), Vec3(0, 1, 0), Vec2(0)});
+                ++stats_.shadows;
+                continue;
+            }
             I.worldScratch.resize(m.positions.size());
             for (size_t i = 0; i < m.positions.size(); ++i) I.worldScratch[i] = Vec3(it.model * Vec4(m.positions[i], 1));
             for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
