@@ -113,22 +113,27 @@ std::string FormatSvg(const RunResult& r) {
                      H - 24);
     s += fmt::format("<text x=\"24\" y=\"{0:.1f}\" text-anchor=\"middle\" transform=\"rotate(-90 24 {0:.1f})\">"
                      "goal rate (95 % interval)</text>\n", top + ph / 2);
-    // One line per shooting level, with its intervals as bars.
+    // One line per shooting level (as segments, which every renderer draws alike), with
+    // each point's interval as a bar.
     for (int sl = 0; sl < kShootingLevels; ++sl) {
-        std::string points;
+        std::string bars, segments, dots;
+        double px = -1, py = -1;
         for (int k = 0; k < kKeeperLevels; ++k) {
             const Tally t = TallyOf(r, k, sl, -1);
             if (t.kicks == 0) continue;
             const Interval g = Wilson(t.goals, t.kicks);
-            points += fmt::format("{:.1f},{:.1f} ", X(k), Y(g.rate));
-            s += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\" stroke=\"{3}\" "
-                             "stroke-opacity=\"0.45\" stroke-width=\"2\"/>\n", X(k), Y(g.low), Y(g.high), kColours[sl]);
-            s += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\" fill=\"{}\"/>\n", X(k), Y(g.rate),
-                             kColours[sl]);
+            const double x = X(k), y = Y(g.rate);
+            bars += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>\n", x, Y(g.low),
+                                Y(g.high));
+            if (px >= 0)
+                segments += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\"/>\n", px, py, x, y);
+            dots += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\"/>\n", x, y);
+            px = x;
+            py = y;
         }
-        if (!points.empty())
-            s += fmt::format("<polyline points=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2.5\"/>\n", points,
-                             kColours[sl]);
+        s += fmt::format("<g stroke=\"{}\" stroke-opacity=\"0.4\" stroke-width=\"2\">\n{}</g>\n", kColours[sl], bars);
+        s += fmt::format("<g stroke=\"{}\" stroke-width=\"2.5\">\n{}</g>\n", kColours[sl], segments);
+        s += fmt::format("<g fill=\"{}\" stroke=\"none\">\n{}</g>\n", kColours[sl], dots);
     }
     // Legend.
     const double lx = left + pw + 24;

@@ -151,13 +151,15 @@ KickRunner::~KickRunner() {
 
 Outcome KickRunner::Kick(const Cell& cell, uint64_t kickSeed) {
     eng::World& w = *s_->world;
-    w.random().Seed(kickSeed);
     undecided_ = false;
     const ShootingLevel lv = ShootingLevelAt(cell.shooting);
 
     // The turn: keeper level, wall, a new random spot (the wall lines up at the ball).
+    // The seed goes in after the wall flag: putting the wall up at the old spot draws a
+    // number of values that depends on that spot, and the new turn must not.
     GoalKeeperLevel::share->setLevel(cell.keeper);
     DemoShoot::share->SetIsWallKick(cell.wall);
+    w.random().Seed(kickSeed);
     DemoShoot::share->Reset(true);
     for (float left = kShootAfter; left > 1e-4f; left -= kWaitFrame) w.Frame(std::min(left, kWaitFrame));
 

@@ -61,7 +61,7 @@ public:
 
     /// One computer kick: set the keeper level and the wall, place the ball at a random
     /// spot as the game does, wait the turn's 1.5 s, kick, and play until goal detection
-    /// decides.  The world's random source is seeded with `kickSeed` first.
+    /// decides.  The world's random source is seeded with `kickSeed` before the placement.
     Outcome Kick(const Cell& cell, uint64_t kickSeed);
     /// True when the last kick ran out of time without a decision.
     bool lastUndecided() const { return undecided_; }
