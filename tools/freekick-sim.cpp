@@ -24,14 +24,13 @@ void DrawProgress(int64_t done, int64_t total) {
 }
 
 int Bench(const sim::Options& opt, int cores) {
-    const int64_t perThread = opt.kicksGiven ? opt.kicks : 224;
+    // The same kicks (same seed, same worlds) on one thread and on every core.
     sim::RunConfig one;
-    one.kicks = perThread;
+    one.kicks = opt.kicksGiven ? opt.kicks : sim::kCells * 8;
     one.seed = opt.seed;
     one.threads = 1;
     const sim::RunResult a = sim::Run(one);
     sim::RunConfig many = one;
-    many.kicks = perThread * cores;
     many.threads = cores;
     const sim::RunResult b = sim::Run(many);
     const double single = a.cpuSeconds > 0 ? double(a.kicks()) / a.cpuSeconds : 0;

@@ -31,8 +31,9 @@ const char* Usage() {
            "  --csv FILE    the table as CSV (default freekick-sim.csv)\n"
            "  --svg FILE    the goal-rate chart (default freekick-sim.svg)\n"
            "  --no-progress no progress bar\n"
-           "  --bench       print kicks per CPU-second on one thread, the throughput on every\n"
-           "                core and their ratio (--kicks: kicks per thread, default 224)\n";
+           "  --bench       play the same kicks on one thread and on every core (--threads) and\n"
+           "                print kicks per CPU-second, kicks per second and their ratio\n"
+           "                (--kicks default 896 here)\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
