@@ -134,6 +134,10 @@ TEST(Report, CsvTableAndChartCoverEveryLevel) {
     EXPECT_EQ(csv.rfind("keeper_level,shooting_level,wall,kicks,goals,saves,misses,goal_rate,", 0), 0u);
     // Keeper 12, shooting level 3, both walls: 20 kicks, 8 goals, 12 saves.
     EXPECT_NE(csv.find("\n12,3,all,20,8,12,0,0.4000,"), std::string::npos);
+    // The undecided kick of the first cell closes its rows.
+    const size_t first = csv.find("\n0,0,off,10,10,0,0,1.0000,");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(csv.substr(csv.find('\n', first + 1) - 2, 2), ",1");
 
     const std::string table = sim::FormatTable(r);
     EXPECT_EQ(Count(table, "\n"), size_t(2 + sim::kKeeperLevels * sim::kShootingLevels + 1));

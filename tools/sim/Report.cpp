@@ -59,7 +59,7 @@ std::string FormatTable(const RunResult& r) {
 
 std::string FormatCsv(const RunResult& r) {
     std::string s = "keeper_level,shooting_level,wall,kicks,goals,saves,misses,"
-                    "goal_rate,goal_low,goal_high,save_rate,save_low,save_high,miss_rate,miss_low,miss_high\n";
+                    "goal_rate,goal_low,goal_high,save_rate,save_low,save_high,miss_rate,miss_low,miss_high,undecided\n";
     const char* walls[] = {"off", "on", "all"};
     for (int k = 0; k < kKeeperLevels; ++k)
         for (int sl = 0; sl < kShootingLevels; ++sl)
@@ -67,9 +67,9 @@ std::string FormatCsv(const RunResult& r) {
                 const Tally t = TallyOf(r, k, sl, w);
                 const Interval g = Wilson(t.goals, t.kicks), sv = Wilson(t.saves, t.kicks),
                                m = Wilson(t.misses, t.kicks);
-                s += fmt::format("{},{},{},{},{},{},{},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f}\n",
+                s += fmt::format("{},{},{},{},{},{},{},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{}\n",
                                  k, sl, walls[w < 0 ? 2 : w], t.kicks, t.goals, t.saves, t.misses, g.rate, g.low,
-                                 g.high, sv.rate, sv.low, sv.high, m.rate, m.low, m.high);
+                                 g.high, sv.rate, sv.low, sv.high, m.rate, m.low, m.high, t.undecided);
             }
     return s;
 }

@@ -22,7 +22,8 @@ Tally TallyOf(const RunResult& r, int keeper, int shooting, int wall);
 /// without and with the wall.
 std::string FormatTable(const RunResult& r);
 /// CSV with a header row: per keeper level, shooting level and wall ("off", "on", "all"),
-/// the counts and the three rates with their interval bounds.
+/// the counts, the three rates with their interval bounds, and the kicks that ran out of
+/// time undecided (already counted among the misses).
 std::string FormatCsv(const RunResult& r);
 /// The chart as a complete SVG document.
 std::string FormatSvg(const RunResult& r);
