@@ -1,7 +1,9 @@
 // The balancing simulator: the same figures whatever the thread count, kicks that
 // really play out in the match (wall, keeper level, random spots), the report's
 // arithmetic and files, and the command line.
+#include "match/GoalKeeperHorizontalFly.h"
 #include "match/GoalKeeperLevel.h"
+#include "match/ShootAI.h"
 #include "match/Shoot.h"
 #include "match/Wall.h"
 #include "tools/sim/Options.h"
@@ -40,12 +42,22 @@ TEST(Simulator, SameSeedGivesTheSameCsvOnOneThreadAndOnThree) {
     EXPECT_EQ(one.kicks(), sim::kCells + 20);
     EXPECT_EQ(sim::FormatCsv(one), sim::FormatCsv(three));
     EXPECT_EQ(one.cells, three.cells);
+    // All three outcomes occur: goals, saves by the keeper, misses.
+    sim::Tally all;
+    for (const sim::Tally& t : one.cells) all += t;
+    EXPECT_GT(all.goals, 0);
+    EXPECT_GT(all.saves, 0);
+    EXPECT_GT(all.misses, 0);
     // And the seed matters.
     EXPECT_NE(sim::FormatCsv(one), sim::FormatCsv(Play(sim::kCells + 20, 10, 3)));
 }
 
 TEST(Simulator, KicksPlayOutInTheMatchWithTheCellsKeeperWallAndARandomSpot) {
     sim::KickRunner runner(3);
+    // The computer shoots and keeps goal.
+    ASSERT_TRUE(GoalKeeperHorizontalFly::share);
+    EXPECT_TRUE(GoalKeeperHorizontalFly::share->IsAIControl());
+    EXPECT_FALSE(ShootAI::shareAI->willBeShootByUser);
     std::array<int, 3> outcomes{};
     eng::Vec3 lastSpot(0);
     int newSpots = 0;

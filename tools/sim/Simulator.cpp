@@ -132,6 +132,8 @@ KickRunner::KickRunner(uint64_t worldSeed) : s_(std::make_unique<State>()) {
     // (computer keeper, computer shooter, the keeper's first level).
     w.Frame(kFlightFrame);
     w.Frame(kFlightFrame);
+    if (!ShootAI::shareAI || !DemoShoot::share || !GoalKeeperLevel::share || !GoalKeeper::share)
+        throw std::runtime_error("freekick-sim: the match scene lacks its shooter, turns or keeper");
     State* st = s_.get();
     st->finishId = GoalDetermine::EventFinishShoot.Add(nullptr, [st](bool isGoal, Area) {
         if (st->decided) return;
@@ -139,8 +141,6 @@ KickRunner::KickRunner(uint64_t worldSeed) : s_(std::make_unique<State>()) {
         st->goal = isGoal;
     });
     st->touchId = GoalKeeper::EventBallHitGK.Add(nullptr, [st] { st->touched = true; });
-    if (!ShootAI::shareAI || !DemoShoot::share || !GoalKeeperLevel::share || !GoalKeeper::share)
-        throw std::runtime_error("freekick-sim: the match scene lacks its shooter, turns or keeper");
 }
 
 KickRunner::~KickRunner() {
