@@ -35,9 +35,9 @@ struct ModeData {
 // Mode 0 is the free-kick match and open; the others are priced and locked.
 constexpr ModeData kModes[] = {
     {"Free Kick", "FreeKickLevel", "FreeKickUnlock", 0},
-    {"Parking Jam", "ParkingJamLevel", "ParkingJamUnlock", 1500},
-    {"Zig Zag", "ZigZagLevel", "ZigZagUnlock", 2500},
-    {"Fighting", "FightingLevel", "FightingUnlock", 4000},
+    {"Duel", "ParkingJamLevel", "ParkingJamUnlock", 1500},
+    {"Goalkeeper", "ZigZagLevel", "ZigZagUnlock", 2500},
+    {"Demo", "FightingLevel", "FightingUnlock", 4000},
 };
 constexpr int kLevelsPerMode = 10;
 // Footballer 0 is owned from the start.
@@ -113,6 +113,7 @@ SceneObject* BackButton(SceneObject* panel) {
 // A lock icon over a button, hidden until the lock refresh shows it.
 SceneObject* LockIcon(SceneObject* button) {
     SceneObject* lock = Panel(button, "Lock", kLockColour);
+    Img(lock, "LockSymbol", kCentre, {0, 0}, {72, 72}, {1, 1, 1, 1}, "UI/lock");
     lock->SetActive(false);
     return lock;
 }
@@ -194,7 +195,7 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     BackButton(panel);
     Button(panel, "LeftVehicleSelection", "LeftVehicleSelection", {}, {0, 0.5f}, {300, 0}, {150, 150}, "<");
     Button(panel, "RightVehicleSelection", "RightVehicleSelection", {}, {1, 0.5f}, {-700, 0}, {150, 150}, ">");
-    menu->Vehiclelock = Img(panel, "Vehiclelock", kCentre, {-200, 80}, {160, 160}, kLockColour);
+    menu->Vehiclelock = Img(panel, "Vehiclelock", kCentre, {-200, 80}, {160, 160}, {1, 1, 1, 1}, "UI/lock");
     menu->VehiclePriceText =
         Txt(panel, "VehiclePriceText", "0", kCentre, {-200, -60}, {400, 90}, 60)->GetComponent<ui::Text>();
     menu->VehicleSelection =
@@ -362,7 +363,7 @@ void BuildMainMenu(eng::World& w) {
     menu->StorePanel = store;
 
     // The coin counter stays visible over every screen.
-    Img(canvas, "CoinIcon", {1, 1}, {-330, -70}, {80, 80}, {1, 0.8f, 0.1f, 1});
+    Img(canvas, "CoinIcon", {1, 1}, {-330, -70}, {80, 80}, {1, 1, 1, 1}, "UI/coin");
     menu->TotalPrice = Txt(canvas, "TotalPrice", "0", {1, 1}, {-160, -70}, {240, 90}, 60)
                            ->GetComponent<ui::Text>();
 

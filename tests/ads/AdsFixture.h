@@ -24,7 +24,9 @@ struct AdsOptions {
     bool createManager = true;
     uint64_t seed = 1;
     bool headless = true;
-    eng::adsdk::AdNetworkConfig network = Default();
+    eng::adsdk::AdNetworkConfig network;
+
+    AdsOptions() : network(Default()) {}
 
     static eng::adsdk::AdNetworkConfig Default() {
         eng::adsdk::AdNetworkConfig c;

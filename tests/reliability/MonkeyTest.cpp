@@ -1,7 +1,7 @@
 // Random pointer, touch and control streams fed to the whole game (splash, menu,
 // match and whatever scene the controls lead to) with a fixed seed: nothing
 // crashes, and no object or body ever holds a non-finite position or velocity.
-// FK_MONKEY_FRAMES sets the length (default keeps CI quick; a million for a soak).
+// FK_MONKEY_FRAMES sets the length (a million by default).
 #include "app/Game.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
@@ -39,7 +39,11 @@ TEST(Monkey, RandomStreamsNeverCrashOrBreakTheWorld) {
     auto pixel = [&] {
         return eng::Vec2(float(rng() % (eng::Screen::width() + 40)) - 20, float(rng() % (eng::Screen::height() + 40)) - 20);
     };
-    const int64_t frames = FramesFromEnv(60000);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int64_t frames = FramesFromEnv(100000); // a million under a sanitizer is too slow for CI
+#else
+    const int64_t frames = FramesFromEnv(1000000);
+#endif
     std::set<std::string> scenes;
     bool held = false;
     for (int64_t f = 0; f < frames; ++f) {
