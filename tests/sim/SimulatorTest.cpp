@@ -34,22 +34,18 @@ size_t Count(const std::string& s, const std::string& needle) {
 } // namespace
 
 TEST(Simulator, SameSeedGivesTheSameCsvOnOneThreadAndOnThree) {
-    // Just over one kick per cell; the second kick of the first cells shares its world.
-    const sim::RunResult one = Play(sim::kCells + 20, 9, 1);
-    const sim::RunResult three = Play(sim::kCells + 20, 9, 3);
+    // One kick in each of the first cells, each in a world of its own (kept small: this
+    // also runs under ThreadSanitizer).
+    constexpr int64_t kKicks = 28;
+    const sim::RunResult one = Play(kKicks, 9, 1);
+    const sim::RunResult three = Play(kKicks, 9, 3);
     EXPECT_EQ(one.threads, 1);
     EXPECT_EQ(three.threads, 3);
-    EXPECT_EQ(one.kicks(), sim::kCells + 20);
+    EXPECT_EQ(one.kicks(), kKicks);
     EXPECT_EQ(sim::FormatCsv(one), sim::FormatCsv(three));
     EXPECT_EQ(one.cells, three.cells);
-    // All three outcomes occur: goals, saves by the keeper, misses.
-    sim::Tally all;
-    for (const sim::Tally& t : one.cells) all += t;
-    EXPECT_GT(all.goals, 0);
-    EXPECT_GT(all.saves, 0);
-    EXPECT_GT(all.misses, 0);
     // And the seed matters.
-    EXPECT_NE(sim::FormatCsv(one), sim::FormatCsv(Play(sim::kCells + 20, 10, 3)));
+    EXPECT_NE(sim::FormatCsv(one), sim::FormatCsv(Play(kKicks, 10, 3)));
 }
 
 TEST(Simulator, KicksPlayOutInTheMatchWithTheCellsKeeperWallAndARandomSpot) {
@@ -61,8 +57,10 @@ TEST(Simulator, KicksPlayOutInTheMatchWithTheCellsKeeperWallAndARandomSpot) {
     std::array<int, 3> outcomes{};
     eng::Vec3 lastSpot(0);
     int newSpots = 0;
-    for (int k = 0; k < 6; ++k) {
-        const sim::Cell cell{k % 2 == 0 ? 0 : 12, k % 4, k % 2 == 1};
+    constexpr int kKicks = 16;
+    for (int k = 0; k < kKicks; ++k) {
+        // Mostly the second hardest keeper, so that saves come up too.
+        const sim::Cell cell{k % 4 == 0 ? 0 : 12, k % 4, k % 2 == 1};
         const sim::Outcome o = runner.Kick(cell, sim::Mix({7, uint64_t(k)}));
         EXPECT_FALSE(runner.lastUndecided()) << "kick " << k;
         ++outcomes[size_t(o)];
@@ -74,8 +72,11 @@ TEST(Simulator, KicksPlayOutInTheMatchWithTheCellsKeeperWallAndARandomSpot) {
         newSpots += spot != lastSpot;
         lastSpot = spot;
     }
-    EXPECT_EQ(outcomes[0] + outcomes[1] + outcomes[2], 6);
-    EXPECT_EQ(newSpots, 6);
+    EXPECT_EQ(newSpots, kKicks);
+    // Goals, saves by the keeper and misses all occur.
+    EXPECT_GT(outcomes[size_t(sim::Outcome::Goal)], 0);
+    EXPECT_GT(outcomes[size_t(sim::Outcome::Save)], 0);
+    EXPECT_GT(outcomes[size_t(sim::Outcome::Miss)], 0);
 }
 
 TEST(Simulator, AKickDependsOnlyOnItsSeedInAFreshWorld) {
