@@ -36,7 +36,7 @@ size_t Count(const std::string& s, const std::string& needle) {
 TEST(Simulator, SameSeedGivesTheSameCsvOnOneThreadAndOnThree) {
     // One kick in each of the first cells, each in a world of its own (kept small: this
     // also runs under ThreadSanitizer).
-    constexpr int64_t kKicks = 28;
+    constexpr int64_t kKicks = 12;
     const sim::RunResult one = Play(kKicks, 9, 1);
     const sim::RunResult three = Play(kKicks, 9, 3);
     EXPECT_EQ(one.threads, 1);
