@@ -201,3 +201,4 @@ TEST(Options, TheProgramStopsWithStatusTwoOnABadFlag) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(out.find("--threads"), std::string::npos) << out;
 }
+
