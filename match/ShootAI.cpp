@@ -215,6 +215,13 @@ void ShootAI::Steer() {
     const Vec3 diff = local - ballLocal;
     const float len = glm::length(diff);
     const Vec3 dir = len > 0 ? diff / len : Vec3(0, 0, 1);
+    // The pass test above is in world z, the aim below in the kick frame: a point that
+    // lies beside or behind the ball in that frame has been passed too.  Aiming at it
+    // would ask for a near-infinite sideways speed and send the ball off the pitch.
+    if (dir.z < 0.1f) {
+        if (--_index < 0) _isShootByAI = false;
+        return;
+    }
     const float a1 = std::atan2(dir.x, dir.z);
     const float a2 = std::atan2(dir.y, dir.z);
     const float vxT = _zVelocity * std::tan(a1);

@@ -63,7 +63,13 @@ TEST(Soak, ComputerKicksKeepMemoryFlatAndLeaveNothingBehind) {
     ASSERT_EQ(counter->decided, kicks) << "the demo stopped kicking";
     const long atEnd = ResidentKB();
     std::printf("resident memory after %d kicks: %ld KB, after %d kicks: %ld KB\n", warmup, afterWarmup, kicks, atEnd);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer keeps freed memory in quarantine, so resident memory says nothing here;
+    // LeakSanitizer checks for leaks at exit instead.
+    (void)atEnd;
+#else
     EXPECT_LE(atEnd, afterWarmup + afterWarmup / 10) << "memory grew by more than 10 %";
+#endif
 
     // Leave the match: nothing of it may stay alive or be called.
     const auto inMatch = w.stats();

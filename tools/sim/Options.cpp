@@ -1,0 +1,91 @@
+#include "tools/sim/Options.h"
+#include <charconv>
+#include <limits>
+
+namespace sim {
+
+namespace {
+
+// A whole decimal number in [lo, hi], nothing else around it.
+template <class T>
+bool Number(const std::string& s, T lo, T hi, T& out) {
+    T v{};
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (s.empty() || ec != std::errc() || p != end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: freekick-sim [--kicks N] [--seed S] [--threads T] [--csv FILE] [--svg FILE]\n"
+           "                    [--no-progress] [--bench] [--help]\n"
+           "  Plays computer kicks in the headless match against every keeper level (0-13) and\n"
+           "  every duel shooting level (0-3), with and without the wall, and prints the goal,\n"
+           "  save and miss rates with 95 % intervals.\n"
+           "  --kicks N     kicks in all (default 20000), spread evenly over the 112 combinations\n"
+           "  --seed S      seed of the run (default 1); the same seed gives the same figures\n"
+           "  --threads T   worker threads, one match world each (default: every core)\n"
+           "  --csv FILE    the table as CSV (default freekick-sim.csv)\n"
+           "  --svg FILE    the goal-rate chart (default freekick-sim.svg)\n"
+           "  --no-progress no progress bar\n"
+           "  --bench       play the same kicks on one thread and on every core (--threads) and\n"
+           "                print kicks per CPU-second, kicks per second and their ratio\n"
+           "                (--kicks default 896 here)\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + ": missing value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--kicks") {
+            if (!value(v)) return false;
+            if (!Number<int64_t>(v, 1, int64_t(1) << 40, out.kicks)) {
+                error = "--kicks: not a positive whole number: '" + v + "'";
+                return false;
+            }
+            out.kicksGiven = true;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!Number<uint64_t>(v, 0, std::numeric_limits<uint64_t>::max(), out.seed)) {
+                error = "--seed: not a whole number: '" + v + "'";
+                return false;
+            }
+        } else if (a == "--threads") {
+            if (!value(v)) return false;
+            if (!Number<int>(v, 1, 1024, out.threads)) {
+                error = "--threads: not a thread count from 1 to 1024: '" + v + "'";
+                return false;
+            }
+        } else if (a == "--csv" || a == "--svg") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = a + ": empty file name";
+                return false;
+            }
+            (a == "--csv" ? out.csvPath : out.svgPath) = v;
+        } else if (a == "--bench") {
+            out.bench = true;
+        } else if (a == "--no-progress") {
+            out.progress = false;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else {
+            error = a + ": unknown flag";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,28 @@
+#pragma once
+// The simulator's command line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Options {
+    int64_t kicks = 20000;
+    uint64_t seed = 1;
+    int threads = 0;            ///< 0: every core
+    std::string csvPath = "freekick-sim.csv";
+    std::string svgPath = "freekick-sim.svg";
+    bool bench = false;         ///< print the speed figures instead of the table
+    bool kicksGiven = false;
+    bool progress = true;       ///< a progress bar when standard error is a terminal
+    bool help = false;
+};
+
+/// Parses the arguments after the program name.  False with `error` naming the flag
+/// that is unknown, lacks its value or has a bad one.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+/// The usage text.
+const char* Usage();
+
+} // namespace sim
