@@ -444,11 +444,8 @@ void MainmenuHandler::VehicleSelectionEntry() {
     if (!vehicles.empty()) Show(vehicles[static_cast<size_t>(VehiclesCount)], true);
 }
 
-void MainmenuHandler::LeftVehicleSelection() {
-    --VehiclesCount;
-    HideAllVehicles();
-    if (VehiclesCount < 0) VehiclesCount = static_cast<int>(vehicles.size()) - 1;
-    if (vehicles.empty()) { VehiclesCount = 0; return; }
+// The player at the browsing index, with its price and lock state.
+void MainmenuHandler::ShowBrowsedVehicle() {
     VehiclesCount = flow::ValidIndex(VehiclesCount, vehicles.size(), "VehiclesCount");
     if (VehiclePriceText && VehiclesCount < static_cast<int>(VehiclePrice.size()))
         VehiclePriceText->text = std::to_string(VehiclePrice[static_cast<size_t>(VehiclesCount)]);
@@ -457,17 +454,20 @@ void MainmenuHandler::LeftVehicleSelection() {
     Show(vehicles[static_cast<size_t>(VehiclesCount)], true);
 }
 
+void MainmenuHandler::LeftVehicleSelection() {
+    --VehiclesCount;
+    HideAllVehicles();
+    if (VehiclesCount < 0) VehiclesCount = static_cast<int>(vehicles.size()) - 1;
+    if (vehicles.empty()) { VehiclesCount = 0; return; }
+    ShowBrowsedVehicle();
+}
+
 void MainmenuHandler::RightVehicleSelection() {
     ++VehiclesCount;
     HideAllVehicles();
     if (VehiclesCount >= static_cast<int>(vehicles.size())) VehiclesCount = 0;
     if (vehicles.empty()) return;
-    VehiclesCount = flow::ValidIndex(VehiclesCount, vehicles.size(), "VehiclesCount");
-    if (VehiclePriceText && VehiclesCount < static_cast<int>(VehiclePrice.size()))
-        VehiclePriceText->text = std::to_string(VehiclePrice[static_cast<size_t>(VehiclesCount)]);
-    ApplyVehicleViewState();
-    Show(NotEnoughCash, false);
-    Show(vehicles[static_cast<size_t>(VehiclesCount)], true);
+    ShowBrowsedVehicle();
 }
 
 void MainmenuHandler::ShowOwnedVehicleState() {

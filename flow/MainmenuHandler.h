@@ -185,6 +185,7 @@ private:
     void SetState(MainStates s);
     void VehicleSelectionEntry();
     void ApplyVehicleViewState();
+    void ShowBrowsedVehicle();
     void ShowOwnedVehicleState();
     void GrantBrowsedVehicle();
     void HideAllVehicles();
