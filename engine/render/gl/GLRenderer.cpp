@@ -425,22 +425,62 @@ struct GLRenderer::Impl {
     GLuint fbo = 0, colorRb = 0, depthRb = 0;  // the frame, at the screen's size
     int fboW = 0, fboH = 0;
 
+    // The opaque meshes that have stood still, drawn once by the first camera and
+    // copied in (colour, depth and stencil) while that camera and they stay as they are.
+    GLuint stillFbo = 0, stillColorRb = 0, stillDepthRb = 0;
+    int stillW = 0, stillH = 0;
+    uint64_t stillKey = 0; // what the copy holds; 0 when it holds nothing
+    bool stillEnabled = true;
+    struct Track { uint64_t signature = 0; uint32_t stableFrames = 0; uint64_t seen = 0; };
+    std::unordered_map<const Renderer*, Track> tracks; // per opaque renderer of the first camera
+    Track cameraTrack;
+
+    static void Allocate(GLuint& fb, GLuint& color, GLuint& depth, int w, int h) {
+        if (!fb) {
+            glGenFramebuffers(1, &fb);
+            glGenRenderbuffers(1, &color);
+            glGenRenderbuffers(1, &depth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    static void Release(GLuint& fb, GLuint& color, GLuint& depth) {
+        if (!fb) return;
+        glDeleteFramebuffers(1, &fb);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+        fb = color = depth = 0;
+    }
+
+    /// Notes a signature; true once it has been the same for enough frames to count as still.
+    static bool Settle(Track& t, uint64_t signature) {
+        constexpr uint32_t kStillFrames = 4;
+        if (t.signature != signature) {
+            t.signature = signature;
+            t.stableFrames = 0;
+        } else if (t.stableFrames < kStillFrames) {
+            ++t.stableFrames;
+        }
+        return t.stableFrames >= kStillFrames;
+    }
+
     void EnsureTarget(int w, int h) {
         if (fbo && w == fboW && h == fboH) return;
-        if (!fbo) {
-            glGenFramebuffers(1, &fbo);
-            glGenRenderbuffers(1, &colorRb);
-            glGenRenderbuffers(1, &depthRb);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        Allocate(fbo, colorRb, depthRb, w, h);
         fboW = w;
         fboH = h;
+    }
+    void EnsureStillTarget(int w, int h) {
+        if (stillFbo && w == stillW && h == stillH) return;
+        Allocate(stillFbo, stillColorRb, stillDepthRb, w, h);
+        stillW = w;
+        stillH = h;
+        stillKey = 0;
     }
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
@@ -484,6 +524,7 @@ struct GLRenderer::Impl {
 
     // Meshes whose data is gone give their buffers back, now and then.
     void Sweep() {
+        std::erase_if(tracks, [&](const auto& kv) { return kv.second.seen + 1 < frames; });
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (it->second.source.expired()) {
                 glDeleteVertexArrays(1, &it->second.vao);
@@ -541,12 +582,15 @@ void GLRenderer::Shutdown() {
     }
     I.program = 0;
     I.bound = 0;
-    if (I.fbo) {
-        glDeleteFramebuffers(1, &I.fbo);
-        glDeleteRenderbuffers(1, &I.colorRb);
-        glDeleteRenderbuffers(1, &I.depthRb);
-        I.fbo = 0;
-    }
+    Impl::Release(I.fbo, I.colorRb, I.depthRb);
+    Impl::Release(I.stillFbo, I.stillColorRb, I.stillDepthRb);
+    I.stillKey = 0;
+    I.tracks.clear();
+}
+
+void GLRenderer::SetStillCopy(bool on) {
+    impl_->stillEnabled = on;
+    if (!on) impl_->stillKey = 0;
 }
 
 void GLRenderer::PresentToWindow(int windowWidth, int windowHeight) {
@@ -570,7 +614,15 @@ struct Item {
     bool ground = false;
     float groundY = 0;
     bool drawn = false;
+    bool still = false; // drawn into the copy of what stands still
 };
+
+constexpr uint64_t kHashSeed = 1469598103934665603ull;
+// FNV-1a over raw bytes: the values hashed are plain floats, ints and pointers.
+void Mix(uint64_t& h, const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
 
 int ModeOf(const Material& m) {
     const Shader* s = m.shader();
@@ -634,7 +686,6 @@ void GLRenderer::Render() {
         ++stats_.cameras;
         const Vec4 bg = cam->backgroundColor;
         glClearColor(bg.x, bg.y, bg.z, 1);
-        glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         const Mat4 vp = cam->projectionMatrix() * cam->viewMatrix();
         const Vec3 camPos = cam->transform().position();
         // The view may mirror (the game's frame is left-handed): front faces then wind the other way.
@@ -701,6 +752,36 @@ void GLRenderer::Render() {
             if (a.ground != b.ground) return !a.ground;
             return a.ground ? a.groundY > b.groundY : a.dist < b.dist;
         });
+        // What the first camera's opaque meshes look like this frame: those that have
+        // looked the same for a few frames, under a camera that has too, are "still".
+        uint64_t stillKey = 0;
+        if (ci == 0 && I.stillEnabled) {
+            uint64_t cam = kHashSeed;
+            Mix(cam, &vp[0][0], sizeof(Mat4));
+            Mix(cam, &camPos[0], sizeof(Vec3));
+            Mix(cam, &bg[0], sizeof(Vec4));
+            Mix(cam, &W, sizeof W);
+            Mix(cam, &H, sizeof H);
+            const bool camStill = I.Settle(I.cameraTrack, cam);
+            uint64_t sum = 0, count = 0;
+            for (auto& it : opaque) {
+                uint64_t h = kHashSeed;
+                const void* ids[3] = {it.mesh.get(), it.mat, it.mat->mainTexture().get()};
+                Mix(h, ids, sizeof ids);
+                Mix(h, &it.mesh->version, sizeof it.mesh->version);
+                Mix(h, &it.model[0][0], sizeof(Mat4));
+                const Vec4 color = ColorOf(*it.mat);
+                const int mode = ModeOf(*it.mat);
+                Mix(h, &color[0], sizeof color);
+                Mix(h, &mode, sizeof mode);
+                Impl::Track& t = I.tracks[it.r];
+                t.seen = I.frames;
+                it.still = I.Settle(t, h) && camStill;
+                if (it.still) { sum += h * 0x9E3779B97F4A7C15ull + 1; ++count; }
+            }
+            if (count) stillKey = (cam ^ sum ^ (count << 48)) | 1;
+        }
+
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -708,9 +789,10 @@ void GLRenderer::Render() {
         // Small meshes sharing a material (a figure's parts, the goal frame) go in one draw,
         // their vertices moved to the world here; at the place of the nearest of them.
         size_t batchNo = 0;
+        auto drawOpaque = [&](bool still) {
         for (size_t i = 0; i < opaque.size(); ++i) {
             Item& it = opaque[i];
-            if (it.drawn) continue;
+            if (it.drawn || it.still != still) continue;
             const int mode = ModeOf(*it.mat);
             GpuMesh* g = I.Get(it.mesh);
             const GLenum face = cullOf(it, g, mode, it.model);
@@ -718,7 +800,7 @@ void GLRenderer::Render() {
             if (!it.ground && !g->cpu.empty()) {
                 for (size_t j = i + 1; j < opaque.size(); ++j) {
                     Item& o = opaque[j];
-                    if (o.drawn || o.ground || o.mat != it.mat) continue;
+                    if (o.drawn || o.ground || o.mat != it.mat || o.still != still) continue;
                     GpuMesh* og = I.Get(o.mesh);
                     if (og->cpu.empty() || cullOf(o, og, mode, o.model) != face) continue;
                     group.push_back(j);
@@ -758,6 +840,30 @@ void GLRenderer::Render() {
             glDrawElements(GL_TRIANGLES, GLsizei(I.batchIdx.size()), GL_UNSIGNED_INT, nullptr);
             ++stats_.drawCalls;
         }
+        };
+        if (stillKey) {
+            // The still meshes are drawn again only when something about them changed;
+            // the frame starts from their copy, and the moving ones are drawn over it.
+            if (stillKey != I.stillKey) {
+                I.EnsureStillTarget(W, H);
+                glBindFramebuffer(GL_FRAMEBUFFER, I.stillFbo);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                drawOpaque(true);
+                I.stillKey = stillKey;
+                ++stats_.stillRedraws;
+            } else {
+                for (auto& it : opaque) it.drawn = it.drawn || it.still;
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.stillFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.fbo);
+            glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+            ++stats_.stillCopies;
+        } else {
+            glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        drawOpaque(false);
 
         // Flat shadows of lit opaque casters standing above the ground, each pixel darkened once.
         glEnable(GL_BLEND);

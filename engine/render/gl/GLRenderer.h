@@ -23,6 +23,8 @@ struct RenderStats {
     int cameras = 0;
     int shadows = 0;
     int transparent = 0;
+    int stillCopies = 0;  // frames started from the copy of the opaque meshes that stand still
+    int stillRedraws = 0; // times that copy was drawn again
 };
 
 class GLRenderer : public FrameSystem {
@@ -38,6 +40,11 @@ public:
     /// Copies the frame (drawn off-screen at the screen's size, so a window that cannot
     /// follow an orientation change still gets whole frames) to the window's surface.
     void PresentToWindow(int windowWidth, int windowHeight);
+
+    /// Whether the first camera's opaque meshes that have stood still (with the camera)
+    /// for a few frames are drawn once and copied in while nothing about them changes
+    /// (on by default).  The frame looks the same either way.
+    void SetStillCopy(bool on);
 
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
