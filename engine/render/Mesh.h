@@ -18,9 +18,20 @@ public:
     std::vector<Vec2> uvs;         ///< one per position (may be empty)
     std::vector<uint32_t> indices; ///< three per triangle, counter-clockwise seen from outside
     uint64_t version = 1;
-    void Changed() { ++version; }
+    /// After editing the data: the back end uploads it again, and a coarser version made
+    /// from the old shape no longer stands for it.
+    void Changed() {
+        ++version;
+        coarser.reset();
+    }
 
-    // ---- simple shapes, centred on the origin ----
+    /// The same shape with fewer triangles, drawn instead of this one while a unit of
+    /// the mesh's space covers fewer than `coarserBelow` pixels on screen (far away or
+    /// small), so that the outline differs by under a pixel.  It may have its own.
+    std::shared_ptr<Mesh> coarser;
+    float coarserBelow = 0;
+
+    // ---- simple shapes, centred on the origin; round ones come with coarser versions ----
     static std::shared_ptr<Mesh> Box(const Vec3& size);
     static std::shared_ptr<Mesh> Sphere(float radius, int slices = 16, int stacks = 12);
     /// Along y, full `height` from end cap to end cap.

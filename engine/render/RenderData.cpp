@@ -122,13 +122,62 @@ std::shared_ptr<Mesh> Lathe(const std::vector<Vec2>& profile, int slices, const 
             m->uvs.push_back({float(s) / float(slices), float(r) / float(std::max(rows - 1, 1))});
         }
     }
+    // A row on the axis is a pole: of each quad touching it only the triangle with area is kept.
     const uint32_t w = uint32_t(slices + 1);
-    for (int r = 0; r + 1 < rows; ++r)
+    for (int r = 0; r + 1 < rows; ++r) {
+        const bool poleBelow = profile[size_t(r)].x == 0, poleAbove = profile[size_t(r + 1)].x == 0;
         for (int s = 0; s < slices; ++s) {
             const uint32_t a = uint32_t(r) * w + uint32_t(s), b = a + w;
-            m->indices.insert(m->indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+            if (!poleBelow) m->indices.insert(m->indices.end(), {a, a + 1, b + 1});
+            if (!poleAbove) m->indices.insert(m->indices.end(), {a, b + 1, b});
         }
+    }
     return m;
+}
+
+// Hangs coarser versions of a round shape made with `slices` on `m`: 8 slices once its
+// radius covers under 10 pixels, 6 under 6 (a polygon's outline then stays within
+// about 0.8 pixel of the circle's).
+template <class Make>
+void AddCoarser(Mesh& m, float radius, int slices, Make make) {
+    Mesh* at = &m;
+    for (auto [fewer, pixels] : {std::pair{8, 10.f}, std::pair{6, 6.f}}) {
+        if (slices <= fewer || radius <= 0) continue;
+        at->coarser = make(fewer);
+        at->coarserBelow = pixels / radius;
+        at = at->coarser.get();
+        slices = fewer;
+    }
+}
+
+std::shared_ptr<Mesh> SphereShape(float radius, int slices, int stacks) {
+    std::vector<Vec2> profile;
+    stacks = std::max(stacks, 2);
+    for (int i = 0; i <= stacks; ++i) {
+        const float a = float(i) / float(stacks) * 3.14159265f;
+        profile.push_back({i == 0 || i == stacks ? 0.f : radius * std::sin(a), -radius * std::cos(a)});
+    }
+    return Lathe(profile, slices, "Sphere");
+}
+
+// `cap` profile steps for each rounded end.
+std::shared_ptr<Mesh> CapsuleShape(float radius, float height, int slices, int cap) {
+    const float half = std::max(height * 0.5f - radius, 0.0f);
+    std::vector<Vec2> profile;
+    for (int i = 0; i <= cap; ++i) {
+        const float a = float(i) / float(cap) * 1.5707963f;
+        profile.push_back({i == 0 ? 0.f : radius * std::sin(a), -half - radius * std::cos(a)});
+    }
+    for (int i = 0; i <= cap; ++i) {
+        const float a = float(i) / float(cap) * 1.5707963f;
+        profile.push_back({i == cap ? 0.f : radius * std::cos(a), half + radius * std::sin(a)});
+    }
+    return Lathe(profile, slices, "Capsule");
+}
+
+std::shared_ptr<Mesh> CylinderShape(float radius, float height, int slices) {
+    const float h = height * 0.5f;
+    return Lathe({{0, -h}, {radius, -h}, {radius, h}, {0, h}}, slices, "Cylinder");
 }
 } // namespace
 
@@ -146,34 +195,23 @@ std::shared_ptr<Mesh> Mesh::Box(const Vec3& size) {
 }
 
 std::shared_ptr<Mesh> Mesh::Sphere(float radius, int slices, int stacks) {
-    std::vector<Vec2> profile;
-    stacks = std::max(stacks, 2);
-    for (int i = 0; i <= stacks; ++i) {
-        const float a = float(i) / float(stacks) * 3.14159265f;
-        profile.push_back({radius * std::sin(a), -radius * std::cos(a)});
-    }
-    auto m = Lathe(profile, slices, "Sphere");
+    auto m = SphereShape(radius, slices, stacks);
+    AddCoarser(*m, radius, std::max(slices, 3), [&](int fewer) {
+        return SphereShape(radius, fewer, std::max(2, stacks * fewer / std::max(slices, 1)));
+    });
     return m;
 }
 
 std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int slices) {
-    const float half = std::max(height * 0.5f - radius, 0.0f);
-    std::vector<Vec2> profile;
-    const int cap = 6;
-    for (int i = 0; i <= cap; ++i) {
-        const float a = float(i) / float(cap) * 1.5707963f;
-        profile.push_back({radius * std::sin(a), -half - radius * std::cos(a)});
-    }
-    for (int i = 0; i <= cap; ++i) {
-        const float a = float(i) / float(cap) * 1.5707963f;
-        profile.push_back({radius * std::cos(a), half + radius * std::sin(a)});
-    }
-    return Lathe(profile, slices, "Capsule");
+    auto m = CapsuleShape(radius, height, slices, 4);
+    AddCoarser(*m, radius, std::max(slices, 3), [&](int fewer) { return CapsuleShape(radius, height, fewer, fewer / 4 + 1); });
+    return m;
 }
 
 std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int slices) {
-    const float h = height * 0.5f;
-    return Lathe({{0, -h}, {radius, -h}, {radius, h}, {0, h}}, slices, "Cylinder");
+    auto m = CylinderShape(radius, height, slices);
+    AddCoarser(*m, radius, std::max(slices, 3), [&](int fewer) { return CylinderShape(radius, height, fewer); });
+    return m;
 }
 
 std::shared_ptr<Mesh> Mesh::Plane(float width, float depth) {

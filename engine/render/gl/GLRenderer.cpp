@@ -488,6 +488,7 @@ struct GLRenderer::Impl {
     struct Batch { GLuint vao = 0, vbo = 0, ebo = 0; };
     std::vector<Batch> batches; // buffers for the frame's batched draws, one set per draw
     std::vector<uint32_t> batchIdx;
+    std::vector<size_t> group; // the items of one batched draw
     std::vector<Vec3> worldScratch;
     std::vector<Vec2> hullPts, hull;
     uint64_t frames = 0;
@@ -615,6 +616,10 @@ struct Item {
     float groundY = 0;
     bool drawn = false;
     bool still = false; // drawn into the copy of what stands still
+    // Opaque items: worked out once per frame.
+    GpuMesh* gpu = nullptr;
+    int mode = 0;
+    GLenum face = 0; // the face culled, 0 for none
 };
 
 constexpr uint64_t kHashSeed = 1469598103934665603ull;
@@ -686,7 +691,10 @@ void GLRenderer::Render() {
         ++stats_.cameras;
         const Vec4 bg = cam->backgroundColor;
         glClearColor(bg.x, bg.y, bg.z, 1);
-        const Mat4 vp = cam->projectionMatrix() * cam->viewMatrix();
+        const Mat4 proj = cam->projectionMatrix();
+        const Mat4 vp = proj * cam->viewMatrix();
+        // Pixels one unit covers on screen at clip depth w = 1.
+        const float pixelsAtOne = std::abs(proj[1][1]) * float(H) * 0.5f;
         const Vec3 camPos = cam->transform().position();
         // The view may mirror (the game's frame is left-handed): front faces then wind the other way.
         const bool viewMirrors = glm::determinant(Mat3(cam->viewMatrix())) < 0;
@@ -706,6 +714,16 @@ void GLRenderer::Render() {
             Material* mat = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();
             if (!mat) continue;
             Item it{r, mat, mr->mesh, r->transform().localToWorld(), 0};
+            if (it.mesh->coarser) {
+                // Far or small: a coarser version looks the same and costs less.
+                const float w = (vp * it.model[3]).w;
+                const float scale = std::max({glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
+                                              glm::length(Vec3(it.model[2]))});
+                if (w > 1e-3f) {
+                    const float pixelsPerUnit = pixelsAtOne * scale / w;
+                    while (it.mesh->coarser && pixelsPerUnit < it.mesh->coarserBelow) it.mesh = it.mesh->coarser;
+                }
+            }
             const bool transparent = mat->shader() && mat->shader()->transparent;
             it.dist = glm::length(Vec3(it.model[3]) - camPos);
             if (transparent) blended.push_back(std::move(it));
@@ -745,6 +763,9 @@ void GLRenderer::Render() {
         // is shaded once.
         for (auto& it : opaque) {
             GpuMesh* g = I.Get(it.mesh);
+            it.gpu = g;
+            it.mode = ModeOf(*it.mat);
+            it.face = cullOf(it, g, it.mode, it.model);
             it.ground = g->maxY - g->minY < 1e-4f && std::abs(it.model[1][1]) > 0.99f;
             it.groundY = it.model[3][1];
         }
@@ -793,27 +814,26 @@ void GLRenderer::Render() {
         for (size_t i = 0; i < opaque.size(); ++i) {
             Item& it = opaque[i];
             if (it.drawn || it.still != still) continue;
-            const int mode = ModeOf(*it.mat);
-            GpuMesh* g = I.Get(it.mesh);
-            const GLenum face = cullOf(it, g, mode, it.model);
-            std::vector<size_t> group;
+            const int mode = it.mode;
+            const GpuMesh* g = it.gpu;
+            const GLenum face = it.face;
+            I.group.clear();
             if (!it.ground && !g->cpu.empty()) {
                 for (size_t j = i + 1; j < opaque.size(); ++j) {
-                    Item& o = opaque[j];
-                    if (o.drawn || o.ground || o.mat != it.mat || o.still != still) continue;
-                    GpuMesh* og = I.Get(o.mesh);
-                    if (og->cpu.empty() || cullOf(o, og, mode, o.model) != face) continue;
-                    group.push_back(j);
+                    const Item& o = opaque[j];
+                    if (o.drawn || o.ground || o.mat != it.mat || o.still != still || o.gpu->cpu.empty() || o.face != face)
+                        continue;
+                    I.group.push_back(j);
                 }
             }
-            if (group.empty()) { draw(it, mode, ColorOf(*it.mat), it.model); continue; }
-            group.insert(group.begin(), i);
+            if (I.group.empty()) { draw(it, mode, ColorOf(*it.mat), it.model); continue; }
+            I.group.insert(I.group.begin(), i);
             I.scratch.clear();
             I.batchIdx.clear();
-            for (size_t j : group) {
+            for (size_t j : I.group) {
                 Item& o = opaque[j];
                 o.drawn = true;
-                const GpuMesh* og = I.Get(o.mesh);
+                const GpuMesh* og = o.gpu;
                 const Mat3 nm = glm::transpose(glm::inverse(Mat3(o.model)));
                 const uint32_t base = uint32_t(I.scratch.size());
                 for (const Vertex& v : og->cpu) I.scratch.push_back({Vec3(o.model * Vec4(v.p, 1)), nm * v.n, v.uv});
