@@ -59,7 +59,7 @@ void PressTuningSwitch(eng::World& w) {
 struct FrameStats {
     std::vector<double> work;
     double firstFrame = 0;
-    int drawCalls = 0, widgets = 0, stillCopies = 0, stillRedraws = 0;
+    int drawCalls = 0, widgets = 0, stillCopies = 0, stillRedraws = 0, partialFrames = 0;
     void Print(const std::string& driver) const {
         if (work.empty()) return;
         std::vector<double> s = work;
@@ -67,10 +67,10 @@ struct FrameStats {
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
         std::fprintf(stderr, "FRAMESTATS driver=%s frames=%zu median_ms=%.3f p95_ms=%.3f first_frame_ms=%.1f peak_rss_mb=%.1f"
-                     " draw_calls=%d widgets=%d still_copies=%d still_redraws=%d\n",
+                     " draw_calls=%d widgets=%d still_copies=%d still_redraws=%d partial_frames=%d\n",
                      driver.c_str(), s.size(), s[s.size() / 2] * 1e3, s[s.size() * 95 / 100] * 1e3, firstFrame * 1e3,
                      double(ru.ru_maxrss) / 1024.0, drawCalls, widgets, stillCopies,
-                     stillRedraws);
+                     stillRedraws, partialFrames);
     }
 };
 
@@ -139,6 +139,7 @@ bool RunWindowed(const Options& opt, Game& game) {
             stats.drawCalls = gl->stats().drawCalls;
             stats.stillCopies += gl->stats().stillCopies;
             stats.stillRedraws += gl->stats().stillRedraws;
+            stats.partialFrames += gl->stats().partialRects > 0 ? 1 : 0;
             stats.widgets = ui->drawnWidgets();
         }
 

@@ -23,6 +23,9 @@ public:
     virtual void MainThreadQueue() {}
     virtual void Tweens(float /*dt*/) {}
     virtual void Animation(float /*dt*/) {}
+    /// Step 10, before any system's Render: work a drawing system needs from another first
+    /// (the UI says where it will draw, so the 3D renderer knows what it must redraw).
+    virtual void BeforeRender() {}
     virtual void Render() {}
     /// Once, when the world shuts down, before objects are destroyed.
     virtual void Shutdown() {}

@@ -382,6 +382,7 @@ void World::Frame(float realDt) {
     // 9. After-frame steps.
     RunFrameStep(true);
     // 10. Render, then routines waiting for the end of the frame.
+    EachSystem([&](FrameSystem* s) { s->BeforeRender(); });
     EachSystem([&](FrameSystem* s) { s->Render(); });
     ResumeRoutines(true);
 

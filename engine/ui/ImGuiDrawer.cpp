@@ -12,6 +12,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -57,6 +58,8 @@ struct ImGuiDrawer::Impl {
     ImFont* font = nullptr;
     bool backend = false;
     float screenH = 0;
+    bool built = false;                  // this frame's drawing is laid out
+    std::vector<gl::ScreenRect> rects;   // where it lies
     std::map<std::string, std::shared_ptr<Texture>> sprites;
 
     ImTextureID Sprite(const std::string& path) {
@@ -121,6 +124,21 @@ struct DrawCtx {
     float H;
     ImGuiDrawer::Impl* impl;
     int count = 0;
+    std::vector<gl::ScreenRect>* rects = nullptr; // where each widget's vertices lie, bottom-left origin
+
+    // The bounds of the vertices added since `from`, one or two pixels wider for coverage.
+    void NoteSince(int from) const {
+        if (!rects || from >= dl->VtxBuffer.Size) return;
+        ImVec2 mn(FLT_MAX, FLT_MAX), mx(-FLT_MAX, -FLT_MAX);
+        for (int i = from; i < dl->VtxBuffer.Size; ++i) {
+            const ImVec2 p = dl->VtxBuffer[i].pos;
+            mn = ImVec2(std::min(mn.x, p.x), std::min(mn.y, p.y));
+            mx = ImVec2(std::max(mx.x, p.x), std::max(mx.y, p.y));
+        }
+        const int x0 = int(std::floor(mn.x)) - 2, x1 = int(std::ceil(mx.x)) + 2;
+        const int y0 = int(std::floor(H - mx.y)) - 2, y1 = int(std::ceil(H - mn.y)) + 2;
+        rects->push_back({x0, y0, x1 - x0, y1 - y0});
+    }
     ImVec2 Min(const Rect& r) const { return ImVec2(r.x, H - (r.y + r.h)); }
     ImVec2 Max(const Rect& r) const { return ImVec2(r.x + r.w, H - r.y); }
 };
@@ -151,6 +169,7 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
     if (!o.activeInHierarchy() || o.destroyPending()) return;
     auto* w = o.GetComponent<Widget>();
     bool clipped = false;
+    const int firstVertex = d.dl->VtxBuffer.Size;
     if (w && w->isActiveAndEnabled()) {
         const Rect r = w->screenRect();
         const ImVec2 mn = d.Min(r), mx = d.Max(r);
@@ -197,6 +216,7 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
             DrawText(d, *txt, r, scale);
             ++d.count;
         }
+        d.NoteSince(firstVertex);
         if (dynamic_cast<ScrollView*>(sel)) {
             d.dl->PushClipRect(mn, mx, true);
             clipped = true;
@@ -208,9 +228,10 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
 
 } // namespace
 
-void ImGuiDrawer::Render() {
+void ImGuiDrawer::BeforeRender() {
     auto& I = *impl_;
     drawn_ = 0;
+    I.built = false;
     if (!I.ctx || !I.backend) return;
     ImGui::SetCurrentContext(I.ctx);
     World& w = World::current();
@@ -228,11 +249,21 @@ void ImGuiDrawer::Render() {
                 canvases.push_back(c);
     // Nested canvases draw with their parents; roots by sort order, stable in creation order.
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    I.rects.clear();
     DrawCtx d{ImGui::GetBackgroundDrawList(), I.font, H, &I};
+    d.rects = &I.rects;
     for (Canvas* c : canvases) DrawObject(d, c->object(), c->scale());
     drawn_ = d.count;
-
     ImGui::Render();
+    I.built = true;
+    if (auto* renderer = w.system<gl::GLRenderer>()) renderer->SetOverlayRects(I.rects);
+}
+
+void ImGuiDrawer::Render() {
+    auto& I = *impl_;
+    if (!I.ctx || !I.backend || !I.built) return;
+    ImGui::SetCurrentContext(I.ctx);
+    ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The font atlas lives on the GPU from the first frame on; its CPU copies can go.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();

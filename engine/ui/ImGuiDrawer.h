@@ -18,6 +18,8 @@ public:
     int order() const override { return 200; } // after the 3D renderer (100)
     /// Creates the ImGui context, the font and the GL back end; needs a current GL context.
     bool Init(std::string& error);
+    /// Lays out this frame's drawing and tells the 3D renderer where it will draw.
+    void BeforeRender() override;
     void Render() override;
     void Shutdown() override;
     /// Widgets drawn in the last frame (tests, benchmarks).

@@ -114,6 +114,56 @@ void main() {
 
 struct Vertex { Vec3 p, n; Vec2 uv; };
 
+// A rectangle of the frame in whole pixels, [x0, x1) x [y0, y1), origin bottom-left.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    int64_t Area() const { return Empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
+    void Add(const Box& b) {
+        if (b.Empty()) return;
+        if (Empty()) { *this = b; return; }
+        x0 = std::min(x0, b.x0); y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1); y1 = std::max(y1, b.y1);
+    }
+    /// Overlapping, or apart by under `gap` pixels.
+    bool Meets(const Box& b, int gap = 0) const {
+        return !Empty() && !b.Empty() && x0 < b.x1 + gap && b.x0 < x1 + gap && y0 < b.y1 + gap && b.y0 < y1 + gap;
+    }
+};
+
+// The pixels that points seen through `vp` may cover on a w x h frame: their bounds, a
+// pixel or two wider; the whole frame when one is at or behind the eye.
+template <class Point>
+Box ProjectAll(const Mat4& vp, int w, int h, size_t n, Point at) {
+    float mnx = 1e30f, mny = 1e30f, mxx = -1e30f, mxy = -1e30f;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec4 c = vp * Vec4(at(i), 1);
+        if (c.w <= 1e-4f) return Box{0, 0, w, h};
+        const float x = (c.x / c.w * 0.5f + 0.5f) * float(w), y = (c.y / c.w * 0.5f + 0.5f) * float(h);
+        mnx = std::min(mnx, x); mxx = std::max(mxx, x);
+        mny = std::min(mny, y); mxy = std::max(mxy, y);
+    }
+    if (n == 0) return {};
+    auto clampTo = [](float v, int hi) { return int(std::clamp(v, -1.f, float(hi) + 1.f)); };
+    Box b{clampTo(std::floor(mnx) - 2, w), clampTo(std::floor(mny) - 2, h), clampTo(std::ceil(mxx) + 2, w),
+          clampTo(std::ceil(mxy) + 2, h)};
+    b.x0 = std::max(b.x0, 0); b.y0 = std::max(b.y0, 0);
+    b.x1 = std::min(b.x1, w); b.y1 = std::min(b.y1, h);
+    return b;
+}
+
+Box ProjectPoints(const Mat4& vp, int w, int h, const Vertex* v, size_t n) {
+    return ProjectAll(vp, w, h, n, [&](size_t i) { return v[i].p; });
+}
+
+// A mesh's box (its own space) placed by `model`.
+Box ProjectBounds(const Mat4& vp, int w, int h, const Mat4& model, const Vec3& mn, const Vec3& mx) {
+    return ProjectAll(vp, w, h, 8, [&](size_t i) {
+        const Vec3 p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
+        return Vec3(model * Vec4(p, 1));
+    });
+}
+
 // Meshes up to this size are drawn in one call with the others of their material.
 constexpr size_t kBatchVertices = 2048;
 
@@ -423,6 +473,51 @@ struct GLRenderer::Impl {
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
     GLuint shadowVao = 0, shadowVbo = 0;      // all flat shadows of a camera, in one draw
     GLuint fbo = 0, colorRb = 0, depthRb = 0;  // the frame, at the screen's size
+    std::vector<ScreenRect> overlay;            // where the overlay draws this frame
+    std::vector<Box> lastChanging;              // what changed in the last frame, to be drawn again now
+    uint64_t lastSceneKey = 0;                  // what stood still in it; 0 when it cannot be kept
+    bool shadowUploaded = false;
+    struct Ribbon { const Material* material = nullptr; std::vector<Vertex> verts; std::vector<uint32_t> idx; Box rect; };
+    std::vector<Ribbon> trails;                 // this frame's trails, built once
+
+    /// The rectangles to draw again when only `now` and the last frame's changes need it:
+    /// touching ones joined, at most a few; false when that is most of the frame.
+    bool PlanPartial(const std::vector<Box>& now, int w, int h, std::vector<Box>& out) const {
+        out.clear();
+        for (const auto* list : {&now, &lastChanging})
+            for (const Box& b : *list)
+                if (!b.Empty()) out.push_back(b);
+        // Touching ones are joined until none touch: the rectangles drawn are apart, so
+        // nothing blended is drawn twice over one pixel.
+        constexpr size_t kMostRects = 6;
+        for (;;) {
+            bool joined = false;
+            for (size_t i = 0; i < out.size() && !joined; ++i)
+                for (size_t j = i + 1; j < out.size(); ++j)
+                    if (out[i].Meets(out[j], 8)) {
+                        out[i].Add(out[j]);
+                        out.erase(out.begin() + std::ptrdiff_t(j));
+                        joined = true;
+                        break;
+                    }
+            if (joined) continue;
+            if (out.size() <= kMostRects) break;
+            size_t bi = 0, bj = 1;
+            int64_t best = INT64_MAX;
+            for (size_t i = 0; i < out.size(); ++i)
+                for (size_t j = i + 1; j < out.size(); ++j) {
+                    Box u = out[i];
+                    u.Add(out[j]);
+                    const int64_t grow = u.Area() - out[i].Area() - out[j].Area();
+                    if (grow < best) { best = grow; bi = i; bj = j; }
+                }
+            out[bi].Add(out[bj]);
+            out.erase(out.begin() + std::ptrdiff_t(bj));
+        }
+        int64_t area = 0;
+        for (const Box& b : out) area += b.Area();
+        return area * 2 < int64_t(w) * h;
+    }
     int fboW = 0, fboH = 0;
 
     // The opaque meshes that have stood still, drawn once by the first camera and
@@ -589,9 +684,11 @@ void GLRenderer::Shutdown() {
     I.tracks.clear();
 }
 
+void GLRenderer::SetOverlayRects(const std::vector<ScreenRect>& rects) { impl_->overlay = rects; }
+
 void GLRenderer::SetStillCopy(bool on) {
     impl_->stillEnabled = on;
-    if (!on) impl_->stillKey = 0;
+    if (!on) impl_->stillKey = impl_->lastSceneKey = 0;
 }
 
 void GLRenderer::PresentToWindow(int windowWidth, int windowHeight) {
@@ -607,15 +704,16 @@ void GLRenderer::PresentToWindow(int windowWidth, int windowHeight) {
 namespace {
 
 struct Item {
-    Renderer* r;
-    Material* mat;
+    Renderer* r = nullptr;
+    Material* mat = nullptr;
     std::shared_ptr<Mesh> mesh;
-    Mat4 model;
-    float dist;
+    Mat4 model{1};
+    float dist = 0;
     bool ground = false;
     float groundY = 0;
     bool drawn = false;
     bool still = false; // drawn into the copy of what stands still
+    Box rect;           // where it may cover the frame (worked out while the copy is in use)
     // Opaque items: worked out once per frame.
     GpuMesh* gpu = nullptr;
     int mode = 0;
@@ -675,6 +773,7 @@ void GLRenderer::Render() {
     for (Camera* c : reg.CamerasByDepth())
         if (c && c->isActiveAndEnabled()) cams.push_back(c);
     if (cams.empty()) {
+        I.lastSceneKey = 0;
         glClearColor(0.05f, 0.07f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         return;
@@ -713,7 +812,11 @@ void GLRenderer::Render() {
             if (!mr || !mr->mesh || mr->mesh->indices.empty()) continue;
             Material* mat = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();
             if (!mat) continue;
-            Item it{r, mat, mr->mesh, r->transform().localToWorld(), 0};
+            Item it;
+            it.r = r;
+            it.mat = mat;
+            it.mesh = mr->mesh;
+            it.model = r->transform().localToWorld();
             if (it.mesh->coarser) {
                 // Far or small: a coarser version looks the same and costs less.
                 const float w = (vp * it.model[3]).w;
@@ -773,9 +876,9 @@ void GLRenderer::Render() {
             if (a.ground != b.ground) return !a.ground;
             return a.ground ? a.groundY > b.groundY : a.dist < b.dist;
         });
-        // What the first camera's opaque meshes look like this frame: those that have
-        // looked the same for a few frames, under a camera that has too, are "still".
-        uint64_t stillKey = 0;
+        // What the first camera's meshes look like this frame: those that have looked the
+        // same for a few frames, under a camera that has too, are "still".
+        uint64_t stillKey = 0, sceneKey = 0;
         if (ci == 0 && I.stillEnabled) {
             uint64_t cam = kHashSeed;
             Mix(cam, &vp[0][0], sizeof(Mat4));
@@ -784,8 +887,7 @@ void GLRenderer::Render() {
             Mix(cam, &W, sizeof W);
             Mix(cam, &H, sizeof H);
             const bool camStill = I.Settle(I.cameraTrack, cam);
-            uint64_t sum = 0, count = 0;
-            for (auto& it : opaque) {
+            auto settle = [&](Item& it) {
                 uint64_t h = kHashSeed;
                 const void* ids[3] = {it.mesh.get(), it.mat, it.mat->mainTexture().get()};
                 Mix(h, ids, sizeof ids);
@@ -793,14 +895,32 @@ void GLRenderer::Render() {
                 Mix(h, &it.model[0][0], sizeof(Mat4));
                 const Vec4 color = ColorOf(*it.mat);
                 const int mode = ModeOf(*it.mat);
+                const bool shadows = it.r->castShadows;
                 Mix(h, &color[0], sizeof color);
                 Mix(h, &mode, sizeof mode);
+                Mix(h, &shadows, sizeof shadows);
                 Impl::Track& t = I.tracks[it.r];
                 t.seen = I.frames;
                 it.still = I.Settle(t, h) && camStill;
-                if (it.still) { sum += h * 0x9E3779B97F4A7C15ull + 1; ++count; }
+                return h * 0x9E3779B97F4A7C15ull + 1;
+            };
+            uint64_t sum = 0, count = 0;
+            for (auto& it : opaque) {
+                const uint64_t h = settle(it);
+                if (it.still) { sum += h; ++count; }
             }
-            if (count) stillKey = (cam ^ sum ^ (count << 48)) | 1;
+            if (count) {
+                I.EnsureStillTarget(W, H);
+                stillKey = (cam ^ sum ^ (count << 48)) | 1;
+                // The frame outside what moves stays as it was while the blended meshes
+                // that stand still stay so too.
+                uint64_t blendSum = 0, blendCount = 0;
+                for (auto& it : blended) {
+                    const uint64_t h = settle(it);
+                    if (it.still) { blendSum += h; ++blendCount; }
+                }
+                sceneKey = (stillKey ^ (blendSum * 31) ^ (blendCount << 40)) | 1;
+            }
         }
 
         glDisable(GL_BLEND);
@@ -809,11 +929,12 @@ void GLRenderer::Render() {
         glDepthMask(GL_TRUE);
         // Small meshes sharing a material (a figure's parts, the goal frame) go in one draw,
         // their vertices moved to the world here; at the place of the nearest of them.
+        // With `clip`, only meshes whose rectangle meets it.
         size_t batchNo = 0;
-        auto drawOpaque = [&](bool still) {
+        auto drawOpaque = [&](bool still, const Box* clip) {
         for (size_t i = 0; i < opaque.size(); ++i) {
             Item& it = opaque[i];
-            if (it.drawn || it.still != still) continue;
+            if (it.drawn || it.still != still || (clip && !it.rect.Meets(*clip))) continue;
             const int mode = it.mode;
             const GpuMesh* g = it.gpu;
             const GLenum face = it.face;
@@ -821,7 +942,8 @@ void GLRenderer::Render() {
             if (!it.ground && !g->cpu.empty()) {
                 for (size_t j = i + 1; j < opaque.size(); ++j) {
                     const Item& o = opaque[j];
-                    if (o.drawn || o.ground || o.mat != it.mat || o.still != still || o.gpu->cpu.empty() || o.face != face)
+                    if (o.drawn || o.ground || o.mat != it.mat || o.still != still || o.gpu->cpu.empty() || o.face != face ||
+                        (clip && !o.rect.Meets(*clip)))
                         continue;
                     I.group.push_back(j);
                 }
@@ -861,14 +983,197 @@ void GLRenderer::Render() {
             ++stats_.drawCalls;
         }
         };
+
+        // Flat shadows of lit opaque casters standing above the ground.  Every caster's
+        // triangles are projected here, to be drawn at once.  Of a closed surface only the
+        // faces towards the light are kept: they cover its whole shadow.
+        const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
+        I.shadowVerts.clear();
+        Box shadowRect, movingShadowRect; // of all shadows, and of the moving casters' ones
+        for (auto& it : opaque) {
+            if (!it.r->castShadows || it.mode != kLit) continue;
+            GpuMesh* g = it.gpu;
+            const float top = Vec3(it.model * Vec4(0, g->maxY, 0, 1)).y;
+            const float bottom = Vec3(it.model * Vec4(0, g->minY, 0, 1)).y;
+            if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
+            const Mesh& m = *it.mesh;
+            const Mat4 toGround = shadow * it.model;
+            const size_t first = I.shadowVerts.size();
+            if (g->convex) {
+                // A convex part's shadow is one polygon: its outline, as a fan.
+                I.hullPts.clear();
+                float groundY = 0;
+                for (const Vec3& p : m.positions) {
+                    const Vec3 q = Vec3(toGround * Vec4(p, 1));
+                    I.hullPts.push_back({q.x, q.z});
+                    groundY = q.y;
+                }
+                GroundHull(I.hullPts, I.hull);
+                for (size_t k = 1; k + 1 < I.hull.size(); ++k)
+                    for (const Vec2& h : {I.hull[0], I.hull[k], I.hull[k + 1]})
+                        I.shadowVerts.push_back({Vec3(h.x, groundY, h.y), Vec3(0, 1, 0), Vec2(0)});
+            } else {
+                I.worldScratch.resize(m.positions.size());
+                for (size_t i = 0; i < m.positions.size(); ++i) I.worldScratch[i] = Vec3(it.model * Vec4(m.positions[i], 1));
+                for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                    const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+                    if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
+                    if (g->closed) {
+                        const Vec3& pa = I.worldScratch[a];
+                        if (glm::dot(glm::cross(I.worldScratch[b] - pa, I.worldScratch[c] - pa), I.lightDir) <= 0) continue;
+                    }
+                    for (uint32_t k : {a, b, c})
+                        I.shadowVerts.push_back({Vec3(toGround * Vec4(m.positions[k], 1)), Vec3(0, 1, 0), Vec2(0)});
+                }
+            }
+            ++stats_.shadows;
+            if (stillKey) {
+                const Box r = ProjectPoints(vp, W, H, I.shadowVerts.data() + first, I.shadowVerts.size() - first);
+                shadowRect.Add(r);
+                if (!it.still) movingShadowRect.Add(r);
+            }
+        }
+        auto drawShadows = [&] {
+            if (I.shadowVerts.empty()) return;
+            // Each pixel darkened once.
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, 0, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.f, -4.f);
+            setCull(false, GL_BACK);
+            const Vec4 shade(0.0f, 0.05f, 0.0f, 0.38f);
+            if (I.Prepare(kFlat, Mat4(1), shade)) {
+                glBindVertexArray(I.shadowVao);
+                glBindBuffer(GL_ARRAY_BUFFER, I.shadowVbo);
+                if (!I.shadowUploaded) {
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.shadowVerts.size() * sizeof(Vertex)), I.shadowVerts.data(),
+                                 GL_STREAM_DRAW);
+                    I.shadowUploaded = true;
+                }
+                glDrawArrays(GL_TRIANGLES, 0, GLsizei(I.shadowVerts.size()));
+                ++stats_.drawCalls;
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_STENCIL_TEST);
+        };
+        I.shadowUploaded = false;
+
+        // Trails: camera-facing ribbons, fading towards the oldest point.
+        I.trails.clear();
+        for (const auto& ref : reg.trails()) {
+            TrailRenderer* t = ref.get();
+            if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial || t->points().size() < 2) continue;
+            const auto& pts = t->points();
+            Impl::Ribbon rb;
+            rb.material = t->sharedMaterial.get();
+            const size_t n = pts.size();
+            for (size_t i = 0; i < n; ++i) {
+                const Vec3 p = pts[i].position;
+                const Vec3 d = pts[std::min(i + 1, n - 1)].position - pts[i ? i - 1 : 0].position;
+                Vec3 side = glm::cross(d, camPos - p);
+                side = glm::length(side) > 1e-6f ? glm::normalize(side) : Vec3(1, 0, 0);
+                const float age = n > 1 ? float(i) / float(n - 1) : 1.f; // 0 oldest .. 1 newest
+                const float width = t->endWidth + (t->startWidth - t->endWidth) * age;
+                rb.verts.push_back({p - side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 0)});
+                rb.verts.push_back({p + side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 1)});
+                if (i + 1 < n) {
+                    uint32_t b = uint32_t(i * 2);
+                    rb.idx.insert(rb.idx.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
+                }
+            }
+            if (stillKey) rb.rect = ProjectPoints(vp, W, H, rb.verts.data(), rb.verts.size());
+            I.trails.push_back(std::move(rb));
+        }
+        auto drawTrails = [&](const Box* clip) {
+            for (const Impl::Ribbon& rb : I.trails) {
+                if (clip && !rb.rect.Meets(*clip)) continue;
+                glBindVertexArray(I.dynVao);
+                glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rb.verts.size() * sizeof(Vertex)), rb.verts.data(), GL_STREAM_DRAW);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.dynEbo);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(rb.idx.size() * 4), rb.idx.data(), GL_STREAM_DRAW);
+                const Material& m = *rb.material;
+                const int mode = ModeOf(m) == kLit ? kUnlit : ModeOf(m);
+                const GLuint tex = TextureName(m.mainTexture());
+                if (!I.Prepare(mode | kFading | (tex ? kTextured : 0), Mat4(1), ColorOf(m))) continue;
+                if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+                glDrawElements(GL_TRIANGLES, GLsizei(rb.idx.size()), GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+            }
+        };
+
+        // Blended, back to front.
+        std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+        auto drawBlended = [&](const Box* clip) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (auto& it : blended) {
+                if (clip && !it.rect.Meets(*clip)) continue;
+                draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
+                ++stats_.transparent;
+            }
+            drawTrails(clip);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        };
+
+        // Where this frame differs from the last: what moves now or moved then, and the
+        // overlay's places.  When only that changed, only that is drawn again.
+        std::vector<Box> changing;
+        if (stillKey) {
+            for (auto& it : opaque) {
+                it.rect = ProjectBounds(vp, W, H, it.model, it.gpu->boundsMin, it.gpu->boundsMax);
+                if (!it.still) changing.push_back(it.rect);
+            }
+            for (auto& it : blended) {
+                GpuMesh* g = I.Get(it.mesh);
+                it.rect = ProjectBounds(vp, W, H, it.model, g->boundsMin, g->boundsMax);
+                if (!it.still) changing.push_back(it.rect);
+            }
+            if (!movingShadowRect.Empty()) changing.push_back(movingShadowRect);
+            for (const Impl::Ribbon& rb : I.trails) changing.push_back(rb.rect);
+            for (const ScreenRect& r : I.overlay) changing.push_back(Box{r.x, r.y, r.x + r.w, r.y + r.h});
+        }
+        std::vector<Box> redraw;
+        const bool partial = stillKey && stillKey == I.stillKey && sceneKey == I.lastSceneKey && cams.size() == 1 &&
+                             I.PlanPartial(changing, W, H, redraw);
+        I.lastChanging = changing;
+        I.lastSceneKey = (cams.size() == 1) ? sceneKey : 0;
+
+        if (partial && I.frames == 300 && getenv("FK_RECTS")) { for (auto& r : redraw) fprintf(stderr, "RECT %d %d %d %d\n", r.x0, r.y0, r.x1-r.x0, r.y1-r.y0); for (auto& r : changing) fprintf(stderr, "CH %d %d %d %d\n", r.x0, r.y0, r.x1-r.x0, r.y1-r.y0); fprintf(stderr, "SHADOW %d %d %d %d\n", shadowRect.x0, shadowRect.y0, shadowRect.x1-shadowRect.x0, shadowRect.y1-shadowRect.y0); }
+        if (partial) {
+            // The rest of the frame is as the last one left it.  Every copy comes before
+            // any drawing: a copy into a frame with drawing queued would wait for it.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.stillFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.fbo);
+            for (const Box& r : redraw)
+                glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
+                                  GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+            glEnable(GL_SCISSOR_TEST);
+            for (const Box& r : redraw) {
+                glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+                for (auto& it : opaque) it.drawn = it.still;
+                drawOpaque(false, &r);
+                if (shadowRect.Meets(r)) drawShadows();
+                drawBlended(&r);
+                ++stats_.partialRects;
+            }
+            glDisable(GL_SCISSOR_TEST);
+            continue;
+        }
         if (stillKey) {
             // The still meshes are drawn again only when something about them changed;
             // the frame starts from their copy, and the moving ones are drawn over it.
             if (stillKey != I.stillKey) {
-                I.EnsureStillTarget(W, H);
                 glBindFramebuffer(GL_FRAMEBUFFER, I.stillFbo);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                drawOpaque(true);
+                drawOpaque(true, nullptr);
                 I.stillKey = stillKey;
                 ++stats_.stillRedraws;
             } else {
@@ -883,117 +1188,9 @@ void GLRenderer::Render() {
         } else {
             glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         }
-        drawOpaque(false);
-
-        // Flat shadows of lit opaque casters standing above the ground, each pixel darkened once.
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_EQUAL, 0, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.f, -4.f);
-        setCull(false, GL_BACK);
-        // Every caster's triangles are projected here and drawn at once.  Of a closed
-        // surface only the faces towards the light are kept: they cover its whole shadow.
-        const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
-        I.shadowVerts.clear();
-        for (auto& it : opaque) {
-            if (!it.r->castShadows || ModeOf(*it.mat) != kLit) continue;
-            GpuMesh* g = I.Get(it.mesh);
-            const float top = Vec3(it.model * Vec4(0, g->maxY, 0, 1)).y;
-            const float bottom = Vec3(it.model * Vec4(0, g->minY, 0, 1)).y;
-            if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
-            const Mesh& m = *it.mesh;
-            const Mat4 toGround = shadow * it.model;
-            if (g->convex) {
-                // A convex part's shadow is one polygon: its outline, as a fan.
-                I.hullPts.clear();
-                float groundY = 0;
-                for (const Vec3& p : m.positions) {
-                    const Vec3 q = Vec3(toGround * Vec4(p, 1));
-                    I.hullPts.push_back({q.x, q.z});
-                    groundY = q.y;
-                }
-                GroundHull(I.hullPts, I.hull);
-                for (size_t k = 1; k + 1 < I.hull.size(); ++k)
-                    for (const Vec2& h : {I.hull[0], I.hull[k], I.hull[k + 1]})
-                        I.shadowVerts.push_back({Vec3(h.x, groundY, h.y), Vec3(0, 1, 0), Vec2(0)});
-                ++stats_.shadows;
-                continue;
-            }
-            I.worldScratch.resize(m.positions.size());
-            for (size_t i = 0; i < m.positions.size(); ++i) I.worldScratch[i] = Vec3(it.model * Vec4(m.positions[i], 1));
-            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-                const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
-                if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
-                if (g->closed) {
-                    const Vec3& pa = I.worldScratch[a];
-                    if (glm::dot(glm::cross(I.worldScratch[b] - pa, I.worldScratch[c] - pa), I.lightDir) <= 0) continue;
-                }
-                for (uint32_t k : {a, b, c})
-                    I.shadowVerts.push_back({Vec3(toGround * Vec4(m.positions[k], 1)), Vec3(0, 1, 0), Vec2(0)});
-            }
-            ++stats_.shadows;
-        }
-        if (!I.shadowVerts.empty()) {
-            const Vec4 shade(0.0f, 0.05f, 0.0f, 0.38f);
-            if (I.Prepare(kFlat, Mat4(1), shade)) {
-            glBindVertexArray(I.shadowVao);
-            glBindBuffer(GL_ARRAY_BUFFER, I.shadowVbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.shadowVerts.size() * sizeof(Vertex)), I.shadowVerts.data(), GL_STREAM_DRAW);
-            glDrawArrays(GL_TRIANGLES, 0, GLsizei(I.shadowVerts.size()));
-            ++stats_.drawCalls;
-            }
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_STENCIL_TEST);
-
-        // Blended, back to front.
-        std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
-        for (auto& it : blended) {
-            draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
-            ++stats_.transparent;
-        }
-
-        // Trails: camera-facing ribbons, fading towards the oldest point.
-        for (const auto& ref : reg.trails()) {
-            TrailRenderer* t = ref.get();
-            if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial || t->points().size() < 2) continue;
-            const auto& pts = t->points();
-            I.scratch.clear();
-            I.scratchIdx.clear();
-            const size_t n = pts.size();
-            for (size_t i = 0; i < n; ++i) {
-                const Vec3 p = pts[i].position;
-                const Vec3 d = pts[std::min(i + 1, n - 1)].position - pts[i ? i - 1 : 0].position;
-                Vec3 side = glm::cross(d, camPos - p);
-                side = glm::length(side) > 1e-6f ? glm::normalize(side) : Vec3(1, 0, 0);
-                const float age = n > 1 ? float(i) / float(n - 1) : 1.f; // 0 oldest .. 1 newest
-                const float width = t->endWidth + (t->startWidth - t->endWidth) * age;
-                I.scratch.push_back({p - side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 0)});
-                I.scratch.push_back({p + side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 1)});
-                if (i + 1 < n) {
-                    uint32_t b = uint32_t(i * 2);
-                    I.scratchIdx.insert(I.scratchIdx.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
-                }
-            }
-            glBindVertexArray(I.dynVao);
-            glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.scratch.size() * sizeof(Vertex)), I.scratch.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.dynEbo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(I.scratchIdx.size() * 4), I.scratchIdx.data(), GL_STREAM_DRAW);
-            const Material& m = *t->sharedMaterial;
-            const int mode = ModeOf(m) == kLit ? kUnlit : ModeOf(m);
-            const GLuint tex = TextureName(m.mainTexture());
-            if (!I.Prepare(mode | kFading | (tex ? kTextured : 0), Mat4(1), ColorOf(m))) continue;
-            if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-            glDrawElements(GL_TRIANGLES, GLsizei(I.scratchIdx.size()), GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
-        }
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        drawOpaque(false, nullptr);
+        drawShadows();
+        drawBlended(nullptr);
     }
     glBindVertexArray(0);
     glUseProgram(0);

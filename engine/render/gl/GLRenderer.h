@@ -18,6 +18,11 @@ class Texture;
 
 namespace eng::gl {
 
+/// A rectangle of the frame in pixels, origin bottom-left.
+struct ScreenRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct RenderStats {
     int drawCalls = 0;
     int cameras = 0;
@@ -25,6 +30,7 @@ struct RenderStats {
     int transparent = 0;
     int stillCopies = 0;  // frames started from the copy of the opaque meshes that stand still
     int stillRedraws = 0; // times that copy was drawn again
+    int partialRects = 0; // rectangles redrawn when only parts of the frame changed (0: drawn whole)
 };
 
 class GLRenderer : public FrameSystem {
@@ -42,9 +48,15 @@ public:
     void PresentToWindow(int windowWidth, int windowHeight);
 
     /// Whether the first camera's opaque meshes that have stood still (with the camera)
-    /// for a few frames are drawn once and copied in while nothing about them changes
+    /// for a few frames are drawn once and copied in while nothing about them changes,
+    /// and whether, while the rest stands still too, only the parts of the frame where
+    /// something moves (meshes, their shadows, trails, the overlay) are drawn again
     /// (on by default).  The frame looks the same either way.
     void SetStillCopy(bool on);
+
+    /// Where the overlay drawn after this renderer (the UI) puts pixels this frame; given
+    /// before Render.  Those parts of the frame are drawn afresh under it.
+    void SetOverlayRects(const std::vector<ScreenRect>& rects);
 
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
