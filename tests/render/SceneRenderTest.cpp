@@ -9,7 +9,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Build.h"
+#include "engine/ui/Graphic.h"
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -156,6 +159,51 @@ TEST(SceneRender, NoCameraClearsAndWidgetsStillDraw) {
     g.world->Frame(1 / 60.f);
     Vec3 c = eng::gl::AverageColor(0, 0, 200, 200);
     EXPECT_LT(c.x + c.y + c.z, 90);
+}
+
+// While the view and most of the set stand still, the renderer draws again only where
+// something changes.  Every such frame must match the same frame drawn whole: a box
+// moving behind the net and through the goal frame with its shadow, a changing label,
+// and a label that goes away.
+TEST(SceneRender, RedrawingOnlyWhatChangesLooksLikeDrawingWhole) {
+    rendertest::GLWorld g;
+    const int W = 270, H = 480;
+    if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
+    eng::World& w = *g.world;
+    BuildFootballSet(w);
+    auto* mover = Put(w, "Mover", eng::Mesh::Box({0.6f, 0.6f, 0.6f}), {-6, 0.5f, 2.6f}, "Diffuse", {0.9f, 0.2f, 0.2f, 1});
+    eng::SceneObject* canvas = eng::ui::MakeCanvas(w, "Canvas", {540, 960});
+    eng::ui::Text* counter = eng::ui::MakeText(canvas, "Counter", "0", eng::ui::Box{{0.2f, 0.9f}, {0, 0}, {300, 80}}, 60);
+    eng::ui::Text* note = eng::ui::MakeText(canvas, "Note", "kick", eng::ui::Box{{0.7f, 0.3f}, {0, 0}, {300, 80}}, 50);
+
+    int partial = 0, compared = 0;
+    for (int f = 0; f < 48; ++f) {
+        // Still for a while, then across the goal behind the net, then out in front of it.
+        if (f >= 8) mover->transform().SetPosition({-6 + (f - 8) * 0.3f, 0.5f, f < 30 ? 2.6f : -1.f});
+        counter->text = std::to_string(f / 3);
+        if (f == 36) note->object().SetActive(false);
+        w.Frame(1 / 60.f);
+        if (g.gl->stats().partialRects == 0) continue;
+        ++partial;
+        if (f % 3) continue;
+        const std::vector<uint8_t> drawnInParts = eng::gl::ReadPixels(0, 0, W, H);
+        g.gl->SetStillCopy(false);
+        w.Frame(0); // the same frame, drawn whole
+        const std::vector<uint8_t> whole = eng::gl::ReadPixels(0, 0, W, H);
+        g.gl->SetStillCopy(true);
+        ASSERT_EQ(drawnInParts.size(), whole.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            if (std::abs(int(drawnInParts[i]) - int(whole[i])) > 2) ++differ;
+        EXPECT_EQ(differ, 0u) << "frame " << f;
+        if (differ) {
+            std::string err;
+            eng::gl::SaveScreenshot(rendertest::OutputDir() + "/partial_mismatch.png", W, H, err);
+        }
+        ++compared;
+    }
+    EXPECT_GT(partial, 15);
+    EXPECT_GT(compared, 4);
 }
 
 } // namespace

@@ -1145,7 +1145,6 @@ void GLRenderer::Render() {
         I.lastChanging = changing;
         I.lastSceneKey = (cams.size() == 1) ? sceneKey : 0;
 
-        if (partial && I.frames == 300 && getenv("FK_RECTS")) { for (auto& r : redraw) fprintf(stderr, "RECT %d %d %d %d\n", r.x0, r.y0, r.x1-r.x0, r.y1-r.y0); for (auto& r : changing) fprintf(stderr, "CH %d %d %d %d\n", r.x0, r.y0, r.x1-r.x0, r.y1-r.y0); fprintf(stderr, "SHADOW %d %d %d %d\n", shadowRect.x0, shadowRect.y0, shadowRect.x1-shadowRect.x0, shadowRect.y1-shadowRect.y0); }
         if (partial) {
             // The rest of the frame is as the last one left it.  Every copy comes before
             // any drawing: a copy into a frame with drawing queued would wait for it.
@@ -1217,6 +1216,14 @@ bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8
     rgba.assign(px, px + size_t(width) * size_t(height) * 4);
     stbi_image_free(px);
     return true;
+}
+
+std::vector<uint8_t> ReadPixels(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return {};
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
 }
 
 Vec3 AverageColor(int x, int y, int w, int h) {

@@ -77,6 +77,8 @@ Vec2 TextureSize(const std::shared_ptr<Texture>& t);
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error);
 /// Reads a PNG file as RGBA rows, top row first (tests and tools look at screenshots).
 bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8_t>& rgba);
+/// RGBA rows of a rectangle of the current frame, bottom row first (tests, tools).
+std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);
 /// Average RGB (0..255) of a rectangle of the current frame, origin bottom-left (tests, tools).
 Vec3 AverageColor(int x, int y, int w, int h);
 
