@@ -19,6 +19,11 @@ inline constexpr const char* SplashCount = "SplashCount";       ///< 1 once the 
 inline constexpr const char* RemoveAds = "RemoveAds";           ///< 1 = ads removed (read at start)
 inline constexpr const char* Showing2XRewarded = "Showing2XRewarded"; ///< one-shot rewarded-interstitial flag
 
+// Additions beside the saved progress keys above: the sound switches of the
+// settings screen.  Named for "off" so that an absent key (0) means on.
+inline constexpr const char* SoundEffectsOff = "SoundEffectsOff"; ///< 1 = effects switched off
+inline constexpr const char* MusicOff = "MusicOff";               ///< 1 = music (and the crowd) switched off
+
 inline std::string Indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
 inline std::string VehiclePrice(int player) { return Indexed(VehiclePricePrefix, player); }
 inline std::string ModePrice(int mode) { return Indexed(ModePricePrefix, mode); }

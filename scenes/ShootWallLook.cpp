@@ -7,6 +7,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "flow/SoundSettings.h"
+#include "match/CrowdBed.h"
 #include "match/GoalDetermine.h"
 #include "match/SimpleSoundLogic.h"
 #include "match/SoundManager.h"
@@ -130,4 +132,7 @@ void AddShootWallLookAndSound(World& w) {
     // Sound: the manager and the logic that plays the kick, the keeper's touch and the outcome.
     if (!w.FindComponent<SoundManager>(true)) w.CreateObject("SoundManager")->AddComponent<SoundManager>();
     if (!w.FindComponent<SimpleSoundLogic>(true)) w.CreateObject("SimpleSoundLogic")->AddComponent<SimpleSoundLogic>();
+    // The player's stored switches and the button clicks; the crowd under the play.
+    if (!w.FindComponent<SoundSettings>(true)) w.CreateObject("SoundSettings")->AddComponent<SoundSettings>();
+    if (!w.FindComponent<CrowdBed>(true)) w.CreateObject("CrowdBed")->AddComponent<CrowdBed>();
 }

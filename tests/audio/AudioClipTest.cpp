@@ -159,8 +159,12 @@ TEST(GeneratedSounds, LoopsJoinWithoutAClick) {
     for (auto type : {SOUND_NAME::BG_Crowd, SOUND_NAME::BG_Menu, SOUND_NAME::BG_Menu1}) {
         auto clip = SoundManager::getSound(type);
         ASSERT_TRUE(clip);
-        int jump = std::abs(int(clip->samples.front()) - int(clip->samples.back()));
-        EXPECT_LT(jump, 6000) << SoundClipPath(type);
+        // Per channel: the last frame runs on into the first.
+        const size_t ch = size_t(clip->channels), n = clip->samples.size();
+        for (size_t c = 0; c < ch; ++c) {
+            int jump = std::abs(int(clip->samples[c]) - int(clip->samples[n - ch + c]));
+            EXPECT_LT(jump, 6000) << SoundClipPath(type) << " channel " << c;
+        }
         EXPECT_GT(clip->length(), 4.f) << SoundClipPath(type);
     }
 }

@@ -1,7 +1,9 @@
 // The match heard through a real audio back end: the windowed game plays into
 // OpenAL Soft's wave writer (standing in for a sound card) while a session
-// kicks until one kick scores; the written sound must be quiet before the
-// first kick, and carry the scoring kick and then the goal.
+// kicks until one kick scores.  The written sound must carry the crowd's murmur
+// before the first kick, the scoring kick, and then the goal clearly louder than
+// the murmur; it never clips (peak under -1 dBFS) and is real stereo (the two
+// channels differ).
 #include "engine/audio/AudioClip.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -33,7 +35,28 @@ float Rms(const eng::AudioClip& c, double from, double to) {
     return b > a ? float(std::sqrt(s / double(b - a)) / 32768.0) : 0.f;
 }
 
-TEST(MatchSound, KickAndGoalAreHeard) {
+// The loudest sample of the clip, as a share of full scale.
+float Peak(const eng::AudioClip& c) {
+    int m = 0;
+    for (int16_t v : c.samples) m = std::max(m, std::abs(int(v)));
+    return float(m) / 32768.f;
+}
+
+// How different the two channels are over [from, to): the loudness of their
+// difference beside the loudness of their sum (0 for a mono signal in both).
+float ChannelDifference(const eng::AudioClip& c, double from, double to) {
+    if (c.channels != 2) return 0;
+    const size_t a = size_t(from * c.sampleRate), b = std::min(c.frames(), size_t(to * c.sampleRate));
+    double diff = 0, sum = 0;
+    for (size_t i = a; i < b; ++i) {
+        const double l = c.samples[2 * i], r = c.samples[2 * i + 1];
+        diff += (l - r) * (l - r);
+        sum += (l + r) * (l + r);
+    }
+    return sum > 0 ? float(std::sqrt(diff / sum)) : 0.f;
+}
+
+TEST(MatchSound, CrowdKickAndGoalAreHeardInStereoWithoutClipping) {
     const std::string dir = std::string(FK_SOURCE_DIR) + "/build/test-output/audio";
     std::filesystem::create_directories(dir);
     const std::string conf = dir + "/alsoft.conf", wav = dir + "/match.wav", session = dir + "/kick.jsonl";
@@ -81,18 +104,36 @@ TEST(MatchSound, KickAndGoalAreHeard) {
     auto sound = eng::AudioClip::ReadFile(wav, nullptr);
     ASSERT_TRUE(sound) << "no sound written";
     ASSERT_GT(sound->length(), kickAt + 3.5);
-    // Silence before the first kick: the match starts no music.
-    EXPECT_LT(Rms(*sound, 0.5, 2.8), 0.005f);
+    // The crowd murmurs before the first kick: heard, but well below the goal.
+    const float murmur = Rms(*sound, 1.0, 2.8);
+    EXPECT_GT(murmur, 0.005f) << "no crowd before the kick";
+    EXPECT_LT(murmur, 0.08f) << "the crowd drowns the kick";
     // The kick's onset soon after its swipe.
     double onset = -1;
     for (double t = kickAt - 0.2; t < kickAt + 1.0; t += 0.01)
         if (Rms(*sound, t, t + 0.01) > 0.03f) { onset = t; break; }
     ASSERT_GT(onset, 0) << "no kick heard";
     EXPECT_LT(onset, kickAt + 0.6);
-    // The goal: signal and crowd after the kick's thump has died away.
+    // The kick stands out of the murmur.
+    float kick = 0;
+    for (double t = onset; t < onset + 0.2; t += 0.01) kick = std::max(kick, Rms(*sound, t, t + 0.02));
+    EXPECT_GT(kick, 2 * murmur) << "the kick is lost in the crowd";
+    // The goal: signal, cheer and the roaring crowd after the kick's thump has died away,
+    // at least twice (6 dB) as loud as the murmur over a quarter of a second.
     float goal = 0;
-    for (double t = onset + 0.5; t < onset + 3.5; t += 0.1) goal = std::max(goal, Rms(*sound, t, t + 0.1));
+    double goalAt = 0;
+    for (double t = onset + 0.5; t < onset + 3.5; t += 0.05) {
+        const float r = Rms(*sound, t, t + 0.25);
+        if (r > goal) { goal = r; goalAt = t; }
+    }
     EXPECT_GT(goal, 0.03f) << "no goal heard";
+    EXPECT_GT(goal, 2 * murmur) << "the goal is no louder than the murmur: " << goal << " vs " << murmur;
+    // Never clipping: every sample under -1 dBFS, the goal's pile-up of sounds included.
+    EXPECT_LT(Peak(*sound), 0.891f);
+    // Stereo: the crowd is spread between the speakers, before the kick and at the goal.
+    EXPECT_EQ(sound->channels, 2);
+    EXPECT_GT(ChannelDifference(*sound, 1.0, 2.8), 0.1f);
+    EXPECT_GT(ChannelDifference(*sound, goalAt, goalAt + 0.25), 0.1f);
 }
 
 } // namespace
