@@ -35,6 +35,10 @@ constexpr Vec3 kClonePlace{0, 0, 60};       // out of sight behind the stands; n
 constexpr int kWallPool = 6;
 constexpr Country kKeeperKit = Country::Brazil;
 constexpr Country kWallKit = Country::Germany;
+// The keeper's look eases out of a pose a dive or a reset interrupts, and its hands
+// reach for the ball and let go over several frames.
+constexpr float kKeeperPlayBlend = 0.3f;   // s
+constexpr float kKeeperIKWeightRate = 6;   // hand weight per second
 
 // A body part drawn and collided along a bone: `length` m down the bone's -y from its joint.
 struct Part { const char* bone; float radius; float length; bool sphere; };
@@ -184,6 +188,8 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     SceneObject* keeper = world.CreateObject("GoalKeeper");
     keeper->transform().SetPosition(kKeeperStart);
     Animator* animator = MakeFigure(world, *keeper, data, "GK_Level0");
+    animator->playBlend = kKeeperPlayBlend;
+    animator->ikWeightRate = kKeeperIKWeightRate;
     out.keeper = keeper->AddComponent<GoalKeeper>();
     out.keeper->_matGK = std::make_shared<eng::Material>("Diffuse", "GoalKeeperKit");
     out.keeper->freeHitWeight = Curve({{0, 0, 0, 0}, {0.35f, 1, 0, 0}, {1, 1, 0, 0}});

@@ -126,7 +126,7 @@ std::shared_ptr<Clip> Dive(float s, bool high, bool far) {
     end.armR = RotZ(-arm);
     end.foreL = end.foreR = RotX(0);
     const std::string name = fmt::format("dive_{}_{}_{}", s > 0 ? "L" : "R", high ? "high" : "low", far ? "far" : "near");
-    return MakeClip(name, 1, false, {{0, start}, {0.25f, load}, {0.6f, flight}, {1, end}});
+    return MakeClip(name, 1, false, {{0, start}, {0.2f, load}, {0.65f, flight}, {1, end}});
 }
 
 std::shared_ptr<Clip> Centre(bool high) {
@@ -218,7 +218,7 @@ std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {
     rb.duration = 0.1f;
     auto& se = c->AddTransition("save", "save end");
     se.hasExitTime = true;
-    se.duration = 0.3f;
+    se.duration = 0.55f; // from lying stretched out into the getting up: unhurried
     auto& ce = c->AddTransition("save center", "idle");
     ce.hasExitTime = true;
     ce.duration = 0.25f;

@@ -85,6 +85,17 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
         WarnOnce("state", state);
         return;
     }
+    if (playBlend > 0 && sampledValid_ && current_.state >= 0 && skeleton_.alive()) {
+        // Keep what is shown now (IK included) to ease out of.
+        const size_t n = skeleton_.size();
+        fromRot_.resize(n);
+        fromPos_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            fromRot_[i] = skeleton_.bone(i).transform->localRotation();
+            fromPos_[i] = skeleton_.bone(i).transform->localPosition();
+        }
+        fromWeight_ = 1;
+    }
     next_ = {};
     fadeDuration_ = fadeElapsed_ = 0;
     EnterState(current_, s, normalizedTime);
@@ -144,12 +155,14 @@ void Animator::Update(float dt) {
         onAnimatorMove.Raise();
         return;
     }
+    if (fromWeight_ > 0) fromWeight_ = playBlend > 0 ? std::max(0.0f, fromWeight_ - dt / playBlend) : 0.0f;
+    const float realDt = dt;
     dt *= speed;
     Advance(dt);
     TryTransitions();
     SamplePose();
     ApplyPose();
-    RunIK();
+    RunIK(realDt);
     if (mode_ == RecorderMode::Record) RecordFrame(dt);
     onAnimatorMove.Raise();
 }
@@ -292,20 +305,34 @@ void Animator::ApplyPose() {
     for (size_t i = 0; i < skeleton_.size(); ++i) {
         const Bone& b = skeleton_.bone(i);
         const float len = glm::length(accRot_[i]);
-        const Quat q = len > 1e-6f ? accRot_[i] / len : b.bindRotation;
+        Quat q = len > 1e-6f ? accRot_[i] / len : b.bindRotation;
+        Vec3 p = accPos_[i];
+        if (fromWeight_ > 0 && i < fromRot_.size()) {
+            // Linear in time: the interrupted pose hands over at an even pace.
+            q = glm::slerp(q, fromRot_[i], fromWeight_);
+            p = glm::mix(p, fromPos_[i], fromWeight_);
+        }
         // Unchanged bones are left alone so their world poses stay cached.
         if (b.transform->localRotation() != q) b.transform->SetLocalRotation(q);
-        if (b.transform->localPosition() != accPos_[i]) b.transform->SetLocalPosition(accPos_[i]);
+        if (b.transform->localPosition() != p) b.transform->SetLocalPosition(p);
     }
 }
 
-void Animator::RunIK() {
+void Animator::RunIK(float dt) {
     onAnimatorIK.Raise(0);
     for (int g = 0; g < kIKGoalCount; ++g) {
+        float& applied = ikApplied_[g];
+        const float want = ik_[g].weight;
+        if (ikWeightRate > 0) {
+            const float step = ikWeightRate * std::max(0.0f, dt);
+            applied = want > applied ? std::min(want, applied + step) : std::max(want, applied - step);
+        } else {
+            applied = want;
+        }
         const Limb& l = skeleton_.limb(static_cast<IKGoal>(g));
-        if (!l.valid() || ik_[g].weight <= 0) continue;
+        if (!l.valid() || applied <= 0) continue;
         SolveTwoBone(*skeleton_.bone(l.upper).transform, *skeleton_.bone(l.lower).transform,
-                     *skeleton_.bone(l.end).transform, ik_[g].position, ik_[g].weight);
+                     *skeleton_.bone(l.end).transform, ik_[g].position, applied);
     }
 }
 

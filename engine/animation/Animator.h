@@ -47,6 +47,13 @@ public:
     /// Starts `state` on `layer` (only layer 0 exists) at `normalizedTime`, dropping any
     /// cross-fade.  An unknown state name logs once and changes nothing.
     void Play(std::string_view state, int layer = 0, float normalizedTime = 0);
+    /// Seconds over which the shown pose eases from the pose a `Play` interrupts into the new
+    /// state's (0: the new pose at once).  Only the look eases: the state, its time and every
+    /// reading of it change at once, exactly as without it.
+    float playBlend = 0;
+    /// How fast the hand weights the IK pass applies follow the weights set, in weight per
+    /// second (0: at once).  GetIKPositionWeight still answers the weight set.
+    float ikWeightRate = 0;
     StateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
     /// The state being faded to, or an empty info when no transition runs.
     StateInfo GetNextAnimatorStateInfo(int layer = 0) const;
@@ -76,6 +83,8 @@ public:
     void SetIKPositionWeight(IKGoal g, float w);
     Vec3 GetIKPosition(IKGoal g) const { return ik_[static_cast<int>(g)].position; }
     float GetIKPositionWeight(IKGoal g) const { return ik_[static_cast<int>(g)].weight; }
+    /// The weight the last IK pass used for `g` (follows the set weight at ikWeightRate).
+    float GetIKAppliedWeight(IKGoal g) const { return ikApplied_[static_cast<int>(g)]; }
 
     // ---- recorder ----
     /// Starts recording each update's pose and state; `frameCount` > 0 keeps only the last
@@ -131,7 +140,7 @@ private:
     void AccumulateState(const Playing& p, float weight);
     const ClipBinding& Binding(const Clip* c);
     void ApplyPose();
-    void RunIK();
+    void RunIK(float dt);
     void RecordFrame(float dt);
     void ApplyPlayback();
 
@@ -144,7 +153,12 @@ private:
     float fadeDuration_ = 0;
     float fadeElapsed_ = 0;
     IKSlot ik_[kIKGoalCount];
+    float ikApplied_[kIKGoalCount] = {};
     bool wasDisabled_ = false;
+    // The pose a Play interrupted, eased out over playBlend.
+    std::vector<Quat> fromRot_;
+    std::vector<Vec3> fromPos_;
+    float fromWeight_ = 0;
 
     // pose scratch, one entry per bone
     std::vector<Quat> accRot_;
