@@ -1,4 +1,5 @@
 #include "scenes/ShootWallLook.h"
+#include "scenes/StadiumLook.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -21,8 +22,6 @@ namespace {
 // The pitch texture covers 70 m x 70 m centred 28 m in front of the goal line
 // (its markings: goal line at z = 0, penalty area 16.5 m, halfway line 52.5 m).
 constexpr float kMarkingsSize = 70, kMarkingsCentreZ = -28, kMarkingsLift = 0.003f;
-// Stands: behind the goal and along both sides, far enough to stay out of play.
-constexpr float kStandBackZ = 34, kStandSideX = 52, kStandHeight = 26;
 const Vec4 kSky{0.50f, 0.68f, 0.90f, 1};
 const Vec4 kNetColour{1, 1, 1, 0.75f};
 // Net cords: one texture repeat is 7.32 m x 2.44 m of net.
@@ -119,13 +118,8 @@ void AddShootWallLookAndSound(World& w) {
     for (const char* name : {"EffectTop", "EffectLeft", "EffectRight", "EffectCornerLeft", "EffectCornerRight"})
         TextureIfNone(MaterialOf(RendererOf(w, name)), "Textures/area_highlight");
 
-    // Stands behind and beside the goal, and the sky.
-    AddQuadObject(w, "StandBack", Mesh::Quad(150, kStandHeight), {0, kStandHeight / 2 - 1, kStandBackZ}, {0, 0, 0},
-                  "Unlit/Texture", "Textures/stadium");
-    AddQuadObject(w, "StandLeft", Mesh::Quad(110, kStandHeight), {-kStandSideX, kStandHeight / 2 - 1, -15}, {0, -90, 0},
-                  "Unlit/Texture", "Textures/stadium");
-    AddQuadObject(w, "StandRight", Mesh::Quad(110, kStandHeight), {kStandSideX, kStandHeight / 2 - 1, -15}, {0, 90, 0},
-                  "Unlit/Texture", "Textures/stadium");
+    // The stands all round, the boards, and the sky above.
+    AddStadium(w);
     for (SceneObject* o : w.objects())
         if (auto* cam = o->GetComponent<Camera>()) cam->backgroundColor = kSky;
 

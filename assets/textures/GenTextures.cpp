@@ -273,6 +273,218 @@ Image Stadium(int w, int h) {
     return img;
 }
 
+// A 5x7 capital font for painted lettering (ad boards, banners), one row a byte, high bit left.
+const uint8_t* Glyph(char c) {
+    static const uint8_t kGlyphs[][7] = {
+        {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // A
+        {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}, // B
+        {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, // C
+        {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}, // D
+        {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}, // E
+        {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, // F
+        {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}, // G
+        {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // H
+        {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, // I
+        {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}, // J
+        {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}, // K
+        {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}, // L
+        {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}, // M
+        {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}, // N
+        {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // O
+        {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}, // P
+        {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}, // Q
+        {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}, // R
+        {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}, // S
+        {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, // T
+        {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // U
+        {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}, // V
+        {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}, // W
+        {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}, // X
+        {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}, // Y
+        {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}, // Z
+    };
+    static const uint8_t kDigits[][7] = {
+        {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+        {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+        {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+        {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+        {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+    };
+    static const uint8_t kBlank[7] = {0, 0, 0, 0, 0, 0, 0};
+    if (c >= 'A' && c <= 'Z') return kGlyphs[c - 'A'];
+    if (c >= '0' && c <= '9') return kDigits[c - '0'];
+    return kBlank;
+}
+
+// Paints `text` in the 5x7 font with its top-left corner at (x, y), each font pixel
+// `scale` image pixels wide and `scaleY` tall; each dot is drawn half as wide again so
+// the strokes are bold.
+void Lettering(Image& img, const std::string& text, float x, float y, float scale, float scaleY, RGBA c) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t* g = Glyph(text[i]);
+        const float gx = x + float(i) * 6 * scale;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (!(g[row] & (0x10 >> col))) continue;
+                const float x0 = gx + float(col) * scale, y0 = y + float(row) * scaleY, dw = scale * 1.5f;
+                for (int py = int(y0) - 1; py <= int(y0 + scaleY) + 1; ++py)
+                    for (int px = int(x0) - 1; px <= int(x0 + dw) + 1; ++px) {
+                        // Coverage of the pixel by the dot's box.
+                        const float cx = std::clamp(std::min(float(px) + 1, x0 + dw) - std::max(float(px), x0), 0.f, 1.f);
+                        const float cy = std::clamp(std::min(float(py) + 1, y0 + scaleY) - std::max(float(py), y0), 0.f, 1.f);
+                        img.Blend(px, py, c, cx * cy);
+                    }
+            }
+    }
+}
+float LetteringWidth(const std::string& text, float scale) { return (float(text.size()) * 6 - 0.5f) * scale; }
+
+// ---- the crowd and the advertising boards ----
+
+// Signed distance to a rounded box of half sizes (hx, hy) and corner radius r.
+float RoundRectDist(float x, float y, float hx, float hy, float r) {
+    const float qx = std::fabs(x) - hx + r, qy = std::fabs(y) - hy + r;
+    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
+// Rows of seated spectators seen from the pitch, tiling both ways: 32 seats by 16 rows,
+// one 32 px cell each.  Shirts mostly in the two teams' colours by block, some in
+// anything; now and then an empty seat, a raised pair of arms, a scarf held up along
+// a run of seats or a flag across a few.  Rows top first (the back of the stand).
+Image Crowd(int w, int h) {
+    Image img(w, h);
+    const int seats = 32, rows = 16;
+    const float cw = float(w) / seats, ch = float(h) / rows;
+    const RGBA home[] = {{0.82f, 0.1f, 0.12f, 1}, {0.95f, 0.95f, 0.95f, 1}};
+    const RGBA away[] = {{0.12f, 0.25f, 0.75f, 1}, {0.98f, 0.82f, 0.1f, 1}};
+    const RGBA other[] = {{0.1f, 0.55f, 0.25f, 1}, {0.15f, 0.15f, 0.18f, 1}, {0.9f, 0.45f, 0.1f, 1},
+                          {0.55f, 0.2f, 0.6f, 1},  {0.4f, 0.7f, 0.9f, 1},   {0.6f, 0.6f, 0.62f, 1}};
+    const RGBA skins[] = {{0.96f, 0.8f, 0.68f, 1}, {0.85f, 0.65f, 0.5f, 1}, {0.62f, 0.44f, 0.3f, 1},
+                          {0.42f, 0.29f, 0.2f, 1}};
+    const RGBA hairs[] = {{0.1f, 0.08f, 0.06f, 1}, {0.35f, 0.22f, 0.1f, 1}, {0.75f, 0.6f, 0.3f, 1},
+                          {0.55f, 0.55f, 0.55f, 1}};
+    // Steps and seats behind the people.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fy = std::fmod(float(y), ch) / ch;
+            img.at(x, y) = fy > 0.84f ? RGBA{0.3f, 0.3f, 0.33f, 1} : RGBA{0.16f, 0.2f, 0.32f, 1};
+            if (fy > 0.5f && fy <= 0.84f) img.at(x, y) = RGBA{0.12f, 0.3f, 0.55f, 1}; // seat backs
+        }
+    auto disc = [&](float cx, float cy, float r, RGBA c) {
+        for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
+            for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+                const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+                img.Blend((x + w) % w, (y + h) % h, c, std::clamp(r - d + 0.5f, 0.f, 1.f));
+            }
+    };
+    auto box = [&](float x0, float y0, float x1, float y1, float r, RGBA c, float shadeDown) {
+        for (int y = int(y0) - 1; y <= int(y1) + 1; ++y)
+            for (int x = int(x0) - 1; x <= int(x1) + 1; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float cover = std::clamp(-RoundRectDist(px - (x0 + x1) / 2, py - (y0 + y1) / 2, (x1 - x0) / 2,
+                                                              (y1 - y0) / 2, r) + 0.5f, 0.f, 1.f);
+                const float t = std::clamp((py - y0) / std::max(1.f, y1 - y0), 0.f, 1.f);
+                RGBA k = c;
+                const float v = 1 - shadeDown * t;
+                k.r *= v; k.g *= v; k.b *= v;
+                img.Blend((x + w) % w, (y + h) % h, k, cover);
+            }
+    };
+    for (int row = 0; row < rows; ++row)
+        for (int seat = 0; seat < seats; ++seat) {
+            if (Hash(seat, row, 3) < 0.08f) continue; // an empty seat
+            const float x0 = float(seat) * cw, y0 = float(row) * ch;
+            const float jx = (Hash(seat, row, 5) - 0.5f) * cw * 0.16f, jy = (Hash(seat, row, 7) - 0.5f) * ch * 0.1f;
+            const int block = seat / 8;
+            const float pick = Hash(seat, row, 9);
+            RGBA shirt = pick < 0.75f ? (block % 2 ? away : home)[Hash(seat, row, 10) < 0.7f ? 0 : 1]
+                                      : other[int(Hash(seat, row, 12) * 6) % 6];
+            const float lit = 0.8f + 0.2f * Hash(seat, row, 14);
+            shirt.r *= lit; shirt.g *= lit; shirt.b *= lit;
+            const RGBA skin = skins[int(Hash(seat, row, 15) * 4) % 4];
+            const float cx = x0 + cw / 2 + jx, top = y0 + ch * 0.08f + jy;
+            // Raised arms behind the head, in the shirt's colour with hands.
+            if (Hash(seat, row, 16) < 0.12f) {
+                for (float s : {-1.f, 1.f}) {
+                    box(cx + s * cw * 0.3f - cw * 0.06f, top - ch * 0.05f, cx + s * cw * 0.3f + cw * 0.06f, top + ch * 0.5f,
+                        cw * 0.05f, shirt, 0.2f);
+                    disc(cx + s * cw * 0.3f, top - ch * 0.06f, cw * 0.07f, skin);
+                }
+            }
+            // Shoulders and body, then the head with its hair.
+            box(cx - cw * 0.3f, top + ch * 0.36f, cx + cw * 0.3f, top + ch * 0.8f, cw * 0.12f, shirt, 0.35f);
+            disc(cx, top + ch * 0.22f, cw * 0.15f, skin);
+            if (Hash(seat, row, 18) < 0.8f) {
+                const RGBA hair = hairs[int(Hash(seat, row, 19) * 4) % 4];
+                box(cx - cw * 0.15f, top + ch * 0.06f, cx + cw * 0.15f, top + ch * 0.15f, cw * 0.07f, hair, 0);
+            }
+        }
+    // Scarves held up along runs of seats: striped bands over the heads.
+    for (int k = 0; k < 5; ++k) {
+        const int row = int(Hash(k, 1, 21) * rows), seat0 = int(Hash(k, 2, 22) * seats);
+        const int len = 3 + int(Hash(k, 3, 23) * 4);
+        const RGBA* team = k % 2 ? away : home;
+        const float y0 = float(row) * ch + ch * 0.28f;
+        for (int i = 0; i < len * 6; ++i) {
+            const float x = float(seat0) * cw + float(i) * cw / 6;
+            box(x, y0, x + cw / 6 + 0.5f, y0 + ch * 0.14f, 0, team[i % 2], 0.1f);
+        }
+    }
+    // A few flags across three seats and two rows, on a pole.
+    for (int k = 0; k < 3; ++k) {
+        const int row = int(Hash(k, 4, 25) * (rows - 2)), seat0 = int(Hash(k, 5, 26) * seats);
+        const float x0 = float(seat0) * cw, y0 = float(row) * ch + ch * 0.1f;
+        const RGBA* team = k % 2 ? away : home;
+        box(x0 - 2, y0, x0, y0 + ch * 1.9f, 0, {0.8f, 0.8f, 0.8f, 1}, 0);
+        for (int band = 0; band < 3; ++band)
+            box(x0, y0 + float(band) * ch * 0.35f, x0 + cw * 3, y0 + float(band + 1) * ch * 0.35f, 0,
+                band == 1 ? team[1] : team[0], 0.15f);
+    }
+    return img;
+}
+
+// The advertising boards: six invented brands on one strip that tiles along the
+// perimeter, each on its own panel colour with a round mark before the name.
+Image Boards(int w, int h) {
+    Image img(w, h);
+    struct Brand { const char* name; RGBA back, text, mark; };
+    const Brand brands[] = {
+        {"KICKFIZZ", {0.9f, 0.12f, 0.12f, 1}, {1, 1, 1, 1}, {1, 0.85f, 0.1f, 1}},
+        {"VOLTA BANK", {0.06f, 0.2f, 0.55f, 1}, {1, 1, 1, 1}, {0.3f, 0.8f, 1, 1}},
+        {"GOALNET", {0.05f, 0.05f, 0.07f, 1}, {0.3f, 1, 0.4f, 1}, {0.3f, 1, 0.4f, 1}},
+        {"SWIFTAIR", {1, 1, 1, 1}, {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.15f, 0.15f, 1}},
+        {"PITCHPRO", {0.1f, 0.5f, 0.2f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
+        {"NORDA", {0.98f, 0.78f, 0.05f, 1}, {0.08f, 0.08f, 0.1f, 1}, {0.08f, 0.08f, 0.1f, 1}},
+    };
+    const int n = int(std::size(brands));
+    const float pw = float(w) / float(n);
+    for (int i = 0; i < n; ++i) {
+        const Brand& b = brands[i];
+        const int x0 = int(float(i) * pw), x1 = int(float(i + 1) * pw);
+        for (int y = 0; y < h; ++y)
+            for (int x = x0; x < x1; ++x) {
+                RGBA c = b.back;
+                const float t = float(y) / float(h);
+                const float v = 1.05f - 0.15f * t; // lit from above
+                c.r *= v; c.g *= v; c.b *= v;
+                if (x - x0 < 2 || x1 - x < 2) c = {0.1f, 0.1f, 0.1f, 1}; // panel seams
+                img.at(x, y) = c;
+            }
+        const float scale = std::min(float(h) * 0.62f / 7, (pw - float(h) * 1.1f) / LetteringWidth(b.name, 1));
+        const float tw = LetteringWidth(b.name, scale), markR = float(h) * 0.26f;
+        const float start = float(x0) + (pw - tw - markR * 2.6f) / 2;
+        const float cy = float(h) / 2;
+        for (int y = int(cy - markR) - 1; y <= int(cy + markR) + 1; ++y)
+            for (int x = int(start) - 1; x <= int(start + 2 * markR) + 1; ++x) {
+                const float d = std::hypot(float(x) + 0.5f - (start + markR), float(y) + 0.5f - cy);
+                img.Blend(x, y, b.mark, std::clamp(markR - d + 0.5f, 0.f, 1.f));
+                img.Blend(x, y, b.back, std::clamp(markR * 0.45f - d + 0.5f, 0.f, 1.f));
+            }
+        Lettering(img, b.name, start + markR * 2.6f, cy - 3.5f * scale, scale, scale, b.text);
+    }
+    return img;
+}
+
 // A soft round spot: alpha falls from the centre (shadows, glows).
 Image Spot(int size, float hardness) {
     Image img(size, size);
@@ -428,6 +640,8 @@ int main(int argc, char** argv) {
         {"Textures/net", [] { return Net(1024, 512, 40, 16); }},
         {"Textures/net_side", [] { return Net(256, 512, 10, 16); }},
         {"Textures/stadium", [] { return Stadium(2048, 512); }},
+        {"Textures/crowd", [] { return Crowd(1024, 512); }},
+        {"Textures/boards", [] { return Boards(2048, 128); }},
         {"Textures/shadow", [] { return Spot(128, 0.2f); }},
         {"Textures/glow", [] { return Spot(128, 0.0f); }},
         {"Textures/area_highlight", [] { return AreaGlow(256); }},

@@ -1,0 +1,101 @@
+#include "scenes/StadiumLook.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+using namespace eng;
+
+namespace {
+
+// ---- scene values (metres) ----
+// The bowl: each stand's front edge stands on the low wall at the pitch's edge, its
+// top edge lies further out and higher; neighbouring stands share their end edges.
+constexpr float kFrontBackZ = 14;     // behind the goal, beyond the behind-goal camera (10 m)
+constexpr float kFrontFarZ = -75;     // behind the kicker's end
+constexpr float kFrontSideX = 38;
+constexpr float kRise = 16, kDepth = 28; // from the front edge to the top edge
+constexpr float kWallHeight = 1.0f;   // the stands start above the boards' top
+constexpr float kFasciaHeight = 3.2f; // the roof's edge above the top row
+// Texture scale: one crowd texture is 32 seats (16 m) wide and 16 rows (12.8 m of slope) deep;
+// one board strip is six panels, 16 m long.
+constexpr float kCrowdRepeatU = 16, kCrowdRepeatV = 12.8f, kBoardRepeat = 16;
+// Advertising boards: 1 m high, a little in front of each stand.
+constexpr float kBoardHeight = 1.0f, kBoardBackZ = 12.5f, kBoardFarZ = -73.5f, kBoardSideX = 36.5f;
+const Vec4 kWallColour{0.22f, 0.23f, 0.26f, 1};
+const Vec4 kFasciaColour{0.16f, 0.17f, 0.2f, 1};
+// -----------------------------------------------------------------------------
+
+struct Corner { Vec3 p; Vec2 uv; };
+
+// A four-cornered face (a, b the ends of its lower edge; c, d of its upper edge, c above b),
+// both windings so it shows from either side.
+void Face(Mesh& m, const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
+    const uint32_t base = uint32_t(m.positions.size());
+    for (const Corner* k : {&a, &b, &c, &d}) {
+        m.positions.push_back(k->p);
+        m.uvs.push_back(k->uv);
+    }
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3,
+                                       base, base + 2, base + 1, base, base + 3, base + 2});
+}
+
+SceneObject* Drawn(World& w, const char* name, std::shared_ptr<Mesh> mesh, const char* shader, const char* texture,
+                   Vec4 colour = {1, 1, 1, 1}) {
+    SceneObject* o = w.CreateObject(name);
+    auto* r = o->AddComponent<MeshRenderer>();
+    mesh->name = name;
+    r->mesh = std::move(mesh);
+    auto m = std::make_shared<Material>(shader, name);
+    if (texture) m->SetMainTexture(Texture::Load(texture));
+    m->SetColor(colour);
+    r->sharedMaterials = {m};
+    r->castShadows = false;
+    return o;
+}
+
+// One stand: its lower edge from `l0` to `r0`, its upper edge from `l1` to `r1`; `uAlong` is the
+// direction the seats and the lettering run in, the viewer's right as seen from the pitch.
+void Stand(Mesh& seats, Mesh& walls, Mesh& fascia, Vec3 l0, Vec3 r0, Vec3 l1, Vec3 r1, Vec3 uAlong) {
+    const float slope = std::hypot(kRise, kDepth) / kCrowdRepeatV;
+    auto u = [&](Vec3 p) { return glm::dot(p, uAlong) / kCrowdRepeatU; };
+    Face(seats, {l0, {u(l0), 0}}, {r0, {u(r0), 0}}, {r1, {u(r1), slope}}, {l1, {u(l1), slope}});
+    const Vec3 down{0, -kWallHeight, 0}, up{0, kFasciaHeight, 0};
+    Face(walls, {l0 + down, {0, 0}}, {r0 + down, {1, 0}}, {r0, {1, 1}}, {l0, {0, 1}});
+    Face(fascia, {l1, {0, 0}}, {r1, {1, 0}}, {r1 + up, {1, 1}}, {l1 + up, {0, 1}});
+}
+
+void Boards(Mesh& m, Vec3 from, Vec3 to, Vec3 uAlong) {
+    auto u = [&](Vec3 p) { return glm::dot(p, uAlong) / kBoardRepeat; };
+    const Vec3 up{0, kBoardHeight, 0};
+    Face(m, {from, {u(from), 0}}, {to, {u(to), 0}}, {to + up, {u(to), 1}}, {from + up, {u(from), 1}});
+}
+
+} // namespace
+
+void AddStadium(World& w) {
+    auto seats = std::make_shared<Mesh>(), walls = std::make_shared<Mesh>(), fascia = std::make_shared<Mesh>();
+    const float y0 = kWallHeight, y1 = kWallHeight + kRise;
+    const float fx = kFrontSideX, tx = kFrontSideX + kDepth;
+    const float bz0 = kFrontBackZ, bz1 = kFrontBackZ + kDepth, fz0 = kFrontFarZ, fz1 = kFrontFarZ - kDepth;
+    // Behind the goal (seen looking +z: the viewer's right is +x).
+    Stand(*seats, *walls, *fascia, {fx, y0, bz0}, {-fx, y0, bz0}, {tx, y1, bz1}, {-tx, y1, bz1}, {1, 0, 0});
+    // Behind the kicker (seen looking -z: right is -x).
+    Stand(*seats, *walls, *fascia, {-fx, y0, fz0}, {fx, y0, fz0}, {-tx, y1, fz1}, {tx, y1, fz1}, {-1, 0, 0});
+    // Along the left touchline (x < 0, seen looking -x: right is +z) and the right one.
+    Stand(*seats, *walls, *fascia, {-fx, y0, bz0}, {-fx, y0, fz0}, {-tx, y1, bz1}, {-tx, y1, fz1}, {0, 0, 1});
+    Stand(*seats, *walls, *fascia, {fx, y0, fz0}, {fx, y0, bz0}, {tx, y1, fz1}, {tx, y1, bz1}, {0, 0, -1});
+    Drawn(w, "Stands", seats, "Unlit/Texture", "Textures/crowd");
+    Drawn(w, "StandWalls", walls, "Diffuse", nullptr, kWallColour);
+    Drawn(w, "StandRoofEdge", fascia, "Diffuse", nullptr, kFasciaColour);
+
+    auto boards = std::make_shared<Mesh>();
+    const float bx = kBoardSideX;
+    Boards(*boards, {bx, 0, kBoardBackZ}, {-bx, 0, kBoardBackZ}, {1, 0, 0});
+    Boards(*boards, {-bx, 0, kBoardFarZ}, {bx, 0, kBoardFarZ}, {-1, 0, 0});
+    Boards(*boards, {-bx, 0, kBoardBackZ}, {-bx, 0, kBoardFarZ}, {0, 0, 1});
+    Boards(*boards, {bx, 0, kBoardFarZ}, {bx, 0, kBoardBackZ}, {0, 0, -1});
+    Drawn(w, "AdBoards", boards, "Unlit/Texture", "Textures/boards");
+}
