@@ -1,4 +1,5 @@
 #include "scenes/KeeperSetup.h"
+#include "scenes/FigureLook.h"
 #include "engine/animation/AnimationSet.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
@@ -115,7 +116,7 @@ ArmSystem Arm(SceneObject& figure, const char* side) {
     return a;
 }
 
-SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wall) {
+SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wall, const AnimationSet* players) {
     SceneObject* fig = w.CreateObject(fmt::format("WallPlayer{}", i), parent);
     fig->SetTag("Wall");
     auto* cap = fig->AddComponent<eng::CapsuleCollider>();
@@ -130,20 +131,20 @@ SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wal
     holder->sharedMaterials = {number1, number2, kit};
     wall._renderers.emplace_back(holder);
 
-    auto drawn = [&](const char* name, std::shared_ptr<eng::Mesh> mesh, Vec3 at, std::shared_ptr<eng::Material> m) {
-        SceneObject* o = w.CreateObject(name, fig);
-        o->transform().SetLocalPosition(at);
-        auto* r = o->AddComponent<eng::MeshRenderer>();
-        r->mesh = std::move(mesh);
-        r->SetSharedMaterial(std::move(m));
-        return o;
-    };
-    drawn("Body", eng::Mesh::Capsule(0.25f, 1.55f), {0, 0.78f, 0}, kit);
-    drawn("Head", eng::Mesh::Sphere(0.12f), {0, 1.68f, 0}, kit);
-    // Numbers on the back (seen by the kicker, -z) and on the front.
-    drawn("NumberBack", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, -0.26f}, number1);
-    SceneObject* front = drawn("NumberFront", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, 0.26f}, number2);
-    front->transform().SetLocalEulerAngles({0, 180, 0});
+    // A player in the wall's stance, facing the kicker, in the kit (shirt, shorts and
+    // socks, which the back view turns see-through), each with his own face and hair.
+    if (players) {
+        BuildRig(w, *fig, *players);
+        auto* animator = fig->AddComponent<Animator>();
+        animator->BindSkeleton(fig->transform());
+        animator->SetController(players->controller("WallPlayer"));
+    }
+    FigureLook look = ShopPlayerLook(i + 1);
+    look.boots = nullptr;
+    look.shirt = look.shorts = look.socks = kit;
+    look.numberFront = number1; // seen by the kicker
+    look.numberBack = number2;
+    DressFigure(w, *fig, look);
     return fig;
 }
 
@@ -201,6 +202,7 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     out.rootMotion = keeper->AddComponent<GoalKeeperRootMotion>();
     DressKeeper(world, *keeper, *out.keeper);
     out.keeper->setUniform(kKeeperKit);
+    DressKeeperLook(world, *keeper, *out.keeper);
 
     // ---- the measuring clone: same rig, no renderers, no colliders ----
     SceneObject* cloneObj = world.CreateObject("GoalKeeperClone");
@@ -230,8 +232,10 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     out.wall = wallObj->AddComponent<Wall>();
     out.wall->_poleLeft = poleLeft;
     out.wall->_poleRight = poleRight;
+    std::optional<AnimationSet> players = LoadAnimationResource("Players/players", &error);
+    if (!players) eng::Logf("Player animations not loaded: {}", error);
     for (int i = 0; i < kWallPool; ++i)
-        out.wall->_bodiesEditor.emplace_back(MakeWallPlayer(world, wallObj, i, *out.wall));
+        out.wall->_bodiesEditor.emplace_back(MakeWallPlayer(world, wallObj, i, *out.wall, players ? &*players : nullptr));
     out.wall->setWallUniform(kWallKit);
     out.wall->SetActiveWall(false); // the pool starts hidden
     return out;

@@ -1,4 +1,5 @@
 #include "scenes/ShootWallLook.h"
+#include "scenes/KickerLook.h"
 #include "scenes/StadiumLook.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -118,8 +119,9 @@ void AddShootWallLookAndSound(World& w) {
     for (const char* name : {"EffectTop", "EffectLeft", "EffectRight", "EffectCornerLeft", "EffectCornerRight"})
         TextureIfNone(MaterialOf(RendererOf(w, name)), "Textures/area_highlight");
 
-    // The stands all round, the boards, and the sky above.
+    // The stands all round, the boards, and the sky above; the footballer at the ball.
     AddStadium(w);
+    AddKicker(w);
     for (SceneObject* o : w.objects())
         if (auto* cam = o->GetComponent<Camera>()) cam->backgroundColor = kSky;
 

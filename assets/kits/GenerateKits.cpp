@@ -1,6 +1,7 @@
 // Writes the kit textures "Uniform/UniformFootball_<Country>.png" (shirt in the
 // country's two colours with a stripe) and the shirt numbers
-// "Numbers/number2.png" .. "number21.png" (white digits on a clear background).
+// "Numbers/number1.png" (the keeper's) and "number2.png" .. "number21.png" (white digits on
+// a clear background).
 //
 // Usage: fk_gen_kits RESOURCE_DIR
 #include <stb_image_write.h>
@@ -80,6 +81,25 @@ bool WriteNumber(const std::string& file, int n) {
                     }
             }
     }
+    // A dark edge round the digits, so they read on light kits as on dark ones.
+    std::vector<uint8_t> edged = px;
+    const int edge = 3;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (px[(y * kSize + x) * 4 + 3]) continue;
+            bool near = false;
+            for (int dy = -edge; dy <= edge && !near; ++dy)
+                for (int dx = -edge; dx <= edge && !near; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    near = xx >= 0 && yy >= 0 && xx < kSize && yy < kSize && px[(yy * kSize + xx) * 4 + 3];
+                }
+            if (near) {
+                uint8_t* p = &edged[(y * kSize + x) * 4];
+                p[0] = p[1] = p[2] = 25;
+                p[3] = 255;
+            }
+        }
+    px = std::move(edged);
     return stbi_write_png(file.c_str(), kSize, kSize, 4, px.data(), kSize * 4) != 0;
 }
 
@@ -99,7 +119,7 @@ int main(int argc, char** argv) {
         const std::string file = (root / "Uniform" / (std::string("UniformFootball_") + k.name + ".png")).string();
         if (!WriteKit(file, k)) { std::fprintf(stderr, "fk_gen_kits: cannot write %s\n", file.c_str()); return 1; }
     }
-    for (int n = 2; n <= 21; ++n) {
+    for (int n = 1; n <= 21; ++n) {
         const std::string file = (root / "Numbers" / ("number" + std::to_string(n) + ".png")).string();
         if (!WriteNumber(file, n)) { std::fprintf(stderr, "fk_gen_kits: cannot write %s\n", file.c_str()); return 1; }
     }

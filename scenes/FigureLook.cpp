@@ -1,0 +1,209 @@
+#include "scenes/FigureLook.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "match/GoalKeeper.h"
+#include <fmt/format.h>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+// ---- scene values ----
+const Vec4 kShortsColour{0.08f, 0.09f, 0.12f, 1};
+const Vec4 kSocksColour{0.92f, 0.92f, 0.92f, 1};
+const Vec4 kBootsColour{0.08f, 0.08f, 0.08f, 1};
+const Vec4 kEyeColour{0.06f, 0.05f, 0.05f, 1};
+const Vec4 kMouthColour{0.45f, 0.18f, 0.16f, 1};
+const Vec4 kKeeperGloves{0.95f, 0.95f, 0.3f, 1};
+const Vec4 kKeeperShorts{0.1f, 0.1f, 0.1f, 1};
+constexpr int kKeeperNumber = 1;
+constexpr float kNumberSize = 0.2f;
+// -----------------------------------------------------------------------------
+
+SceneObject* FindBone(SceneObject& figure, const std::string& name) {
+    std::vector<Transform*> stack{&figure.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->object().name() == name) return &t->object();
+        for (auto* c : t->children()) stack.push_back(c);
+    }
+    return nullptr;
+}
+
+SceneObject* Part(World& w, SceneObject* bone, const std::string& name, std::shared_ptr<Mesh> mesh,
+                  const std::shared_ptr<Material>& mat, Vec3 at, Vec3 euler = {0, 0, 0}, Vec3 scale = {1, 1, 1}) {
+    if (!bone || !mat) return nullptr;
+    SceneObject* o = w.CreateObject(name, bone);
+    o->transform().SetLocalPosition(at);
+    if (euler != Vec3(0)) o->transform().SetLocalEulerAngles(euler);
+    if (scale != Vec3(1)) o->transform().SetLocalScale(scale);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->SetSharedMaterial(mat);
+    return o;
+}
+
+// Meshes shared by every figure.
+struct Shapes {
+    std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 10, 8), head = Mesh::Sphere(1, 16, 12), dot = Mesh::Sphere(1, 6, 4);
+    std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mesh::Box({0.032f, 0.008f, 0.01f});
+    std::shared_ptr<Mesh> mouth = Mesh::Box({0.04f, 0.009f, 0.01f}), number = Mesh::Quad(kNumberSize, kNumberSize);
+};
+const Shapes& SharedShapes() {
+    static thread_local Shapes s;
+    return s;
+}
+
+// The neck and the head around the face's centre `c` (radius `r`, head bone space); the face's
+// own sphere only when `drawFace` (the keeper's is its collider's).
+void Head(World& w, SceneObject& figure, const FigureLook& look, const std::shared_ptr<Material>& skin, bool drawFace,
+          Vec3 c, float r) {
+    const Shapes& s = SharedShapes();
+    SceneObject* neck = FindBone(figure, "neck");
+    SceneObject* head = FindBone(figure, "head");
+    Part(w, neck, "Neck", Mesh::Cylinder(0.05f, 0.14f, 8), skin, {0, 0.06f, 0});
+    if (!head) return;
+    if (drawFace) Part(w, head, "Face", s.head, skin, c, {}, {r, r * 1.12f, r});
+    auto hair = PlainMaterial("Hair", look.hair);
+    switch (look.hairStyle) {
+    case HairStyle::Short:
+        Part(w, head, "Hair", s.head, hair, c + Vec3(0, 0.05f, 0.025f), {}, {r * 1.06f, r * 0.75f, r * 1.02f});
+        break;
+    case HairStyle::Buzz:
+        Part(w, head, "Hair", s.head, hair, c + Vec3(0, 0.04f, 0.02f), {}, {r * 1.02f, r * 0.8f, r * 0.98f});
+        break;
+    case HairStyle::Long:
+        Part(w, head, "Hair", s.head, hair, c + Vec3(0, 0.045f, 0.03f), {}, {r * 1.1f, r * 0.8f, r * 1.04f});
+        Part(w, head, "HairBack", s.head, hair, c + Vec3(0, -0.06f, 0.06f), {}, {r * 0.95f, r * 1.0f, r * 0.6f});
+        break;
+    case HairStyle::Bald: break;
+    }
+    // Face marks on the front (-z): eyes, brows, nose and mouth.
+    auto dark = PlainMaterial("Eyes", kEyeColour);
+    for (float x : {-0.036f, 0.036f}) {
+        Part(w, head, "Eye", s.dot, dark, c + Vec3(x, 0.015f, -(r - 0.008f)), {}, Vec3(0.013f));
+        Part(w, head, "Brow", s.brow, hair, c + Vec3(x, 0.042f, -(r - 0.01f)));
+    }
+    Part(w, head, "Nose", s.dot, skin, c + Vec3(0, -0.01f, -r), {}, Vec3(0.02f));
+    Part(w, head, "Mouth", s.mouth, PlainMaterial("Mouth", kMouthColour), c + Vec3(0, -0.05f, -(r - 0.014f)));
+}
+
+void Numbers(World& w, SceneObject& figure, const FigureLook& look, float depth) {
+    SceneObject* chest = FindBone(figure, "chest");
+    // A Quad's texture runs along -x: mirrored once more (scale -1 across) it reads the right
+    // way round from in front of the figure, and turned round from behind it.
+    Part(w, chest, "NumberFront", SharedShapes().number, look.numberFront, {0, 0.0f, -depth}, {}, {-1, 1, 1});
+    Part(w, chest, "NumberBack", SharedShapes().number, look.numberBack, {0, 0.0f, depth}, {0, 180, 0}, {-1, 1, 1});
+}
+
+} // namespace
+
+std::shared_ptr<Material> PlainMaterial(const std::string& name, Vec4 colour) {
+    auto m = std::make_shared<Material>("Diffuse", name);
+    m->SetColor(colour);
+    return m;
+}
+
+std::shared_ptr<Material> NumberMaterial(int number) {
+    auto m = std::make_shared<Material>("Transparent/Diffuse", fmt::format("number{}", number));
+    m->SetMainTexture(Texture::Load(fmt::format("Numbers/number{}", number)));
+    return m;
+}
+
+FigureLook ShopPlayerLook(int index) {
+    struct Row { Vec4 skin, hair; HairStyle style; float build; Vec4 boots; };
+    static const Row rows[] = {
+        {{0.96f, 0.8f, 0.68f, 1}, {0.75f, 0.58f, 0.3f, 1}, HairStyle::Short, 1.0f, {0.95f, 0.95f, 0.95f, 1}},
+        {{0.55f, 0.38f, 0.26f, 1}, {0.06f, 0.05f, 0.04f, 1}, HairStyle::Buzz, 1.12f, {0.95f, 0.45f, 0.1f, 1}},
+        {{0.8f, 0.62f, 0.48f, 1}, {0.2f, 0.12f, 0.06f, 1}, HairStyle::Long, 0.92f, {0.1f, 0.6f, 0.95f, 1}},
+        {{0.35f, 0.24f, 0.17f, 1}, {0.1f, 0.1f, 0.1f, 1}, HairStyle::Bald, 1.05f, {0.9f, 0.1f, 0.5f, 1}},
+    };
+    const Row& r = rows[((index % 4) + 4) % 4];
+    FigureLook look;
+    look.skin = r.skin;
+    look.hair = r.hair;
+    look.hairStyle = r.style;
+    look.build = r.build;
+    look.boots = PlainMaterial(fmt::format("Boots{}", index), r.boots);
+    return look;
+}
+
+int ShopPlayerNumber(int index) {
+    static const int numbers[] = {10, 7, 9, 11};
+    return numbers[((index % 4) + 4) % 4];
+}
+
+void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
+    const Shapes& s = SharedShapes();
+    const float b = look.build;
+    auto skin = PlainMaterial("Skin", look.skin);
+    auto shirt = look.shirt ? look.shirt : PlainMaterial("Shirt", {0.8f, 0.1f, 0.1f, 1});
+    auto shorts = look.shorts ? look.shorts : PlainMaterial("Shorts", kShortsColour);
+    auto socks = look.socks ? look.socks : PlainMaterial("Socks", kSocksColour);
+    auto boots = look.boots ? look.boots : PlainMaterial("Boots", kBootsColour);
+    auto hands = look.gloves ? look.gloves : skin;
+
+    Part(w, FindBone(figure, "hips"), "Shorts", Mesh::Capsule(0.155f * b, 0.36f), shorts, {0, -0.02f, 0}, {}, {1, 1, 0.85f});
+    Part(w, FindBone(figure, "spine"), "Shirt", Mesh::Capsule(0.16f * b, 0.52f), shirt, {0, 0.2f, 0}, {}, {1, 1, 0.78f});
+    Part(w, FindBone(figure, "chest"), "Shoulders", Mesh::Capsule(0.085f * b, 0.44f * b), shirt, {0, 0.1f, 0.005f},
+         {0, 0, 90});
+    Numbers(w, figure, look, 0.13f * b);
+    Head(w, figure, look, skin, true, {0, 0.03f, 0}, 0.105f);
+    for (const char* side : {"l", "r"}) {
+        const std::string sd = side;
+        SceneObject* upper = FindBone(figure, "upperarm_" + sd);
+        Part(w, upper, "Sleeve", Mesh::Capsule(0.058f * b, 0.3f), shirt, {0, -0.11f, 0});
+        Part(w, FindBone(figure, "forearm_" + sd), "Forearm", Mesh::Capsule(0.045f * b, 0.3f), skin, {0, -0.13f, 0});
+        Part(w, FindBone(figure, "hand_" + sd), "Hand", s.joint, hands, {0, -0.05f, -0.005f}, {},
+             look.gloves ? Vec3(0.07f, 0.085f, 0.05f) : Vec3(0.045f, 0.06f, 0.03f));
+        SceneObject* thigh = FindBone(figure, "thigh_" + sd);
+        Part(w, thigh, "Thigh", Mesh::Capsule(0.075f * b, 0.44f), skin, {0, -0.22f, 0});
+        Part(w, thigh, "ShortsLeg", Mesh::Capsule(0.088f * b, 0.24f), shorts, {0, -0.08f, 0});
+        Part(w, FindBone(figure, "shin_" + sd), "Sock", Mesh::Capsule(0.058f * b, 0.44f), socks, {0, -0.21f, 0});
+        Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f});
+    }
+}
+
+void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
+    const Shapes& s = SharedShapes();
+    FigureLook look;
+    look.skin = {0.86f, 0.66f, 0.5f, 1};
+    look.hair = {0.18f, 0.11f, 0.05f, 1};
+    look.hairStyle = HairStyle::Short;
+    auto skin = PlainMaterial("KeeperSkin", look.skin);
+    auto gloves = PlainMaterial("KeeperGloves", kKeeperGloves);
+    auto shorts = PlainMaterial("KeeperShorts", kKeeperShorts);
+    auto kit = gk._matGK;
+    // The drawn colliders: head, gloves and shorts in their own colours (the kit stays on
+    // the body, arms and legs: a keeper's long sleeves and socks).
+    auto recolour = [&](const char* part, const std::shared_ptr<Material>& m) {
+        if (SceneObject* o = FindBone(keeper, part))
+            if (auto* r = o->GetComponent<MeshRenderer>()) r->SetSharedMaterial(m);
+    };
+    recolour("head_body", skin);
+    recolour("hand_l_body", gloves);
+    recolour("hand_r_body", gloves);
+    recolour("hips_body", shorts);
+    recolour("thigh_l_body", shorts);
+    recolour("thigh_r_body", shorts);
+    // The head collider's sphere is the face: hair, marks and neck around it.
+    Head(w, keeper, look, skin, false, {0, 0, 0}, 0.11f);
+    // Joints closing the gaps between the drawn bones, boots, and the number front and back.
+    for (const char* side : {"l", "r"}) {
+        const std::string sd = side;
+        Part(w, FindBone(keeper, "upperarm_" + sd), "Shoulder", s.joint, kit, {0, 0, 0}, {}, Vec3(0.075f));
+        Part(w, FindBone(keeper, "forearm_" + sd), "Elbow", s.joint, kit, {0, 0, 0}, {}, Vec3(0.055f));
+        Part(w, FindBone(keeper, "shin_" + sd), "Knee", s.joint, kit, {0, 0, 0}, {}, Vec3(0.07f));
+        Part(w, FindBone(keeper, "foot_" + sd), "Boot", s.boot, PlainMaterial("KeeperBoots", kBootsColour),
+             {0, -0.01f, -0.06f});
+    }
+    look.numberFront = NumberMaterial(kKeeperNumber);
+    look.numberBack = look.numberFront;
+    Numbers(w, keeper, look, 0.185f);
+}

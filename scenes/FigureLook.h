@@ -1,0 +1,40 @@
+#pragma once
+// How the people on the pitch look: a body of rounded parts hung on the bones of
+// the players' rig (the keeper's bone names), so it moves with the animation:
+// torso and shorts, shoulders, arms, hands or gloves, legs in socks, boots, a
+// neck and a head with hair and face marks, and the shirt numbers as decals
+// that read the right way round from the front and from behind.
+#include "engine/core/Math.h"
+#include <memory>
+#include <string>
+
+namespace eng { class World; class SceneObject; class Material; }
+class GoalKeeper;
+
+enum class HairStyle { Short, Buzz, Long, Bald };
+
+struct FigureLook {
+    eng::Vec4 skin{0.85f, 0.65f, 0.5f, 1};
+    eng::Vec4 hair{0.12f, 0.09f, 0.06f, 1};
+    HairStyle hairStyle = HairStyle::Short;
+    float build = 1;        ///< girth of the torso and limbs
+    std::shared_ptr<eng::Material> shirt, shorts, socks, boots, gloves; ///< null: plain defaults
+    std::shared_ptr<eng::Material> numberFront, numberBack;             ///< decals; null: none
+};
+
+/// One of the shop's four players (index wraps): each its own skin, hair, build and boots.
+FigureLook ShopPlayerLook(int index);
+/// The number a shop player wears on his back.
+int ShopPlayerNumber(int index);
+
+/// A material of one plain colour ("Diffuse").
+std::shared_ptr<eng::Material> PlainMaterial(const std::string& name, eng::Vec4 colour);
+/// A number decal ("Numbers/number<n>", see-through around the digits).
+std::shared_ptr<eng::Material> NumberMaterial(int number);
+
+/// Hangs the look's parts on the bones under `figure`.  Bones it does not find are skipped.
+void DressFigure(eng::World& w, eng::SceneObject& figure, const FigureLook& look);
+
+/// The keeper's own parts (the drawn colliders on its bones) get skin, gloves and shorts,
+/// and the rest of the look is added around them: hair, face, neck, joints, boots, numbers.
+void DressKeeperLook(eng::World& w, eng::SceneObject& keeper, GoalKeeper& gk);

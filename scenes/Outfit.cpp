@@ -1,0 +1,6 @@
+#include "scenes/Outfit.h"
+
+Outfit& Outfit::Current() {
+    static thread_local Outfit outfit;
+    return outfit;
+}
