@@ -15,6 +15,9 @@
 #include "flow/GameLinks.h"
 #include "flow/LoadScene.h"
 #include "flow/MainmenuHandler.h"
+#include "scenes/FigureLook.h"
+#include "scenes/MainMenuLook.h"
+#include "engine/animation/AnimationSet.h"
 
 #include <fmt/format.h>
 
@@ -259,17 +262,29 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     cam->transform().SetPosition({1.2f, 1.1f, -5.5f});
     cam->transform().LookAt({1.2f, 0.9f, 0});
 
-    // The footballer models; only the browsed (and the saved) one is shown.  Each
-    // wears the shared outfit materials and has its own skin tone and build.
-    const Vec4 skins[] = {{0.96f, 0.80f, 0.69f, 1}, {0.55f, 0.38f, 0.26f, 1}, {0.80f, 0.62f, 0.48f, 1},
-                          {0.35f, 0.24f, 0.17f, 1}};
-    const float builds[] = {1.0f, 1.08f, 0.94f, 1.04f};
+    // The footballer models; only the browsed (and the saved) one is shown.  Each wears
+    // the shared outfit materials and has his own skin, hair, build and boots.
+    std::string error;
+    std::optional<eng::anim::AnimationSet> players = eng::anim::LoadAnimationResource("Players/players", &error);
+    if (!players) eng::Logf("Player animations not loaded: {}", error);
     for (size_t i = 0; i < std::size(kPlayerPrices); ++i) {
         SceneObject* model = w.CreateObject(fmt::format("Player{}", i));
         model->transform().SetPosition({0, 0, 0});
-        model->transform().SetLocalScale(eng::Vec3(builds[i]));
-        auto skin = std::make_shared<eng::Material>("Diffuse", fmt::format("Skin{}", i));
-        skin->SetColor(skins[i]);
+        if (players) {
+            eng::anim::BuildRig(w, *model, *players);
+            auto* animator = model->AddComponent<eng::anim::Animator>();
+            animator->BindSkeleton(model->transform());
+            animator->SetController(players->controller("ShopPlayer"));
+        }
+        FigureLook look = ShopPlayerLook(int(i));
+        look.shirt = ph.ShirtMaterial;
+        look.shorts = ph.PantMaterial;
+        look.socks = ph.SocksMaterial;
+        look.boots = ph.ShoesMaterial;
+        look.gloves = ph.GlovesMaterial;
+        look.numberBack = NumberMaterial(ShopPlayerNumber(int(i)));
+        DressFigure(w, *model, look);
+        model->transform().SetLocalScale(eng::Vec3(1, 1, 1) * (0.96f + 0.04f * look.build));
         auto part = [&](const char* name, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> mat,
                         eng::Vec3 pos) {
             SceneObject* o = w.CreateObject(name, model);
@@ -278,15 +293,6 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
             r->mesh = std::move(mesh);
             r->sharedMaterials = {std::move(mat)};
         };
-        part("Head", eng::Mesh::Sphere(0.12f), skin, {0, 1.68f, 0});
-        part("Shirt", eng::Mesh::Capsule(0.2f, 0.62f), ph.ShirtMaterial, {0, 1.28f, 0});
-        part("Pant", eng::Mesh::Box({0.4f, 0.28f, 0.24f}), ph.PantMaterial, {0, 0.9f, 0});
-        part("SockLeft", eng::Mesh::Cylinder(0.07f, 0.62f), ph.SocksMaterial, {-0.11f, 0.42f, 0});
-        part("SockRight", eng::Mesh::Cylinder(0.07f, 0.62f), ph.SocksMaterial, {0.11f, 0.42f, 0});
-        part("ShoeLeft", eng::Mesh::Box({0.11f, 0.08f, 0.26f}), ph.ShoesMaterial, {-0.11f, 0.05f, 0.04f});
-        part("ShoeRight", eng::Mesh::Box({0.11f, 0.08f, 0.26f}), ph.ShoesMaterial, {0.11f, 0.05f, 0.04f});
-        part("GloveLeft", eng::Mesh::Sphere(0.07f), ph.GlovesMaterial, {-0.3f, 0.98f, 0});
-        part("GloveRight", eng::Mesh::Sphere(0.07f), ph.GlovesMaterial, {0.3f, 0.98f, 0});
         part("Football", eng::Mesh::Sphere(0.11f), ph._FootballMaterial, {0.35f, 0.11f, -0.3f});
         model->SetActive(false);
         menu->vehicles.push_back(model);
@@ -376,6 +382,9 @@ void BuildMainMenu(eng::World& w) {
     Txt(extra, "ExtraLoadingText", "Loading...", kCentre, {0, 0}, {900, 140}, 90);
     extra->SetActive(false);
     menu->ExtraLoadingPannel = extra;
+
+    // Artwork, swatches, prices, sound (scenes/MainMenuLook.cpp).
+    AddMainMenuLookAndSound(w, *menu, canvas);
 }
 
 } // namespace

@@ -485,6 +485,73 @@ Image Boards(int w, int h) {
     return img;
 }
 
+// The menu's backdrop: an evening sky over a stadium's silhouette with its
+// floodlight towers and their beams, and a mown pitch running towards the viewer.
+Image MenuBackdrop(int w, int h) {
+    Image img(w, h);
+    const float horizon = float(h) * 0.62f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fy = float(y) / float(h), fx = float(x) / float(w);
+            RGBA c;
+            if (float(y) < horizon) {
+                const float t = float(y) / horizon;
+                c = {0.05f + 0.25f * t, 0.08f + 0.22f * t, 0.25f + 0.25f * t, 1}; // deep blue to dusk
+            } else {
+                // The pitch in perspective: stripes that widen towards the viewer.
+                const float d = (float(y) - horizon) / (float(h) - horizon); // 0 far .. 1 near
+                const float depth = 1.f / std::max(0.05f, d);
+                const bool stripe = int(depth * 2.2f) % 2 == 0;
+                const float g = stripe ? 0.42f : 0.36f;
+                c = {0.1f * (0.6f + 0.4f * d), g * (0.6f + 0.4f * d), 0.12f * (0.6f + 0.4f * d), 1};
+                // The centre line and circle, in perspective.
+                const float px = (fx - 0.5f) * depth;
+                if (std::fabs(px) < 0.004f * depth) c = {0.9f, 0.95f, 0.9f, 1};
+                const float ex = px / 0.35f, ey = (depth - 3.2f) / 1.1f;
+                if (std::fabs(std::hypot(ex, ey) - 1) < 0.02f * depth) c = {0.9f, 0.95f, 0.9f, 1};
+            }
+            (void)fy;
+            img.at(x, y) = c;
+        }
+    // The stands: a dark bowl edge along the horizon, higher at the sides, with lit rows.
+    for (int x = 0; x < w; ++x) {
+        const float fx = float(x) / float(w);
+        const float top = horizon - float(h) * (0.14f + 0.1f * std::pow(std::fabs(fx - 0.5f) * 2, 1.5f));
+        for (int y = int(top); y < int(horizon); ++y) {
+            const float t = (float(y) - top) / (horizon - top);
+            RGBA c{0.06f + 0.05f * t, 0.07f + 0.05f * t, 0.12f + 0.06f * t, 1};
+            // Rows of tiny lit faces and shirts.
+            if (int(float(y) * 0.5f) % 2 == 0 && Hash(x / 2, y / 2, 41) > 0.55f) {
+                const float k = Hash(x / 2, y / 2, 43);
+                c = k < 0.4f ? RGBA{0.7f, 0.15f, 0.15f, 1} : k < 0.7f ? RGBA{0.85f, 0.85f, 0.85f, 1} : RGBA{0.2f, 0.3f, 0.7f, 1};
+                c.r *= 0.5f + 0.5f * t; c.g *= 0.5f + 0.5f * t; c.b *= 0.5f + 0.5f * t;
+            }
+            img.at(x, y) = c;
+        }
+        // The roof line.
+        for (int y = int(top) - 4; y < int(top); ++y) img.Blend(x, y, {0.03f, 0.03f, 0.05f, 1}, 1);
+    }
+    // Floodlight towers with their lamps and soft beams.
+    for (float tx : {0.12f, 0.88f}) {
+        const float cx = tx * float(w), base = horizon - float(h) * 0.2f, top = float(h) * 0.12f;
+        for (int y = int(top); y < int(base); ++y)
+            for (int x = int(cx) - 3; x <= int(cx) + 3; ++x) img.Blend(x, y, {0.04f, 0.04f, 0.06f, 1}, 1);
+        for (int y = int(top) - 22; y < int(top); ++y)
+            for (int x = int(cx) - 40; x <= int(cx) + 40; ++x) {
+                const bool lamp = (x - int(cx) + 40) % 10 < 7 && (y - int(top) + 22) % 11 < 8;
+                img.Blend(x, y, lamp ? RGBA{1, 0.97f, 0.85f, 1} : RGBA{0.05f, 0.05f, 0.07f, 1}, 1);
+            }
+        for (int y = int(top); y < int(horizon); ++y)
+            for (int x = 0; x < w; ++x) {
+                const float dy = (float(y) - top) / (horizon - top);
+                const float spread = 30 + dy * float(w) * 0.35f;
+                const float dx = std::fabs(float(x) - (cx + (0.5f * float(w) - cx) * dy * 0.8f));
+                if (dx < spread) img.Blend(x, y, {1, 0.97f, 0.85f, 1}, 0.10f * (1 - dx / spread) * (1 - dy * 0.5f));
+            }
+    }
+    return img;
+}
+
 // A soft round spot: alpha falls from the centre (shadows, glows).
 Image Spot(int size, float hardness) {
     Image img(size, size);
@@ -652,6 +719,7 @@ int main(int argc, char** argv) {
         {"UI/coin", [] { return Coin(128); }},
         {"UI/star", [] { return Star(128); }},
         {"UI/ball", [] { return BallIcon(128); }},
+        {"UI/menu_backdrop", [] { return MenuBackdrop(1024, 576); }},
         {"Goal/center_normal", [] { return Burst(256, {0.1f, 0.55f, 0.95f, 1}, {1, 1, 1, 0.9f}, 8); }},
         {"Goal/center_critical", [] { return Burst(256, {0.95f, 0.2f, 0.1f, 1}, {1, 0.85f, 0.1f, 1}, 12); }},
         {"Goal/goal_icon", [] { return Burst(256, {1, 0.8f, 0.1f, 1}, {1, 1, 0.7f, 0.8f}, 10); }},

@@ -172,7 +172,15 @@ TEST_F(PlayerFixture, GarmentPanelsAndTextures) {
                     &ph._SocksTextures, &ph._FootballTexture})
         EXPECT_GE(t->_Texture.size(), 3u);
     // The footballer models wear the shared materials, so a choice dresses all of them.
-    auto* shirtPart = m->vehicles[1]->transform().Find("Shirt");
+    // (The shirt hangs on the model's rig, somewhere below the model's own object.)
+    eng::Transform* shirtPart = nullptr;
+    std::vector<eng::Transform*> stack{&m->vehicles[1]->transform()};
+    while (!stack.empty() && !shirtPart) {
+        eng::Transform* t = stack.back();
+        stack.pop_back();
+        if (t->object().name() == "Shirt") shirtPart = t;
+        for (auto* c : t->children()) stack.push_back(c);
+    }
     ASSERT_NE(shirtPart, nullptr);
     EXPECT_EQ(shirtPart->object().GetComponent<eng::MeshRenderer>()->sharedMaterial(), ph.ShirtMaterial);
 }
