@@ -9,6 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Build.h"
+#include "flow/MatchHints.h"
 #include "flow/SoundSettings.h"
 #include "match/CrowdBed.h"
 #include "match/GoalDetermine.h"
@@ -131,4 +133,21 @@ void AddShootWallLookAndSound(World& w) {
     // The player's stored switches and the button clicks; the crowd under the play.
     if (!w.FindComponent<SoundSettings>(true)) w.CreateObject("SoundSettings")->AddComponent<SoundSettings>();
     if (!w.FindComponent<CrowdBed>(true)) w.CreateObject("CrowdBed")->AddComponent<CrowdBed>();
+}
+
+void AddMatchHints(World& w) {
+    namespace ui = eng::ui;
+    SceneObject* canvas = ui::MakeCanvas(w, "HintCanvas", {1080, 1920}, 9);
+    auto* hints = w.CreateObject("MatchHints")->AddComponent<MatchHints>();
+    hints->levelText = Ref<ui::Text>(ui::MakeText(canvas, "LevelText", "", ui::Box{{0.5f, 1}, {0, -85}, {420, 90}}, 64));
+    SceneObject* hint = w.CreateObject("SwipeHint", canvas);
+    hint->AddComponent<ui::Widget>()->Stretch();
+    ui::MakeText(hint, "SwipeHintText", "Swipe up to shoot", ui::Box{{0.5f, 0}, {0, 200}, {900, 90}}, 62,
+                 {1, 1, 0.75f, 1});
+    SceneObject* ball = ui::MakeImage(hint, "SwipeHintBall", ui::Box{{0.5f, 0}, {0, 300}, {110, 110}}, {1, 1, 1, 0.75f},
+                                      "UI/ball");
+    ball->GetComponent<ui::Image>()->raycastTarget = false;
+    hints->swipeHint = Ref<SceneObject>(hint);
+    hints->swipeHintBall = Ref<SceneObject>(ball);
+    hints->hintRise = 520;
 }

@@ -8,3 +8,7 @@
 namespace eng { class World; }
 
 void AddShootWallLookAndSound(eng::World& world);
+
+/// The match screen's level text and the first turn's swipe hint (over the play, under the
+/// flow's panels).  For the scenes where the player kicks.
+void AddMatchHints(eng::World& w);

@@ -288,6 +288,7 @@ void BuildShootWall(World& w) {
     const MatchStage stage = BuildMatchStage(w);
     // The in-match flow: level table, counters, panels, announcements (scenes/ShootWallFlow.cpp).
     AddMatchFlow(w, {stage.demoShoot, stage.gkDebug, stage.autoReset});
+    AddMatchHints(w); // the level text and the first turn's swipe hint (scenes/ShootWallLook.cpp)
 }
 
 } // namespace
