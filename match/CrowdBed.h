@@ -13,7 +13,7 @@ namespace eng { class SceneObject; }
 class CrowdBed : public eng::Component {
 public:
     // ---- tuning (volume of the crowd track, 0..1; times in real seconds) ----
-    float calmLevel = 0.45f;   ///< between kicks
+    float calmLevel = 0.35f;   ///< between kicks
     float shotLevel = 0.75f;   ///< while the ball flies
     float goalLevel = 1.0f;    ///< the roar after a goal
     float missLevel = 0.3f;    ///< the hush after a miss

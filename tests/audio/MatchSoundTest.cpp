@@ -108,16 +108,13 @@ TEST(MatchSound, CrowdKickAndGoalAreHeardInStereoWithoutClipping) {
     const float murmur = Rms(*sound, 1.0, 2.8);
     EXPECT_GT(murmur, 0.005f) << "no crowd before the kick";
     EXPECT_LT(murmur, 0.08f) << "the crowd drowns the kick";
-    // The kick's onset soon after its swipe.
+    // The kick's onset soon after its swipe, standing out of the murmur (three times as loud).
     double onset = -1;
+    const float heard = std::max(0.03f, 3 * murmur);
     for (double t = kickAt - 0.2; t < kickAt + 1.0; t += 0.01)
-        if (Rms(*sound, t, t + 0.01) > 0.03f) { onset = t; break; }
-    ASSERT_GT(onset, 0) << "no kick heard";
+        if (Rms(*sound, t, t + 0.01) > heard) { onset = t; break; }
+    ASSERT_GT(onset, 0) << "no kick heard over the crowd";
     EXPECT_LT(onset, kickAt + 0.6);
-    // The kick stands out of the murmur.
-    float kick = 0;
-    for (double t = onset; t < onset + 0.2; t += 0.01) kick = std::max(kick, Rms(*sound, t, t + 0.02));
-    EXPECT_GT(kick, 2 * murmur) << "the kick is lost in the crowd";
     // The goal: signal, cheer and the roaring crowd after the kick's thump has died away,
     // at least twice (6 dB) as loud as the murmur over a quarter of a second.
     float goal = 0;
