@@ -1,6 +1,7 @@
 #include "match/KickerFigure.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "match/Shoot.h"
 #include <cmath>
 
@@ -11,6 +12,24 @@ void KickerFigure::OnStart() {
         Shoot::EventDidPrepareNewTurn.Add(this, &KickerFigure::OnNewTurn);
     }
     Place();
+    Stance();
+}
+
+void KickerFigure::Stance() {
+    auto* a = object().GetComponent<eng::anim::Animator>();
+    if (!a) return;
+    a->SetInteger("kick", 0);
+    a->Play("stand", 0, 0);
+    a->Evaluate();
+    a->SetEnabled(false);
+    running_ = 0;
+}
+
+void KickerFigure::OnFrame() {
+    if (running_ <= 0) return;
+    running_ -= eng::Time::deltaTime();
+    if (running_ <= 0)
+        if (auto* a = object().GetComponent<eng::anim::Animator>()) a->SetEnabled(false); // holds the strike's end
 }
 
 void KickerFigure::OnDestroy() {
@@ -21,15 +40,16 @@ void KickerFigure::OnDestroy() {
 }
 
 void KickerFigure::OnShoot() {
-    if (auto* a = object().GetComponent<eng::anim::Animator>()) a->SetInteger("kick", 1);
+    auto* a = object().GetComponent<eng::anim::Animator>();
+    if (!a) return;
+    a->SetEnabled(true);
+    a->SetInteger("kick", 1);
+    running_ = strikeTime;
 }
 
 void KickerFigure::OnNewTurn() {
-    if (auto* a = object().GetComponent<eng::anim::Animator>()) {
-        a->SetInteger("kick", 0);
-        a->Play("stand", 0, 0);
-    }
     Place();
+    Stance();
 }
 
 void KickerFigure::Place() {

@@ -3,7 +3,8 @@
 // goal, and strikes when the ball is kicked (the animator's integer "kick" goes
 // to 1); at each new turn he takes his place behind the ball again, wherever it
 // now lies, and returns to his stance.  Only a look: he has no collider and
-// changes nothing in play.
+// changes nothing in play.  Between kicks his animator rests (the stance is
+// posed once), so a still figure costs nothing to draw again.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
@@ -15,7 +16,10 @@ public:
     float behind = 0.45f;             ///< m behind the ball, on the line from the goal's centre
     float aside = 0.8f;               ///< m to the ball's left, as seen from behind
 
-    void OnStart() override;   // takes his place, joins the kick events
+    float strikeTime = 1.2f;          ///< s the animator runs after a kick (the strike and a pause)
+
+    void OnStart() override;   // takes his place in his stance, joins the kick events
+    void OnFrame() override;   // rests the animator once the strike is over
     void OnDestroy() override; // leaves them: they are static and outlive the scene
 
     void OnShoot();
@@ -24,5 +28,7 @@ public:
     void Place();
 
 private:
+    void Stance();
     bool subscribed_ = false;
+    float running_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/render/Texture.h"
 #include "match/GoalKeeper.h"
 #include <fmt/format.h>
+#include <map>
 #include <vector>
 
 using namespace eng;
@@ -85,6 +86,7 @@ void Head(World& w, SceneObject& figure, const FigureLook& look, const std::shar
     case HairStyle::Bald: break;
     }
     // Face marks on the front (-z): eyes, brows, nose and mouth.
+    if (!look.faceMarks) return;
     auto dark = PlainMaterial("Eyes", kEyeColour);
     for (float x : {-0.036f, 0.036f}) {
         Part(w, head, "Eye", s.dot, dark, c + Vec3(x, 0.015f, -(r - 0.008f)), {}, Vec3(0.013f));
@@ -105,8 +107,12 @@ void Numbers(World& w, SceneObject& figure, const FigureLook& look, float depth)
 } // namespace
 
 std::shared_ptr<Material> PlainMaterial(const std::string& name, Vec4 colour) {
+    static thread_local std::map<std::string, std::weak_ptr<Material>> cache;
+    const std::string key = fmt::format("{}|{}|{}|{}|{}", name, colour.x, colour.y, colour.z, colour.w);
+    if (auto m = cache[key].lock()) return m;
     auto m = std::make_shared<Material>("Diffuse", name);
     m->SetColor(colour);
+    cache[key] = m;
     return m;
 }
 
@@ -130,6 +136,7 @@ FigureLook ShopPlayerLook(int index) {
     look.hair = r.hair;
     look.hairStyle = r.style;
     look.build = r.build;
+    look.faceMarks = true;
     look.boots = PlainMaterial(fmt::format("Boots{}", index), r.boots);
     return look;
 }
@@ -203,7 +210,7 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
         Part(w, FindBone(keeper, "foot_" + sd), "Boot", s.boot, PlainMaterial("KeeperBoots", kBootsColour),
              {0, -0.01f, -0.06f});
     }
+    // The number on the front, where the kicker reads it (the back view sees through the kit).
     look.numberFront = NumberMaterial(kKeeperNumber);
-    look.numberBack = look.numberFront;
     Numbers(w, keeper, look, 0.185f);
 }

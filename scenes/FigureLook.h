@@ -18,6 +18,7 @@ struct FigureLook {
     eng::Vec4 hair{0.12f, 0.09f, 0.06f, 1};
     HairStyle hairStyle = HairStyle::Short;
     float build = 1;        ///< girth of the torso and limbs
+    bool faceMarks = false; ///< eyes, brows, nose and mouth (for figures seen up close)
     std::shared_ptr<eng::Material> shirt, shorts, socks, boots, gloves; ///< null: plain defaults
     std::shared_ptr<eng::Material> numberFront, numberBack;             ///< decals; null: none
 };
@@ -27,7 +28,8 @@ FigureLook ShopPlayerLook(int index);
 /// The number a shop player wears on his back.
 int ShopPlayerNumber(int index);
 
-/// A material of one plain colour ("Diffuse").
+/// A material of one plain colour ("Diffuse"), shared by every part asking for the same name
+/// and colour while any of them lives (parts of one material draw together).
 std::shared_ptr<eng::Material> PlainMaterial(const std::string& name, eng::Vec4 colour);
 /// A number decal ("Numbers/number<n>", see-through around the digits).
 std::shared_ptr<eng::Material> NumberMaterial(int number);

@@ -141,6 +141,7 @@ SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wal
     }
     FigureLook look = ShopPlayerLook(i + 1);
     look.boots = nullptr;
+    look.faceMarks = false; // nine metres away: too small to see
     look.shirt = look.shorts = look.socks = kit;
     look.numberFront = number1; // seen by the kicker
     look.numberBack = number2;

@@ -97,12 +97,11 @@ Pose Ready() {
     return p;
 }
 
+// Held still: he fills a good part of the screen, and a still figure costs nothing to
+// draw again while the rest of the picture waits for the kick.
 std::shared_ptr<Clip> Stand() {
-    Pose a = Ready(), b = Ready();
-    b.hips.y = 0.895f;
-    b.spine = RotX(8);
-    b.armL = RotZ(16) * RotX(8);
-    return MakeClip("stand", 2.4f, true, {{0, a}, {0.5f, b}, {1, a}});
+    const Pose a = Ready();
+    return MakeClip("stand", 2.4f, true, {{0, a}, {1, a}});
 }
 
 // Plant the left foot beside the ball, swing the right leg back and through, arms out for
@@ -162,10 +161,8 @@ std::shared_ptr<Clip> WallStand() {
     p.thighL = RotZ(-2) * RotX(8);
     p.thighR = RotZ(2) * RotX(8);
     p.shinL = p.shinR = RotX(-14);
-    Pose q = p;
-    q.hips.y = 0.915f;
-    q.head = RotY(4);
-    return MakeClip("wall_stand", 3, true, {{0, p}, {0.5f, q}, {1, p}});
+    // Held still, like the footballer's stance: six still figures cost nothing to draw again.
+    return MakeClip("wall_stand", 3, true, {{0, p}, {1, p}});
 }
 
 std::shared_ptr<Clip> ShopStand() {

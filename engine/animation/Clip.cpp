@@ -30,6 +30,7 @@ Quat Clip::SampleRotation(const BoneTrack& tr, float t) {
     const auto& a = k[hi - 1];
     const auto& b = k[hi];
     const float span = b.time - a.time;
+    if (a.value == b.value) return a.value; // a held pose stays bit for bit the same
     const float s = span > 0 ? (t - a.time) / span : 1.0f;
     // Close keys take the cheap normalised lerp (under 0.1 degree off); wide ones a slerp.
     Quat q = b.value;
@@ -48,6 +49,7 @@ Vec3 Clip::SamplePosition(const BoneTrack& tr, float t) {
     const auto& a = k[hi - 1];
     const auto& b = k[hi];
     const float span = b.time - a.time;
+    if (a.value == b.value) return a.value;
     const float s = span > 0 ? (t - a.time) / span : 1.0f;
     return glm::mix(a.value, b.value, s);
 }
@@ -86,6 +88,7 @@ Quat Clip::TrackRotation(size_t i, float seconds) const {
     if (k.empty()) return Quat(1, 0, 0, 0);
     const float f = std::clamp(seconds / bakeStep_, 0.0f, static_cast<float>(k.size() - 1));
     const size_t a = std::min(static_cast<size_t>(f), k.size() - 2);
+    if (k[a] == k[a + 1]) return k[a]; // a held pose stays bit for bit the same
     const float s = f - static_cast<float>(a);
     return glm::normalize(k[a] * (1 - s) + k[a + 1] * s);
 }
@@ -96,6 +99,7 @@ Vec3 Clip::TrackPosition(size_t i, float seconds) const {
     if (k.empty()) return Vec3(0);
     const float f = std::clamp(seconds / bakeStep_, 0.0f, static_cast<float>(k.size() - 1));
     const size_t a = std::min(static_cast<size_t>(f), k.size() - 2);
+    if (k[a] == k[a + 1]) return k[a];
     const float s = f - static_cast<float>(a);
     return glm::mix(k[a], k[a + 1], s);
 }
