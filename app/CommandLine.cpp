@@ -7,7 +7,7 @@
 const char* UsageText() {
     return "usage: freekick [--headless] [--seconds S | --frames N] [--fps N] [--seed N] [--screen WxH]\n"
            "                [--prefs PATH] [--input SESSION.jsonl] [--ads CONFIG] [--memory-mb N] [--offline]\n"
-           "                [--log FILE] [--screenshot T:FILE]... [--scene NAME] [--help]\n"
+           "                [--log FILE] [--screenshot T:FILE]... [--scene NAME] [--tools] [--help]\n"
            "\n"
            "  --headless          no window, no GPU, no sound: fixed frame time, as fast as the CPU allows\n"
            "  --seconds S         stop after S seconds of (real or simulated) time\n"
@@ -23,6 +23,7 @@ const char* UsageText() {
            "  --log FILE          debug log to FILE instead of standard output\n"
            "  --screenshot T:FILE write a PNG of the frame at time T (windowed)\n"
            "  --scene NAME        start at scene NAME (scenes it needs are created first)\n"
+           "  --tools             show the testers' tools in the match (F1 shows or hides them)\n"
            "  --help              this text\n";
 }
 
@@ -52,6 +53,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o, std:
         if (flag == "--headless") o.headless = true;
         else if (flag == "--has-window") o.hasWindowQuery = true;
         else if (flag == "--offline") o.offline = true;
+        else if (flag == "--tools") o.tools = true;
         else if (flag == "--help" || flag == "-h") { o.help = true; return ParseResult::Help; }
         else if (flag == "--seconds") {
             if (!value(v)) return ParseResult::Error;

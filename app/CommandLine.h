@@ -23,6 +23,7 @@ struct Options {
     std::string adsPath;
     int64_t memoryMB = 0;                 // 0: the machine's
     bool offline = false;
+    bool tools = false;                   ///< --tools: the match shows the testers' tools
     std::string logPath;
     std::vector<Screenshot> screenshots;
     std::string scene;

@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "match/DevTools.h"
 #include "ads/AdsSetup.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -63,6 +64,7 @@ bool CreateGame(const Options& opt, Game& game, std::string& error) {
 
     w.SetService(std::make_unique<eng::PrefStore>(opt.prefsPath.empty() ? eng::PrefStore::DefaultPath() : opt.prefsPath));
     RegisterScenes(w);
+    DevTools::SetShown(opt.tools);
     return true;
 }
 

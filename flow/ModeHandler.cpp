@@ -173,6 +173,8 @@ void ModeHandler::DisableMissGoalImage() {
 
 void ModeHandler::FailGame() {
     eng::Time::SetTimeScale(0);
+    // Giving up leaves the pause for good: only the fail panel's Home and Restart lead on.
+    if (auto* o = PausePannel.get()) o->SetActive(false);
     if (auto* o = FailPannel.get()) o->SetActive(true);
     flow::ShowInterstitial();
 }

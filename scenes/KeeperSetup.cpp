@@ -14,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widget.h"
 #include "match/GKDebug.h"
+#include "scenes/MatchTools.h"
 #include "match/GoalKeeper.h"
 #include "match/GoalKeeperClone.h"
 #include "match/GoalKeeperCollider.h"
@@ -217,7 +218,7 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     if (!canvas) canvas = eng::ui::MakeCanvas(world, "GKDebugCanvas", {1080, 1920}, 5);
     SceneObject* dbgObj = world.CreateObject("GKDebug", canvas);
     out.gkDebug = dbgObj->AddComponent<GKDebug>();
-    MakeGKDebugPanel(world, canvas, *out.gkDebug);
+    MakeGKDebugPanel(world, DevToolsRoot(canvas), *out.gkDebug);
 
     // ---- the wall ----
     SceneObject* wallObj = world.CreateObject("Wall");

@@ -15,6 +15,7 @@
 #include "flow/GameLinks.h"
 #include "flow/LoadScene.h"
 #include "flow/MainmenuHandler.h"
+#include "flow/WatchVideoControl.h"
 
 #include <fmt/format.h>
 
@@ -134,9 +135,21 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
         AddHighlight(modeButton, highlight, {360, 360});
         if (d.price != 0) {
-            // Unlock by a rewarded video.
-            Button(panel, fmt::format("WatchVideoForMode:{}", index), "WatchVideoForMode", index, kCentre,
-                   {x, -230}, {300, 90}, "Watch video", kGreen);
+            // Unlock by a rewarded video: the press makes the mode the video's target, the
+            // watched video opens it.
+            SceneObject* watch = Button(panel, fmt::format("Watchvideounlockmode:{}", index), "Watchvideounlockmode",
+                                        index, kCentre, {x, -230}, {300, 90}, "Watch video", kGreen);
+            auto* video = watch->AddComponent<WatchVideoControl>();
+            video->notReadyLine = "No rewarded video ready; mode stays locked";
+            const int mode = index;
+            video->grantAtPress = [menuRef = eng::Ref<MainmenuHandler>(menu), mode]() -> std::function<void()> {
+                return [menuRef, mode] {
+                    if (MainmenuHandler* m = menuRef.get()) {
+                        m->Watchvideounlockmode(mode);
+                        m->RewardUnlockModes();
+                    }
+                };
+            };
         }
 
         MainmenuHandler::ModeHandler rec;
@@ -202,8 +215,19 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
         Button(panel, "SelectVehicle", "SelectVehicle", {}, {0.5f, 0}, {-200, 120}, {360, 120}, "Select", kGreen);
     menu->vehicleBuyButton =
         Button(panel, "BuyVehicle", "BuyVehicle", {}, {0.5f, 0}, {-400, 120}, {340, 120}, "Buy");
-    menu->VehicleBuyVideoButton = Button(panel, "WatchVideoForVehicle", "WatchVideoForVehicle", {}, {0.5f, 0},
-                                         {0, 120}, {340, 120}, "Watch video", kGreen);
+    // Unlock by a rewarded video: the watched video unlocks the player shown at the press.
+    menu->VehicleBuyVideoButton = Btn(panel, "UnlockWithWatchVideo", {}, {}, {0.5f, 0}, {0, 120}, {340, 120},
+                                      "Watch video", kGreen);
+    auto* video = menu->VehicleBuyVideoButton->AddComponent<WatchVideoControl>();
+    video->notReadyLine = "No rewarded video ready; player stays locked";
+    video->grantAtPress = [menuRef = eng::Ref<MainmenuHandler>(menu)]() -> std::function<void()> {
+        MainmenuHandler* m = menuRef.get();
+        if (!m) return nullptr;
+        const int player = m->VehiclesCount;
+        return [menuRef, player] {
+            if (MainmenuHandler* mm = menuRef.get()) mm->UnlockWithWatchVideoFor(player);
+        };
+    };
 
     // The outfit editor.
     auto& ph = menu->_PlayerHandler;
@@ -351,7 +375,11 @@ void BuildMainMenu(eng::World& w) {
     SceneObject* settings = Panel(canvas, "SettingPanel", kOverlayColour, true);
     Txt(settings, "SettingTitle", "Settings", {0.5f, 1}, {0, -120}, {900, 120}, 80);
     Txt(settings, "Version", "Free Kick 1.0", kCentre, {0, 60}, {800, 100}, 50);
-    Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
+    SceneObject* closeSettings =
+        Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
+    // Closing the settings only hides their panel; the player lands back on the main menu,
+    // which is under the panel until it goes.
+    closeSettings->GetComponent<ui::Button>()->onClick.Add(menu, [menu] { menu->MainMenu_State(); });
     settings->SetActive(false);
     menu->SettingPanel = settings;
 

@@ -87,17 +87,18 @@ ModeHandler* AddMatchFlow(eng::World& w, const MatchFlowLinks& links) {
     Control(success, "Home", "Home", ui::Box{kCentre, {0, -410}, {520, 150}}, kRed);
     flow->SuccessPannel = success;
 
-    SceneObject* fail = Panel(canvas, "FailPannel", "LEVEL FAILED");
-    Control(fail, "Restart", "Retry", ui::Box{kCentre, {0, 0}, {520, 170}}, kGreen);
-    Control(fail, "Home", "Home", ui::Box{kCentre, {0, -220}, {520, 150}}, kRed);
-    flow->FailPannel = fail;
-
     SceneObject* pause = Panel(canvas, "PausePannel", "PAUSED");
     Control(pause, "ResumeGame", "Resume", ui::Box{kCentre, {0, 0}, {520, 170}}, kGreen);
     Control(pause, "Restart", "Restart", ui::Box{kCentre, {0, -220}, {520, 150}}, kBlue);
     Control(pause, "Home", "Home", ui::Box{kCentre, {0, -410}, {520, 150}}, kBlue);
     Control(pause, "FailGame", "Give up", ui::Box{kCentre, {0, -600}, {520, 150}}, kRed);
     flow->PausePannel = pause;
+
+    // After the pause panel, so the panel of a level given up from the pause lies on top.
+    SceneObject* fail = Panel(canvas, "FailPannel", "LEVEL FAILED");
+    Control(fail, "Restart", "Retry", ui::Box{kCentre, {0, 0}, {520, 170}}, kGreen);
+    Control(fail, "Home", "Home", ui::Box{kCentre, {0, -220}, {520, 150}}, kRed);
+    flow->FailPannel = fail;
 
     // Last, so it lies over everything and takes every press while shown.
     SceneObject* loading = ui::MakePanel(canvas, "Loadingpannel", {0, 0, 0, 0.9f}, true);
