@@ -48,7 +48,7 @@ constexpr int kTexturesPerGarment = 3;
 const Vec2 kRef{1920, 1080};
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec4 kPanelColour{0.05f, 0.12f, 0.22f, 0.92f};
-const Vec4 kOverlayColour{0, 0, 0, 0.85f};
+const Vec4 kOverlayColour{0, 0, 0, 0.95f}; // hides the screen under it: no text shows through
 const Vec4 kLockColour{0.1f, 0.1f, 0.1f, 0.8f};
 const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
 const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
@@ -99,9 +99,10 @@ std::shared_ptr<const eng::anim::Controller> HighlightController() {
 }
 
 // Adds the glow child (after the lock icon and label) and the highlight animator, off.
+// The glow is a bar under the tile, clear of its label and of the tile's rounded corners.
 void AddHighlight(SceneObject* button, const std::shared_ptr<const eng::anim::Controller>& controller,
                   Vec2 size) {
-    Img(button, "Glow", {0.5f, 0.5f}, {0, 0}, size + Vec2{24, 24}, {1, 0.85f, 0.2f, 0.5f})->SetActive(false);
+    Img(button, "Glow", {0.5f, 0}, {0, -16}, {size.x * 0.8f, 14}, {1, 0.85f, 0.2f, 1})->SetActive(false);
     auto* a = button->AddComponent<eng::anim::Animator>();
     a->SetController(controller);
     a->SetEnabled(false);
@@ -111,10 +112,11 @@ SceneObject* BackButton(SceneObject* panel) {
     return Button(panel, "Back", "Back", {}, {0, 1}, {120, -80}, {180, 90}, "Back", kRed);
 }
 
-// A lock icon over a button, hidden until the lock refresh shows it.
+// A lock badge in a button's top-right corner, clear of its label; hidden until the lock
+// refresh shows it (the locked button is greyed as well).
 SceneObject* LockIcon(SceneObject* button) {
-    SceneObject* lock = Panel(button, "Lock", kLockColour);
-    Img(lock, "LockSymbol", kCentre, {0, 0}, {72, 72}, {1, 1, 1, 1}, "UI/lock");
+    SceneObject* lock = Img(button, "Lock", {1, 1}, {-34, -34}, {60, 60}, kLockColour);
+    Img(lock, "LockSymbol", kCentre, {0, 0}, {44, 44}, {1, 1, 1, 1}, "UI/lock");
     lock->SetActive(false);
     return lock;
 }
@@ -231,8 +233,9 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
 
     // The outfit editor.
     auto& ph = menu->_PlayerHandler;
-    Button(panel, "Suiting_Click", "Suiting_Click", {}, {1, 1}, {-420, -90}, {260, 100}, "Outfit");
-    Button(panel, "Football_Click", "Football_Click", {}, {1, 1}, {-150, -90}, {260, 100}, "Ball");
+    // Below the coin counter, which stays over every screen.
+    Button(panel, "Suiting_Click", "Suiting_Click", {}, {1, 1}, {-420, -200}, {260, 100}, "Outfit");
+    Button(panel, "Football_Click", "Football_Click", {}, {1, 1}, {-150, -200}, {260, 100}, "Ball");
     SceneObject* suiting = Img(panel, "_SuitingPannel", {1, 0.5f}, {-640, -60}, {240, 640}, kPanelColour,
                                          {}, true);
     suiting->SetActive(false);

@@ -37,9 +37,10 @@ const Vec2 kToolButton{220, 90};
 const Vec2 kStepButton{320, 180};
 
 // Panels keep clear of the tool controls on the left edge, so the switch stays in reach.
-SceneObject* Panel(SceneObject* canvas, const char* name, float centreY, float height) {
+// `anchorY` is a fraction of the screen's height; `y` reference pixels from it.
+SceneObject* Panel(SceneObject* canvas, const char* name, float anchorY, float y, float height) {
     SceneObject* p = ui::MakePanel(canvas, name, kPanelColour, true);
-    p->GetComponent<ui::Widget>()->SetBox({0.5f, centreY}, {125, 0}, {820, height});
+    p->GetComponent<ui::Widget>()->SetBox({0.5f, anchorY}, {125, y}, {820, height});
     p->SetActive(false);
     return p;
 }
@@ -51,7 +52,7 @@ struct Row {
 };
 Row SliderRow(SceneObject* panel, const std::string& name, const std::string& op, float y, float value) {
     Row r;
-    ui::MakeText(panel, "Name" + name, name, ui::Box{{0.5f, 1}, {-300, y}, {210, 70}}, 26);
+    ui::MakeText(panel, "Name" + name, name, ui::Box{{0.5f, 1}, {-295, y}, {230, 70}}, 24);
     r.label = ui::MakeText(panel, "Label" + name, "", ui::Box{{0.5f, 1}, {-100, y}, {180, 70}}, 32);
     r.slider = ui::MakeSlider(panel, op.substr(op.find('.') + 1), op, ui::Box{{0.5f, 1}, {200, y}, {400, 60}}, 0, 1,
                               value);
@@ -110,7 +111,7 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     out.gkFlyDebug->_buttonGKRight = &right->object();
 
     // ---- keeper dive panel ----
-    SceneObject* flyPanel = Panel(tools, "GKHorizontalFlyDebugPanel", 0.70f, 160);
+    SceneObject* flyPanel = Panel(tools, "GKHorizontalFlyDebugPanel", 1, -730, 160);
     Row delta = SliderRow(flyPanel, "GKDeltaDistance", "GKHorizontalFlyDebug.onValueChange_GKDeltaDistance", -40, 0.25f);
     out.gkFlyDebug->_sliderGKDeltaDistance = delta.slider;
     out.gkFlyDebug->_labelGKDeltaDistance = delta.label;
@@ -123,7 +124,7 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     // ---- kick panel ----
     SceneObject* shootObj = w.CreateObject("ShootDebug", canvas);
     out.shootDebug = shootObj->AddComponent<ShootDebug>();
-    SceneObject* shootPanel = Panel(tools, "ShootDebugPanel", 0.84f, 360);
+    SceneObject* shootPanel = Panel(tools, "ShootDebugPanel", 1, -450, 360);
     Row speed = SliderRow(shootPanel, "SpeedZ", "ShootDebug.OnChange_SlideSpeedZ", -50, 0.5f);
     Row ballZ = SliderRow(shootPanel, "BallZ", "ShootDebug.OnChange_SliderBallZ", -130, 0.5f);
     Row ballX = SliderRow(shootPanel, "BallX", "ShootDebug.OnChange_SliderBallX", -210, 0.5f);
@@ -140,7 +141,7 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     // ---- computer shooter panel ----
     SceneObject* aiObj = w.CreateObject("ShootAIDebug", canvas);
     out.shootAIDebug = aiObj->AddComponent<ShootAIDebug>();
-    SceneObject* aiPanel = Panel(tools, "ShootAIDebugPanel", 0.285f, 620);
+    SceneObject* aiPanel = Panel(tools, "ShootAIDebugPanel", 1, -1480, 620);
     const char* sides[] = {"Left", "Right", "Both"};
     for (int i = 0; i < 3; ++i)
         ui::MakeButton(aiPanel, "onValueChanged_PopupShootDirection:" + std::to_string(i),

@@ -39,7 +39,7 @@ void Control(SceneObject* panel, const char* op, const std::string& label, ui::B
 
 SceneObject* Panel(SceneObject* canvas, const char* name, const char* title) {
     SceneObject* p = ui::MakePanel(canvas, name, kPanel, true);
-    ui::MakeText(p, "Title", title, ui::Box{{0.5f, 0.72f}, {0, 0}, {900, 160}}, 110);
+    ui::MakeText(p, "Title", title, ui::Box{{0.5f, 0.72f}, {0, 0}, {1000, 160}}, 96);
     p->SetActive(false);
     return p;
 }
