@@ -349,9 +349,9 @@ void BuildMainMenu(eng::World& w) {
     Button(main, "VehicleSelection_State", "VehicleSelection_State", {}, kCentre, {0, 0}, {480, 160}, "Play", kGreen);
     Button(main, "Setting_State", "Setting_State", {}, {0, 0}, {200, 120}, {260, 110}, "Settings");
     Button(main, "Store", "Store", {}, {0, 0}, {500, 120}, {260, 110}, "Store");
-    Button(main, "Rateus_State", "Rateus_State", {}, {1, 0}, {-800, 120}, {260, 110}, "Rate us");
-    Button(main, "MoreGames_State", "MoreGames_State", {}, {1, 0}, {-500, 120}, {260, 110}, "More games");
-    Button(main, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, {1, 0}, {-200, 120}, {260, 110}, "Privacy");
+    Button(main, "Rateus_State", "Rateus_State", {}, {1, 0}, {-800, 120}, {280, 96}, "Rate us");
+    Button(main, "MoreGames_State", "MoreGames_State", {}, {1, 0}, {-500, 120}, {280, 96}, "More games");
+    Button(main, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, {1, 0}, {-200, 120}, {280, 96}, "Privacy");
     Button(main, "Exit_State", "Exit_State", {}, {0, 1}, {120, -80}, {180, 90}, "Exit", kRed);
 
     SceneObject* exitPanel = Panel(canvas, "ExitPannel", kOverlayColour, true);

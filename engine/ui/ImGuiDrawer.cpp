@@ -170,6 +170,8 @@ void DrawText(DrawCtx& d, const Text& t, const Rect& r, float scale) {
         const float lineH = d.font->CalcTextSizeA(size, FLT_MAX, 0, "A").y;
         it.lines = lineH > 0 ? int(ext.y / lineH + 0.5f) : 1;
         it.squeezed = squeezed;
+        const float oneLine = d.font->CalcTextSizeA(std::max(4.f, t.fontSize * scale), FLT_MAX, 0, "A").y;
+        it.wrapped = it.lines > 1 && r.h < 2 * oneLine;
         // A word wider than the line is cut inside itself by the wrapping.
         for (size_t b = 0; b < s.size();) {
             size_t e = s.find_first_of(" \n", b);

@@ -36,6 +36,7 @@ public:
         int lines = 1;           ///< lines a text was laid out on
         bool brokenWord = false; ///< a word of the text did not fit its line and was cut
         bool squeezed = false;   ///< wrapped past its box's height and drawn smaller to fit
+        bool wrapped = false;    ///< wrapped although its box holds only one line
     };
     /// Layout checks: keep what each frame drew (off by default: no cost in play).
     void SetRecordItems(bool on) { record_ = on; }

@@ -45,7 +45,8 @@ std::vector<std::string> LayoutFaults(const std::vector<Item>& items) {
         const Item& a = items[i];
         if (a.text.empty() || a.alpha < kShowsThrough || hidden(i)) continue;
         if (a.brokenWord) faults.push_back(fmt::format("'{}' ({}) cuts a word", a.text, a.object));
-        if (a.squeezed) faults.push_back(fmt::format("'{}' ({}) wraps against its edges", a.text, a.object));
+        if (a.squeezed || a.wrapped)
+            faults.push_back(fmt::format("'{}' ({}) wraps against its edges", a.text, a.object));
         for (size_t j = i + 1; j < items.size(); ++j) {
             const Item& b = items[j];
             if (Overlap(a, b) <= 1) continue;
@@ -162,6 +163,9 @@ TEST(OverlapCheck, FindsOverlapsAndSeeThroughPanels) {
     Item cut = text("c", 0, 0);
     cut.brokenWord = true;
     EXPECT_EQ(LayoutFaults({cut}).size(), 1u);
+    Item wrapped = text("w", 0, 0);
+    wrapped.wrapped = true;
+    EXPECT_EQ(LayoutFaults({wrapped}).size(), 1u);
 }
 
 } // namespace
