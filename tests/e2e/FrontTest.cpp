@@ -92,3 +92,20 @@ TEST(Front, HelpAndSceneStartAndFrames) {
     ASSERT_EQ(menu.exitCode, 0) << menu.err;
     EXPECT_EQ(menu.Dump("scene")["scene"], "MainMenu");
 }
+
+// The testers' tools are off a normal match's screen; `--tools` puts them back, where a
+// session reaches them by name as a finger would.
+TEST(Front, TheToolsFlagShowsTheMatchsTesterControls) {
+    const std::string session = "{\"t\":1.0,\"click\":\"ToggleDebugPanels\"}\n{\"t\":1.2,\"click\":\"Replay\"}\n"
+                                "{\"t\":1.4,\"click\":\"PauseGame\"}\n";
+    for (bool tools : {false, true}) {
+        SCOPED_TRACE(tools);
+        std::vector<std::string> args{"--headless", "--scene", "2.ShootWall", "--seconds", "2", "--prefs", ":memory:"};
+        if (tools) args.push_back("--tools");
+        const GameRun run = RunGame(args, session);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.Has("click 'ToggleDebugPanels' refused: hidden"), !tools);
+        EXPECT_EQ(run.Has("click 'Replay' refused: hidden"), !tools);
+        EXPECT_FALSE(run.Has("click 'PauseGame' refused: hidden")) << "the player's own control";
+    }
+}
