@@ -19,6 +19,14 @@ public:
     static void SetShown(bool shown);
     static void Toggle() { SetShown(!Shown()); }
 
+    /// Shows the tools for as long as it lives (tests and tools that need them).
+    struct ShownWhileAlive {
+        ShownWhileAlive() { SetShown(true); }
+        ~ShownWhileAlive() { SetShown(false); }
+        ShownWhileAlive(const ShownWhileAlive&) = delete;
+        ShownWhileAlive& operator=(const ShownWhileAlive&) = delete;
+    };
+
     /// The object holding the tools (scene data).
     eng::Ref<eng::SceneObject> root;
 

@@ -106,9 +106,8 @@ TEST_F(Duel, StartsWithTheUsersKickAgainstTheLevelZeroKeeper) {
     EXPECT_FALSE(ResultShown());
     // The computer's level slider is a tester's: off the player's screen unless the tools are on.
     EXPECT_FALSE(s.world().Find("OnChange_ShootAILevel"));
-    DevTools::SetShown(true);
+    DevTools::ShownWhileAlive tools;
     EXPECT_TRUE(s.world().Find("OnChange_ShootAILevel"));
-    DevTools::SetShown(false);
 }
 
 TEST_F(Duel, ShootingLevelFromTheSlider) {

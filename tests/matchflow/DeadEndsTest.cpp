@@ -37,7 +37,17 @@ protected:
         RegisterShootWallScene(world);
         EXPECT_TRUE(world.LoadSceneNow("MainMenu"));
         Frames(1);
+        finishListener = GoalDetermine::EventFinishShoot.Add(nullptr, [this](bool g, Area) {
+            decided = true;
+            goal = g;
+        });
     }
+    ~MatchScreen() override {
+        GoalDetermine::EventFinishShoot.Remove(finishListener);
+        DevTools::SetShown(false); // the tools' choice outlives worlds on this thread
+    }
+    uint64_t finishListener = 0;
+    bool decided = false, goal = false; // the last kick's decision
     void StartMatch(int level) {
         prefs->SetInt("FreeKickLevel", level);
         world.LoadScene("2.ShootWall");
@@ -106,8 +116,6 @@ TEST_F(MatchScreen, AReplayDuringAGoalKeepsTheGoalAndTheNextTurn) {
     ASSERT_NE(flow, nullptr);
     ShootAI* ai = ShootAI::shareAI;
     ASSERT_NE(ai, nullptr);
-    bool decided = false, goal = false;
-    GoalDetermine::EventFinishShoot.Add(nullptr, [&](bool g, Area) { decided = true; goal = g; });
     const eng::Vec3 spot = Shoot::share->_ball->position();
     // A kick that goes in: launched, then carried into the top corner past the keeper.
     ai->shoot(Direction::Both, 0, 0);
@@ -130,8 +138,6 @@ TEST_F(MatchScreen, AReplayDuringAGoalKeepsTheGoalAndTheNextTurn) {
     decided = false;
     ai->shoot(Direction::Both, 0, 0);
     EXPECT_TRUE(RunUntil([&] { return decided; }, 8));
-    GoalDetermine::EventFinishShoot.Clear();
-    DevTools::SetShown(false);
 }
 
 TEST_F(MatchScreen, ANormalMatchShowsNoToolsAndTheToolsSwitchShowsThemAll) {

@@ -59,14 +59,13 @@ TEST(PanelFormats, NumbersAsThePanelsWriteThem) {
 TEST_F(Panels, HiddenUntilTheSwitchOpensThemAllTogether) {
     const char* names[] = {"ShootDebugPanel", "ShootAIDebugPanel", "GKHorizontalFlyDebugPanel", "GKDebugPanel"};
     EXPECT_FALSE(s.world().Find("ToggleDebugPanels")) << "the tools are off the player's screen";
-    DevTools::SetShown(true);
+    DevTools::ShownWhileAlive tools;
     for (const char* n : names) EXPECT_FALSE(s.world().Find(n)) << n;
     ASSERT_TRUE(s.world().Find("ToggleDebugPanels"));
     s.world().operations().Call("DebugPanels.ToggleDebugPanels");
     for (const char* n : names) EXPECT_TRUE(s.world().Find(n)) << n;
     s.world().operations().Call("DebugPanels.ToggleDebugPanels");
     for (const char* n : names) EXPECT_FALSE(s.world().Find(n)) << n;
-    DevTools::SetShown(false);
 }
 
 TEST_F(Panels, KickPanelMapsItsSlidersOntoTheKick) {

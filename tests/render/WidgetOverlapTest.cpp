@@ -123,6 +123,7 @@ TEST_P(Overlaps, NoTwoVisibleTextsOverlapOnAnyScreen) {
         {"demo", scene("Demo")},
     };
     std::vector<std::string> all;
+    struct ToolsOffAfter { ~ToolsOffAfter() { DevTools::SetShown(false); } } toolsOff;
     for (const Screen& s : screens) {
         const std::string name = s.name;
         if (name == "match-miss") Seconds(w, g, 1.2f); // the goal's picture goes first
