@@ -48,7 +48,7 @@ constexpr int kTexturesPerGarment = 3;
 const Vec2 kRef{1920, 1080};
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec4 kPanelColour{0.05f, 0.12f, 0.22f, 0.92f};
-const Vec4 kOverlayColour{0, 0, 0, 0.95f}; // hides the screen under it: no text shows through
+const Vec4 kOverlayColour{0, 0, 0, 1}; // hides the screen under it: no text shows through
 const Vec4 kLockColour{0.1f, 0.1f, 0.1f, 0.8f};
 const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
 const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
@@ -209,7 +209,8 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     Txt(panel, "PlayerTitle", "Select Player", {0.5f, 1}, {0, -90}, {900, 100}, 70);
     BackButton(panel);
     Button(panel, "LeftVehicleSelection", "LeftVehicleSelection", {}, {0, 0.5f}, {300, 0}, {150, 150}, "<");
-    Button(panel, "RightVehicleSelection", "RightVehicleSelection", {}, {1, 0.5f}, {-700, 0}, {150, 150}, ">");
+    // Clear of the outfit editor's panels on the right.
+    Button(panel, "RightVehicleSelection", "RightVehicleSelection", {}, {1, 0.5f}, {-860, 0}, {150, 150}, ">");
     menu->Vehiclelock = Img(panel, "Vehiclelock", kCentre, {-200, 80}, {160, 160}, {1, 1, 1, 1}, "UI/lock");
     menu->VehiclePriceText =
         Txt(panel, "VehiclePriceText", "0", kCentre, {-200, -60}, {400, 90}, 60)->GetComponent<ui::Text>();

@@ -25,7 +25,7 @@ namespace {
 
 const Vec2 kRef{1080, 1920};
 const Vec2 kCentre{0.5f, 0.5f};
-const Vec4 kPanel{0.03f, 0.1f, 0.2f, 0.92f};
+const Vec4 kPanel{0.03f, 0.1f, 0.2f, 1}; // opaque: the match's counters do not show through
 const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
 const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
 const Vec4 kBlue{0.15f, 0.45f, 0.85f, 1};
@@ -101,7 +101,7 @@ ModeHandler* AddMatchFlow(eng::World& w, const MatchFlowLinks& links) {
     flow->FailPannel = fail;
 
     // Last, so it lies over everything and takes every press while shown.
-    SceneObject* loading = ui::MakePanel(canvas, "Loadingpannel", {0, 0, 0, 0.9f}, true);
+    SceneObject* loading = ui::MakePanel(canvas, "Loadingpannel", {0, 0, 0, 1}, true);
     ui::MakeText(loading, "LoadingText", "Loading...", ui::Box{kCentre, {0, 0}, {900, 160}}, 100);
     loading->SetActive(false);
     flow->Loadingpannel = loading;

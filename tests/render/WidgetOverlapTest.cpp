@@ -4,6 +4,7 @@
 // text under an opaque panel drawn later is hidden and does not count.  The
 // screenshots are kept as test outputs beside the other render checks.
 #include "RenderFixture.h"
+#include "ads/AdsSetup.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -20,7 +21,7 @@ void RegisterScenes(eng::World&);
 namespace {
 
 using Item = eng::ui::ImGuiDrawer::DrawnItem;
-constexpr float kOpaque = 0.9f;   // an image at least this opaque hides what is under it
+constexpr float kOpaque = 0.99f;  // an image this opaque hides what is under it; any less shows it
 constexpr float kShowsThrough = 0.05f;
 
 bool Contains(const Item& outer, const Item& in) {
@@ -112,7 +113,8 @@ TEST_P(Overlaps, NoTwoVisibleTextsOverlapOnAnyScreen) {
         {"match", scene("2.ShootWall")},
         {"match-goal", [](eng::World&) { MatchFlow::GoalAudio(); }},
         {"match-miss", [](eng::World&) { MatchFlow::MissGoalAudio(); }},
-        {"match-pause", flow("PauseGame")},
+        {"match-pause", flow("PauseGame")},                  // its overlay first
+        {"match-paused", [](eng::World&) {}},
         {"match-fail", flow("FailGame")},
         {"match-won", [](eng::World& w) { w.LoadScene("2.ShootWall"); }},
         {"match-tools", [](eng::World& w) { DevTools::SetShown(true); w.LoadScene("2.ShootWall"); }},
@@ -129,7 +131,7 @@ TEST_P(Overlaps, NoTwoVisibleTextsOverlapOnAnyScreen) {
         if (name == "match-miss") Seconds(w, g, 1.2f); // the goal's picture goes first
         s.show(w);
         Seconds(w, g, 1.0f);
-        if (name == "menu-modes" || name == "match-pause") Seconds(w, g, 4.5f); // the overlays go
+        if (name == "menu-modes" || name == "match-paused") Seconds(w, g, 4.5f); // the overlays go
         if (name == "match-won")
             if (ModeHandler* f = ModeHandler::instance.get()) { f->Rewardworking(); Frames(w, g, 2); }
         if (name == "match-fail") Frames(w, g, 2);
@@ -151,6 +153,37 @@ INSTANTIATE_TEST_SUITE_P(PhoneSizes, Overlaps,
                          ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 1920),
                                            std::make_pair(540, 1170)),
                          [](const auto& info) { return fmt::format("{}x{}", info.param.first, info.param.second); });
+
+// A full-screen ad shown over the pause's loading overlay hides it whole.
+TEST(Overlaps, AnAdOverThePausedMatchHidesWhatIsUnderIt) {
+    rendertest::GLWorld g;
+    if (!g.Open(540, 960)) GTEST_SKIP() << "no GL window here: " << g.error;
+    eng::World& w = *g.world;
+    w.SetService(std::make_unique<eng::PrefStore>(":memory:"));
+    w.AddSystem(std::make_unique<eng::InputSystem>());
+    w.AddSystem(std::make_unique<eng::ui::UISystem>());
+    w.log().SetMuted(true);
+    InstallAds(w);
+    CreateAdsManagerObject(w);
+    RegisterScenes(w);
+    g.ui->SetRecordItems(true);
+    w.LoadSceneNow("MainMenu");
+    Seconds(w, g, 1.0f);
+    w.LoadScene("2.ShootWall");
+    Seconds(w, g, 3.0f); // the level's interstitial loads
+    Call(w, "ModeHandler.PauseGame");
+    Seconds(w, g, 0.5f);
+    eng::SceneObject* ad = w.Find("AdOverlayPanel");
+    if (!ad) GTEST_SKIP() << "no interstitial was ready";
+    std::string err;
+    eng::gl::SaveScreenshot(rendertest::OutputDir() + "/overlap-match-pause-ad-540x960.png", eng::Screen::width(),
+                            eng::Screen::height(), err);
+    const std::vector<std::string> faults = LayoutFaults(g.ui->drawnItems());
+    std::string report;
+    for (auto& f : faults) report += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << report;
+    eng::Time::SetTimeScale(1);
+}
 
 // The check itself: overlapping texts and a see-through panel over a text are faults,
 // a text under an opaque panel is not.
