@@ -30,6 +30,8 @@ const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
 const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
 const Vec4 kBlue{0.15f, 0.45f, 0.85f, 1};
 constexpr int kAnnouncements = 3; // pictures per list; one at random per goal or miss
+// Over the goal, under the tools' column at the top left; the longest text fits on one line.
+constexpr float kAnnouncementY = 250, kAnnouncementFont = 96;
 const char* const kGoalTexts[kAnnouncements] = {"GOAL!", "WHAT A STRIKE!", "BRILLIANT!"};
 const char* const kMissTexts[kAnnouncements] = {"MISSED!", "SO CLOSE!", "TRY AGAIN!"};
 
@@ -71,11 +73,11 @@ ModeHandler* AddMatchFlow(eng::World& w, const MatchFlowLinks& links) {
 
     for (int i = 0; i < kAnnouncements; ++i) {
         auto* t = ui::MakeText(canvas, fmt::format("GoalImage{}", i), kGoalTexts[i],
-                               ui::Box{kCentre, {0, 350}, {1000, 220}}, 140, {1, 0.9f, 0.2f, 1});
+                               ui::Box{kCentre, {0, kAnnouncementY}, {1000, 200}}, kAnnouncementFont, {1, 0.9f, 0.2f, 1});
         t->object().SetActive(false);
         flow->_SuccessImage.push_back(&t->object());
         auto* m = ui::MakeText(canvas, fmt::format("MissImage{}", i), kMissTexts[i],
-                               ui::Box{kCentre, {0, 350}, {1000, 220}}, 140, {1, 0.35f, 0.3f, 1});
+                               ui::Box{kCentre, {0, kAnnouncementY}, {1000, 200}}, kAnnouncementFont, {1, 0.35f, 0.3f, 1});
         m->object().SetActive(false);
         flow->_FailImage.push_back(&m->object());
     }

@@ -113,11 +113,13 @@ TEST_P(Overlaps, NoTwoVisibleTextsOverlapOnAnyScreen) {
         {"match", scene("2.ShootWall")},
         {"match-goal", [](eng::World&) { MatchFlow::GoalAudio(); }},
         {"match-miss", [](eng::World&) { MatchFlow::MissGoalAudio(); }},
+        {"match-pictures", [](eng::World&) {}}, // every goal and miss picture, one by one
         {"match-pause", flow("PauseGame")},                  // its overlay first
         {"match-paused", [](eng::World&) {}},
         {"match-fail", flow("FailGame")},
         {"match-won", [](eng::World& w) { w.LoadScene("2.ShootWall"); }},
         {"match-tools", [](eng::World& w) { DevTools::SetShown(true); w.LoadScene("2.ShootWall"); }},
+        {"match-tools-pictures", [](eng::World&) {}},
         {"match-tuning", [](eng::World& w) { Call(w, "DebugPanels.ToggleDebugPanels"); }},
         {"duel-tools", scene("Duel")},
         {"duel", [](eng::World& w) { DevTools::SetShown(false); w.LoadScene("Duel"); }},
@@ -128,7 +130,7 @@ TEST_P(Overlaps, NoTwoVisibleTextsOverlapOnAnyScreen) {
     struct ToolsOffAfter { ~ToolsOffAfter() { DevTools::SetShown(false); } } toolsOff;
     for (const Screen& s : screens) {
         const std::string name = s.name;
-        if (name == "match-miss") Seconds(w, g, 1.2f); // the goal's picture goes first
+        if (name == "match-miss" || name == "match-tuning") Seconds(w, g, 1.2f); // the goal's picture goes first
         s.show(w);
         Seconds(w, g, 1.0f);
         if (name == "menu-modes" || name == "match-paused") Seconds(w, g, 4.5f); // the overlays go
@@ -136,6 +138,20 @@ TEST_P(Overlaps, NoTwoVisibleTextsOverlapOnAnyScreen) {
             if (ModeHandler* f = ModeHandler::instance.get()) { f->Rewardworking(); Frames(w, g, 2); }
         if (name == "match-fail") Frames(w, g, 2);
         const std::string tag = fmt::format("{}x{}", W, H);
+        if (name.find("pictures") != std::string::npos) {
+            // The announcements are drawn at random: each one in turn, over the screen as it is.
+            for (const char* list : {"GoalImage", "MissImage"})
+                for (int i = 0; i < 3; ++i) {
+                    eng::SceneObject* pic = w.FindIncludingInactive(fmt::format("{}{}", list, i));
+                    ASSERT_NE(pic, nullptr);
+                    pic->SetActive(true);
+                    Frames(w, g, 1);
+                    for (const std::string& f : LayoutFaults(g.ui->drawnItems()))
+                        all.push_back(fmt::format("{} {}{}: {}", name, list, i, f));
+                    pic->SetActive(false);
+                }
+            continue;
+        }
         std::string err;
         eng::gl::SaveScreenshot(rendertest::OutputDir() + "/overlap-" + name + "-" + tag + ".png", eng::Screen::width(),
                                 eng::Screen::height(), err);
