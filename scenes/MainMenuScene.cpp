@@ -133,14 +133,16 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         const float x = -630.0f + 420.0f * float(index);
         SceneObject* modeButton = Button(panel, fmt::format("SelectMode:{}", index), "SelectMode", index, kCentre,
                                          {x, 40}, {360, 360}, {});
-        LockIcon(modeButton); // first child: the lock icon
+        SceneObject* lock = LockIcon(modeButton); // first child: the lock icon
         Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
         AddHighlight(modeButton, highlight, {360, 360});
         if (d.price != 0) {
             // Unlock by a rewarded video: the press makes the mode the video's target, the
             // watched video opens it.
-            SceneObject* watch = Button(panel, fmt::format("Watchvideounlockmode:{}", index), "Watchvideounlockmode",
-                                        index, kCentre, {x, -230}, {300, 90}, "Watch video", kGreen);
+            // On the lock badge, so it is offered only while the mode is locked; drawn under the
+            // tile (the badge sits at the tile's top-right corner, 146 px right and up of its centre).
+            SceneObject* watch = Button(lock, fmt::format("Watchvideounlockmode:{}", index), "Watchvideounlockmode",
+                                        index, kCentre, {-146, -416}, {300, 90}, "Watch video", kGreen);
             auto* video = watch->AddComponent<WatchVideoControl>();
             video->notReadyLine = "No rewarded video ready; mode stays locked";
             const int mode = index;

@@ -35,6 +35,8 @@ TEST_F(RewardedFixture, WatchedVideosOpenTheModeAndThePlayerAskedFor) {
     EXPECT_EQ(Pref("ModePrice3"), 0);
     EXPECT_EQ(Pref("UnlockModes"), 3);
     EXPECT_EQ(Pref("ModePrice1"), 1500);
+    EXPECT_FALSE(Shown("Watchvideounlockmode:3")) << "an open mode offers no video";
+    EXPECT_TRUE(Shown("Watchvideounlockmode:1"));
 
     m->VehicleSelection_State();
     m->LeftVehicleSelection(); // player 3
