@@ -70,6 +70,7 @@ bool Window::Available(std::string& why) {
     auto fail = [&](std::string text) {
         why = std::move(text);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit(); // frees what SDL keeps besides
         g_videoUp = false;
         return false;
     };

@@ -74,7 +74,8 @@ TEST(WindowFront, AdOverlayTakesPressesHeadlessAsInTheWindow) {
     if (windowed.err.find("could not open a window") != std::string::npos) GTEST_SKIP() << "no GL window here";
     auto shown = [](const GameRun& r) {
         std::vector<std::pair<std::string, bool>> objects;
-        for (auto& o : r.Dump("scene")["objects"]) objects.emplace_back(o["name"], o["active"]);
+        const nlohmann::json dump = r.Dump("scene");
+        for (auto& o : dump["objects"]) objects.emplace_back(o["name"], o["active"]);
         return objects;
     };
     const auto h = shown(headless);
