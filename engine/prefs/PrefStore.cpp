@@ -45,7 +45,10 @@ const char* KindOf(fs::file_type t) {
 // A path as a file: URI, for opening a read-only WAL database that has no -shm file.
 std::string FileUri(const std::string& path) {
     std::string uri = "file:";
-    for (unsigned char c : fs::absolute(path).string()) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    if (ec) abs = path;
+    for (unsigned char c : abs.string()) {
         if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') uri += char(c);
         else uri += fmt::format("%{:02X}", c);
     }
@@ -385,7 +388,13 @@ bool PrefStore::WriteDirty() {
 bool PrefStore::Flush() {
     if (!db_ || readOnly_) return dirty_.empty();
     const size_t kept = dirty_.size();
-    if (!WriteDirty()) return false;
+    if (!WriteDirty()) {
+        // While a lock lasts, later writes try once without waiting: a burst of writes
+        // must not add up to seconds on the caller's thread.
+        sqlite3_busy_timeout(db_, 0);
+        return false;
+    }
+    if (kept) sqlite3_busy_timeout(db_, kWriteWaitMs);
     if (kept && writeTroubleLogged_) Logf("prefs: the {} kept change(s) reached {}", kept, path_);
     writeTroubleLogged_ = false;
     return true;

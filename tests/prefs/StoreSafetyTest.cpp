@@ -87,7 +87,8 @@ private:
 };
 
 // Runs `fn` in a child process that file modes apply to (root's right to ignore them
-// dropped); its result comes back as text.  Empty when that is not possible here.
+// dropped); its result comes back as text (or how it died).  Empty when that is not
+// possible here.
 std::optional<std::string> AsPlainUser(const std::function<std::string()>& fn) {
     int out[2];
     if (pipe(out) != 0) return std::nullopt;
@@ -106,7 +107,8 @@ std::optional<std::string> AsPlainUser(const std::function<std::string()>& fn) {
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the store's process died (status " + std::to_string(status) + ")";
     return r;
 }
 
