@@ -10,7 +10,7 @@
 const char* UsageText() {
     return "usage: freekick [--headless] [--seconds S | --frames N] [--fps N] [--seed N] [--screen WxH]\n"
            "                [--prefs PATH] [--input SESSION.jsonl] [--ads CONFIG] [--memory-mb N] [--offline]\n"
-           "                [--log FILE] [--screenshot T:FILE]... [--scene NAME] [--help]\n"
+           "                [--log FILE] [--screenshot T:FILE]... [--scene NAME] [--has-window] [--help]\n"
            "\n"
            "  --headless          no window, no GPU, no sound: fixed frame time, as fast as the CPU allows\n"
            "  --seconds S         stop after S seconds of (real or simulated) time (at most 1000000)\n"
