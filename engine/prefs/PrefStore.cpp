@@ -363,7 +363,8 @@ int PrefStore::GetInt(const std::string& key, int defaultValue) const {
 bool PrefStore::WriteDirty() {
     if (dirty_.empty()) return true;
     std::string why;
-    if (!upsert_ && !MakeWritable(false, why)) return false;
+    // Not made writable at open (a lock then): the table is made here if the file had none.
+    if (!upsert_ && !MakeWritable(true, why)) return false;
     const bool txn = dirty_.size() > 1; // kept changes reach the file together
     if (txn && !Exec(db_, "BEGIN IMMEDIATE")) return false;
     for (const std::string& key : dirty_) {

@@ -238,15 +238,21 @@ TEST_F(StoreSafety, ALockedFileIsLeftWhereItIsAndReadOnceFree) {
 
 // A write that meets a lock keeps its value and reaches the file later: at the next
 // write, or when the store closes.
-struct LateSave { const char* name; bool writeAgain; };
+struct LateSave { const char* name; bool writeAgain; bool lockedAtOpen; };
 
 class StoreKeepsLockedWrites : public StoreSafety, public ::testing::WithParamInterface<LateSave> {};
 
 TEST_P(StoreKeepsLockedWrites, TheValueReachesTheFileOnceTheLockIsGone) {
     Seed(500);
+    if (GetParam().lockedAtOpen) Sql(Path(), "PRAGMA journal_mode=DELETE"); // as an older copy may have left it
     {
+        std::optional<Locker> early;
+        if (GetParam().lockedAtOpen) early.emplace(Path(), "BEGIN IMMEDIATE; UPDATE prefs SET value = value");
         PrefStore s(Path());
-        Locker lock(Path(), "BEGIN IMMEDIATE; UPDATE prefs SET value = value");
+        EXPECT_EQ(s.GetInt("Coins"), 500) << "a writer's lock does not stop reading";
+        std::optional<Locker> late;
+        if (!GetParam().lockedAtOpen) late.emplace(Path(), "BEGIN IMMEDIATE; UPDATE prefs SET value = value");
+        Locker& lock = early ? *early : *late;
         ASSERT_TRUE(lock.held());
         s.SetInt("Coins", 1000);
         EXPECT_EQ(s.GetInt("Coins"), 1000);
@@ -268,7 +274,8 @@ TEST_P(StoreKeepsLockedWrites, TheValueReachesTheFileOnceTheLockIsGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(When, StoreKeepsLockedWrites,
-    ::testing::Values(LateSave{"at_the_next_write", true}, LateSave{"at_close", false}),
+    ::testing::Values(LateSave{"at_the_next_write", true, false}, LateSave{"at_close", false, false},
+                      LateSave{"locked_since_open", true, true}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(StoreSafety, AReadOnlyFileIsReadAndChangesAreNotSaved) {
