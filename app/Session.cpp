@@ -138,10 +138,13 @@ bool ParseSession(const std::string& text, std::vector<SessionLine>& out, std::s
                     if (!(d >= double(INT_MIN) && d <= double(INT_MAX)))
                         return fail("\"arg\" must be within -2147483648 to 2147483647");
                     l.arg = float(d);
+                } else if (a.is_string()) {
+                    l.arg = a.get<std::string>();
+                } else if (a.is_boolean()) {
+                    l.arg = a.get<bool>() ? 1 : 0;
+                } else {
+                    return fail("\"arg\" must be a number, a string or a boolean");
                 }
-                else if (a.is_string()) l.arg = a.get<std::string>();
-                else if (a.is_boolean()) l.arg = a.get<bool>() ? 1 : 0;
-                else return fail("\"arg\" must be a number, a string or a boolean");
             }
         } else if (action == "app") {
             const std::string a = v.is_string() ? v.get<std::string>() : "";
