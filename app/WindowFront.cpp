@@ -78,7 +78,7 @@ struct FrameStats {
 
 bool HasWindowFront() { return true; }
 
-bool WindowAvailable(std::string& why) { return eng::Window::Available(why); }
+bool WindowAvailable(std::string& why, bool tryContext) { return eng::Window::Available(why, tryContext); }
 
 bool RunWindowed(const Options& opt, Game& game) {
     eng::World& w = *game.world;

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     // No window here (no display, a dead one, an invisible driver): a run that stops by
     // itself goes on headless; one that would wait for a window to close never ends.
     std::string why;
-    if (!opt.headless && !WindowAvailable(why)) {
+    // (The display only: the window's own GL context is the check of the rest.)
+    if (!opt.headless && !WindowAvailable(why, false)) {
         if (!RunStops(opt, game)) {
             std::fprintf(stderr, "freekick: could not open a window: %s\n"
                                  "  (--headless with --seconds, --frames or a session that quits runs without one)\n",
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
         RunHeadless(opt, game);
     } else if (!RunWindowed(opt, game)) {
         if (!RunStops(opt, game)) {
-            std::fputs("freekick: could not open a window\n", stderr);
+            std::fputs("freekick: could not open a window (the log says why)\n"
+                       "  (--headless with --seconds, --frames or a session that quits runs without one)\n",
+                       stderr);
             return 1;
         }
         std::fputs("freekick: could not open a window; running headless\n", stderr);

@@ -58,7 +58,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
 
 bool Window::InvisibleDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
-bool Window::Available(std::string& why) {
+bool Window::Available(std::string& why, bool tryContext) {
     if (!g_videoUp) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("SDL video: ") + SDL_GetError();
@@ -79,6 +79,7 @@ bool Window::Available(std::string& why) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (InvisibleDriver(driver) && !(asked && driver == asked))
         return fail("no display can be reached (SDL fell back to its invisible '" + driver + "' driver)");
+    if (!tryContext) return true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

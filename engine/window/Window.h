@@ -29,9 +29,10 @@ public:
     /// current.  Null with `error` set when SDL or GL cannot give one.
     static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error);
     /// True when a window can be shown here: SDL's video starts on a real display (its
-    /// invisible "offscreen" or "dummy" drivers only when SDL_VIDEODRIVER names them) and
-    /// gives a GL 3.3 core context.  False with `why` otherwise (no or a dead display).
-    static bool Available(std::string& why);
+    /// invisible "offscreen" or "dummy" drivers only when SDL_VIDEODRIVER names them) and,
+    /// with `tryContext`, gives a GL 3.3 core context to a hidden window.  False with `why`
+    /// otherwise (no or a dead display).  SDL's video stays up for the window that follows.
+    static bool Available(std::string& why, bool tryContext = true);
     /// True when the driver in use draws to no screen ("offscreen", "dummy").
     static bool InvisibleDriver(const std::string& driver);
 
