@@ -14,7 +14,7 @@ void AdOverlay::CloseAd() {
 }
 
 void AdOverlay::OnAfterFrame() {
-    if (eng::Application::isHeadless()) return;
+    // Headless too: the overlay takes the presses in both, so a session plays the same way.
     auto* net = eng::adsdk::AdNetwork::CurrentOrNull();
     const auto shown = net ? net->overlay() : std::nullopt;
     if (!shown) {

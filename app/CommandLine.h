@@ -30,6 +30,14 @@ struct Options {
     bool help = false;
 };
 
+/// The furthest a run or a session may reach: a stop beyond these would never come.
+constexpr double kMaxRunSeconds = 1e6;           // about eleven and a half days
+constexpr int64_t kMaxRunFrames = 1'000'000'000;
+/// Below this rate a frame would pass more real time than the game lets a frame take
+/// (0.2 s), and a session would fall out of step with the game.
+constexpr int kMinFps = 5;
+constexpr int kMaxFps = 1000;
+
 enum class ParseResult { Ok, Help, Error };
 
 /// Parses argv; on Error, `error` names the flag and what is wrong with it.

@@ -78,6 +78,10 @@ bool StartGame(const Options& opt, Game& game, std::string& error) {
     return true;
 }
 
+bool RunStops(const Options& opt, const Game& game) {
+    return opt.seconds || opt.frames || (game.session && game.session->hasQuit());
+}
+
 void RunHeadless(const Options& opt, Game& game) {
     eng::World& w = *game.world;
     const float dt = 1.0f / float(opt.fps);

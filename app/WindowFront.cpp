@@ -71,6 +71,8 @@ struct FrameStats {
 
 bool HasWindowFront() { return true; }
 
+bool WindowAvailable(std::string& why, bool tryContext) { return eng::Window::Available(why, tryContext); }
+
 bool RunWindowed(const Options& opt, Game& game) {
     eng::World& w = *game.world;
     std::string error;
@@ -149,6 +151,10 @@ bool RunWindowed(const Options& opt, Game& game) {
         last = now;
     }
     w.SendAppQuit();
+    for (size_t i = 0; i < opt.screenshots.size(); ++i)
+        if (!shot[i])
+            eng::Logf("screenshot not taken: {} (at {} s) came after the run's end at {:.3f} s", opt.screenshots[i].file,
+                      opt.screenshots[i].time, w.time().unscaledTime);
     if (wantStats) stats.Print(window->driver());
     return true;
 }
