@@ -68,12 +68,14 @@ TEST_F(RewardedFixture, APressBeforeAVideoIsReadyAsksForOne) {
 // leave a screen whose Select stores another player than the one shown.
 TEST_F(RewardedFixture, AVideoWatchedWhileBrowsingOnUnlocksThePlayerAskedForAndSelectStaysTrue) {
     Run(1.0f);
-    StartMenu();
+    MainmenuHandler* m = StartMenu();
     ASSERT_TRUE(Click("VehicleSelection_State"));
     ASSERT_TRUE(Click("RightVehicleSelection")); // player 1, locked
     ASSERT_TRUE(WaitForRewarded());
     ASSERT_TRUE(Click("UnlockWithWatchVideo"));
-    ASSERT_TRUE(Click("RightVehicleSelection")); // player 2 while the video plays
+    // Player 2 while the video plays; the ad's overlay covers the controls, so the
+    // browse runs as the operation (a late reward after a browse takes the same path).
+    m->RightVehicleSelection();
     Run(3.0f);
     EXPECT_EQ(Pref("VehiclePrice1"), 0);
     EXPECT_EQ(Pref("Vehicle1"), 1);
