@@ -41,7 +41,12 @@ void MatchHints::OnFrame() {
             t->text = level >= 0 ? fmt::format("Level {}", level + 1) : "";
         }
     }
-    if (kicked_ || !hintShown()) return;
+    if (kicked_) return;
+    if (eng::SceneObject* h = swipeHint.get()) {
+        const bool show = !(coveredNow && coveredNow());
+        if (h->activeSelf() != show) h->SetActive(show);
+    }
+    if (!hintShown()) return;
     // The ball rises from the bottom towards the goal and starts again, in real time so a
     // paused or slowed game still shows the gesture.
     clock_ += std::min(eng::Time::unscaledDeltaTime(), 0.2f);

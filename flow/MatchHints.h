@@ -6,6 +6,7 @@
 // touches.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include <functional>
 
 namespace eng { class SceneObject; }
 namespace eng::ui { class Text; }
@@ -17,6 +18,7 @@ public:
     eng::Ref<eng::SceneObject> swipeHintBall;  ///< the rising ball inside the hint
     float hintCycle = 1.4f;                    ///< s per rise of the hint's ball (real time)
     float hintRise = 420;                      ///< reference pixels it rises
+    std::function<bool()> coveredNow;          ///< while true the hint steps aside (tool panels)
 
     void OnStart() override;   // joins the kick event
     void OnFrame() override;   // the level text, the hint's motion

@@ -15,6 +15,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widget.h"
 #include "match/GKDebug.h"
+#include "scenes/MatchTools.h"
 #include "match/GoalKeeper.h"
 #include "match/GoalKeeperClone.h"
 #include "match/GoalKeeperCollider.h"
@@ -153,6 +154,8 @@ void MakeGKDebugPanel(eng::World& w, SceneObject* canvas, GKDebug& dbg) {
     // The tuning panel stays hidden in play; its sliders are bound to the handlers, so
     // the start-up values of the panel apply at the end of the first frame.
     SceneObject* panel = w.CreateObject("GKDebugPanel", canvas);
+    // Under the other tuning panels, beside the tools on the left edge.
+    panel->AddComponent<eng::ui::Widget>()->SetBox({0.5f, 1}, {125, -1120}, {820, 320});
     auto slider = [&](const char* name, float y) {
         SceneObject* o = w.CreateObject(name, panel);
         o->AddComponent<eng::ui::Widget>()->SetBox({0.5f, 0.5f}, {0, y}, {600, 60});
@@ -226,7 +229,7 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     if (!canvas) canvas = eng::ui::MakeCanvas(world, "GKDebugCanvas", {1080, 1920}, 5);
     SceneObject* dbgObj = world.CreateObject("GKDebug", canvas);
     out.gkDebug = dbgObj->AddComponent<GKDebug>();
-    MakeGKDebugPanel(world, canvas, *out.gkDebug);
+    MakeGKDebugPanel(world, DevToolsRoot(canvas), *out.gkDebug);
 
     // ---- the wall ----
     SceneObject* wallObj = world.CreateObject("Wall");

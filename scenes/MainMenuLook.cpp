@@ -14,6 +14,7 @@
 #include "match/SoundManager.h"
 #include "scenes/Outfit.h"
 #include <fmt/format.h>
+#include <vector>
 
 using namespace eng;
 namespace ui = eng::ui;
@@ -34,6 +35,19 @@ SceneObject* Child(SceneObject* parent, const std::string& name) {
     if (!parent) return nullptr;
     Transform* t = parent->transform().Find(name);
     return t ? &t->object() : nullptr;
+}
+
+// The first object named `name` anywhere below `root`.
+SceneObject* Below(SceneObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    std::vector<Transform*> stack{&root->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t != &root->transform() && t->object().name() == name) return &t->object();
+        for (auto* c : t->children()) stack.push_back(c);
+    }
+    return nullptr;
 }
 
 // A full-size picture as the first child of `panel`, so everything else draws over it.
@@ -94,16 +108,15 @@ void AddMainMenuLookAndSound(World& w, MainmenuHandler& menu, SceneObject* canva
     Swatches(ph.Socks_Pannel.get(), "Select_Shocks", ph._SocksTextures);
     Swatches(ph._FootballPannel.get(), "Select_Football", ph._FootballTexture);
 
-    // Each locked mode's price under its "Watch video" control.
+    // Each locked mode's price under its "Watch video" control (a child of it, so it goes
+    // with it when the mode opens).
     if (SceneObject* modes = menu.ModeSelectionPannel.get())
         for (size_t m = 0; m < menu.ModePrice.size(); ++m) {
-            SceneObject* video = Child(modes, fmt::format("WatchVideoForMode:{}", m));
+            SceneObject* video = Below(modes, fmt::format("Watchvideounlockmode:{}", m));
+            if (!video) video = Below(modes, fmt::format("WatchVideoForMode:{}", m));
             if (!video) continue;
-            auto* wdg = video->GetComponent<ui::Widget>();
-            if (!wdg) continue;
-            const Vec2 centre = (wdg->offsetMin + wdg->offsetMax) * 0.5f;
-            const ui::Box b{wdg->anchorMin, centre + Vec2{0, -kPriceBelowVideo}, {300, 60}};
-            ui::Text* t = ui::MakeText(modes, fmt::format("ModePrice{}", m), "", b, 44, {1, 0.85f, 0.2f, 1});
+            const ui::Box b{{0.5f, 0.5f}, {0, -kPriceBelowVideo}, {300, 60}};
+            ui::Text* t = ui::MakeText(video, fmt::format("ModePrice{}", m), "", b, 44, {1, 0.85f, 0.2f, 1});
             t->object().AddComponent<ModePriceLabel>()->mode = int(m);
         }
 

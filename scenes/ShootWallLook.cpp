@@ -11,6 +11,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Build.h"
 #include "flow/MatchHints.h"
+#include "match/DebugPanels.h"
 #include "flow/SoundSettings.h"
 #include "match/CrowdBed.h"
 #include "match/GoalDetermine.h"
@@ -150,4 +151,9 @@ void AddMatchHints(World& w) {
     hints->swipeHint = Ref<SceneObject>(hint);
     hints->swipeHintBall = Ref<SceneObject>(ball);
     hints->hintRise = 520;
+    // The testers' tuning panels cover the lower screen: the hint steps aside while they are open.
+    if (auto* tools = w.FindComponent<DebugPanels>(true)) {
+        Ref<DebugPanels> ref(tools);
+        hints->coveredNow = [ref] { return ref && ref->isOpen; };
+    }
 }
