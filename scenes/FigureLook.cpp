@@ -24,6 +24,9 @@ const Vec4 kKeeperGloves{0.95f, 0.95f, 0.3f, 1};
 const Vec4 kKeeperShorts{0.1f, 0.1f, 0.1f, 1};
 constexpr int kKeeperNumber = 1;
 constexpr float kNumberSize = 0.2f;
+// Round parts are low in polygons: a figure has many of them, and every vertex of a moving
+// part is moved on the CPU each frame.
+constexpr int kSlices = 8;
 // -----------------------------------------------------------------------------
 
 SceneObject* FindBone(SceneObject& figure, const std::string& name) {
@@ -52,7 +55,7 @@ SceneObject* Part(World& w, SceneObject* bone, const std::string& name, std::sha
 
 // Meshes shared by every figure.
 struct Shapes {
-    std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 10, 8), head = Mesh::Sphere(1, 16, 12), dot = Mesh::Sphere(1, 6, 4);
+    std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Mesh::Sphere(1, 6, 4);
     std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mesh::Box({0.032f, 0.008f, 0.01f});
     std::shared_ptr<Mesh> mouth = Mesh::Box({0.04f, 0.009f, 0.01f}), number = Mesh::Quad(kNumberSize, kNumberSize);
 };
@@ -156,23 +159,23 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     auto boots = look.boots ? look.boots : PlainMaterial("Boots", kBootsColour);
     auto hands = look.gloves ? look.gloves : skin;
 
-    Part(w, FindBone(figure, "hips"), "Shorts", Mesh::Capsule(0.155f * b, 0.36f), shorts, {0, -0.02f, 0}, {}, {1, 1, 0.85f});
-    Part(w, FindBone(figure, "spine"), "Shirt", Mesh::Capsule(0.16f * b, 0.52f), shirt, {0, 0.2f, 0}, {}, {1, 1, 0.78f});
-    Part(w, FindBone(figure, "chest"), "Shoulders", Mesh::Capsule(0.085f * b, 0.44f * b), shirt, {0, 0.1f, 0.005f},
+    Part(w, FindBone(figure, "hips"), "Shorts", Mesh::Capsule(0.155f * b, 0.36f, kSlices), shorts, {0, -0.02f, 0}, {}, {1, 1, 0.85f});
+    Part(w, FindBone(figure, "spine"), "Shirt", Mesh::Capsule(0.16f * b, 0.52f, kSlices), shirt, {0, 0.2f, 0}, {}, {1, 1, 0.78f});
+    Part(w, FindBone(figure, "chest"), "Shoulders", Mesh::Capsule(0.085f * b, 0.44f * b, kSlices), shirt, {0, 0.1f, 0.005f},
          {0, 0, 90});
     Numbers(w, figure, look, 0.13f * b);
     Head(w, figure, look, skin, true, {0, 0.03f, 0}, 0.105f);
     for (const char* side : {"l", "r"}) {
         const std::string sd = side;
         SceneObject* upper = FindBone(figure, "upperarm_" + sd);
-        Part(w, upper, "Sleeve", Mesh::Capsule(0.058f * b, 0.3f), shirt, {0, -0.11f, 0});
-        Part(w, FindBone(figure, "forearm_" + sd), "Forearm", Mesh::Capsule(0.045f * b, 0.3f), skin, {0, -0.13f, 0});
+        Part(w, upper, "Sleeve", Mesh::Capsule(0.058f * b, 0.3f, kSlices), shirt, {0, -0.11f, 0});
+        Part(w, FindBone(figure, "forearm_" + sd), "Forearm", Mesh::Capsule(0.045f * b, 0.3f, kSlices), skin, {0, -0.13f, 0});
         Part(w, FindBone(figure, "hand_" + sd), "Hand", s.joint, hands, {0, -0.05f, -0.005f}, {},
              look.gloves ? Vec3(0.07f, 0.085f, 0.05f) : Vec3(0.045f, 0.06f, 0.03f));
         SceneObject* thigh = FindBone(figure, "thigh_" + sd);
-        Part(w, thigh, "Thigh", Mesh::Capsule(0.075f * b, 0.44f), skin, {0, -0.22f, 0});
-        Part(w, thigh, "ShortsLeg", Mesh::Capsule(0.088f * b, 0.24f), shorts, {0, -0.08f, 0});
-        Part(w, FindBone(figure, "shin_" + sd), "Sock", Mesh::Capsule(0.058f * b, 0.44f), socks, {0, -0.21f, 0});
+        Part(w, thigh, "Thigh", Mesh::Capsule(0.075f * b, 0.44f, kSlices), skin, {0, -0.22f, 0});
+        Part(w, thigh, "ShortsLeg", Mesh::Capsule(0.088f * b, 0.24f, kSlices), shorts, {0, -0.08f, 0});
+        Part(w, FindBone(figure, "shin_" + sd), "Sock", Mesh::Capsule(0.058f * b, 0.44f, kSlices), socks, {0, -0.21f, 0});
         Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f});
     }
 }

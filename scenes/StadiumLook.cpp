@@ -30,16 +30,16 @@ const Vec4 kFasciaColour{0.16f, 0.17f, 0.2f, 1};
 
 struct Corner { Vec3 p; Vec2 uv; };
 
-// A four-cornered face (a, b the ends of its lower edge; c, d of its upper edge, c above b),
-// both windings so it shows from either side.
+// A four-cornered face (a, b the ends of its lower edge; c, d of its upper edge, c above b).
+// One winding only: an open surface is drawn from both sides anyway, and a second pair of
+// triangles would shade every pixel of the stands twice.
 void Face(Mesh& m, const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
     const uint32_t base = uint32_t(m.positions.size());
     for (const Corner* k : {&a, &b, &c, &d}) {
         m.positions.push_back(k->p);
         m.uvs.push_back(k->uv);
     }
-    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3,
-                                       base, base + 2, base + 1, base, base + 3, base + 2});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 SceneObject* Drawn(World& w, const char* name, std::shared_ptr<Mesh> mesh, const char* shader, const char* texture,
