@@ -1,0 +1,73 @@
+#pragma once
+// Fitting the keeper table to a target curve: a goal rate per keeper level at one
+// shooting level.  Each level is searched on its own by bisection along a single
+// difficulty value d that runs through the game's own table: d = 0..12 are the
+// table's rows 0..12 (in between, every value is interpolated), d = -1 is the
+// easiest keeper (no side steps, no slide, a late dive) and d = 13 the hardest
+// the limits allow.  Every value grows with d, so the goal rate falls with it;
+// each step plays the level's kicks with the same seeds (common random numbers),
+// moves towards the target and stops once the rate's 95 % interval holds it.  The
+// proposal is then played again with other seeds, beside the game's tables, and
+// those figures are the ones reported.  Nothing is written into the game.
+#include "tools/sim/Executor.h"
+#include "tools/sim/Report.h"
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct FitTarget {
+    int shooting = 0;
+    Walls walls = Walls::Both;
+    int64_t kicks = 2000;              ///< per level and step
+    int rounds = 12;                   ///< bisection steps at most
+    std::vector<int> levels;           ///< keeper levels with a target
+    std::vector<double> rates;         ///< their target goal rates (0..1)
+    KeeperRow hardest{4.0f, 5.0f, 3.5f, 1.0f};  ///< d = 13
+    KeeperRow easiest{1.2f, 0.0f, 0.0f, 0.1f};  ///< d = -1
+};
+
+/// Reads the target (JSON):
+///   {"shooting": 0, "wall": "both", "kicks": 2000, "rounds": 12,
+///    "target": {"from": 0.85, "to": 0.35}          (levels 0 to 12, falling evenly)
+///    or "target": [0.85, 0.81, ...]                  (levels 0, 1, ... in order)
+///    or "target": {"0": 0.85, "5": 0.6, ...},
+///    "limits": {"moveSpeed": 5, "flyDistance": 3.5, "delayFactor": 1}}
+/// False with `error` naming the entry.
+bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget& out, std::string& error);
+bool LoadFitTarget(const std::string& file, FitTarget& out, std::string& error);
+
+/// The keeper row at difficulty d along the path above.
+KeeperRow RowAtDifficulty(const FitTarget& t, double d);
+
+struct FitLevel {
+    int level = 0;
+    double target = 0;
+    double difficulty = 0;      ///< d of the proposal
+    KeeperRow row;              ///< the proposal
+    bool reached = false;       ///< the search's interval held the target
+    bool confirmed = false;     ///< and so did the check with other seeds
+    std::string reason;         ///< why not, when not
+    Tally search;               ///< the kicks of the accepted step
+    Tally achieved;             ///< the check with other seeds
+    Tally game;                 ///< the game's own row in the same check
+    std::vector<std::pair<double, Tally>> steps;  ///< every d tried, with its kicks
+};
+
+struct FitResult {
+    std::vector<FitLevel> levels;
+    Tables proposal;            ///< the game's tables with the proposed keeper rows
+    std::vector<int64_t> rounds;  ///< kicks per round (search steps, then the check)
+    int64_t kicks = 0;
+    double cpuSeconds = 0, wallSeconds = 0;
+};
+
+FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpoint* checkpoint,
+                 const std::function<void(int64_t, int64_t)>& progress);
+
+std::string FormatFitReport(const FitTarget& target, const FitResult& r);
+std::string FormatFitCsv(const FitTarget& target, const FitResult& r);
+std::string FormatFitSvg(const FitTarget& target, const FitResult& r);
+std::string FormatFitJson(const FitTarget& target, const FitResult& r);
+
+} // namespace sim
