@@ -32,7 +32,8 @@ void DrawProgress(int64_t done, int64_t total) {
 }
 
 int Bench(const sim::Options& opt, int cores) {
-    // The same kicks (same seed, same items) on one thread and on every core.
+    // The same items (same seed) on one thread and on every core; the run on every core
+    // plays four times as many, so that the last items' tail weighs little in its rate.
     sim::RunConfig one;
     one.kicks = opt.kicksGiven ? opt.kicks : sim::kCells * sim::kKicksPerItem;
     one.seed = opt.seed;
@@ -40,6 +41,7 @@ int Bench(const sim::Options& opt, int cores) {
     const sim::RunResult a = sim::Run(one);
     sim::RunConfig many = one;
     many.threads = cores;
+    many.kicks = 4 * one.kicks;
     const sim::RunResult b = sim::Run(many);
     const double single = a.cpuSeconds > 0 ? double(a.kicks()) / a.cpuSeconds : 0;
     const double throughput = b.wallSeconds > 0 ? double(b.kicks()) / b.wallSeconds : 0;
@@ -47,8 +49,9 @@ int Bench(const sim::Options& opt, int cores) {
                a.cpuSeconds);
     fmt::print("sim {} threads: {:.1f} kicks per second ({} kicks, {:.2f} s); {:.1f} kicks per CPU-second\n", cores,
                throughput, b.kicks(), b.wallSeconds, b.cpuSeconds > 0 ? double(b.kicks()) / b.cpuSeconds : 0.0);
-    fmt::print("sim ratio: {:.2f}x the single-thread rate on {} threads\n", single > 0 ? throughput / single : 0.0,
-               cores);
+    fmt::print("sim ratio: {:.2f}x the single-thread rate on {} threads (they ran on {:.1f} cores on average: "
+               "CPU-s over wall-s)\n", single > 0 ? throughput / single : 0.0, cores,
+               b.wallSeconds > 0 ? b.cpuSeconds / b.wallSeconds : 0.0);
     return 0;
 }
 

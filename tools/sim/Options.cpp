@@ -40,9 +40,10 @@ const char* Usage() {
            "  --no-progress no progress bar\n"
            "  Under mpirun every rank plays items on its threads (default: its share of the\n"
            "  machine's cores); rank 0 hands them out and writes the outputs.\n"
-           "  --bench       play the same kicks on one thread and on every core (--threads) and\n"
-           "                print kicks per CPU-second, kicks per second and their ratio\n"
-           "                (--kicks default 896 here)\n";
+           "  --bench       play kicks on one thread and on every core (--threads) and print kicks\n"
+           "                per CPU-second, kicks per second and their ratio (--kicks: those of\n"
+           "                the one-thread run, default 1792, a 16-kick item per combination;\n"
+           "                the run on every core plays four times as many)\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
