@@ -48,7 +48,7 @@ if command -v mpirun >/dev/null; then
   for r in $(seq "$REPS"); do
     for c in "${configs[@]}"; do
       set -- $c
-      mpirun --oversubscribe -np "$1" "$SIM" --threads "$2" --kicks "$KICKS" --seed 3 --no-progress \
+      mpirun --oversubscribe --bind-to none -np "$1" "$SIM" --threads "$2" --kicks "$KICKS" --seed 3 --no-progress \
         --checkpoint ck --csv "r$1t$2.csv" --svg s.svg | speed >> "mpi-$1-$2.txt"
     done
   done

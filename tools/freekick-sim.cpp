@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +165,11 @@ int main(int argc, char** argv) {
     }
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     const int threads = opt.threadsGiven ? opt.threads : std::max(1, cores / std::max(1, mpi.ranksOnThisMachine()));
+    // mpirun binds a rank to one core unless told otherwise: threads would then share it.
+    cpu_set_t set;
+    if (mpi.active() && sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) < threads)
+        std::fprintf(stderr, "freekick-sim: rank %d may use %d core(s) but plays on %d threads; "
+                     "start it with mpirun --bind-to none\n", mpi.rank(), CPU_COUNT(&set), threads);
     try {
         if (mpi.rank() > 0) return sim::RunMpiWorker(mpi, threads);
         std::unique_ptr<sim::Executor> exec =

@@ -262,6 +262,8 @@ TEST(Checkpoint, ResumingSkipsWhatWasPlayedAndRefusesDamage) {
     job.kicks = sim::SpreadKicks(6, {0, 1, 2});
     auto exec = sim::MakeLocalExecutor(2);
     auto full = sim::Checkpoint::Create(path, "x", error);
+    // A run started afresh keeps the checkpoint it replaces beside it.
+    EXPECT_NE(Read(path + ".previous").find("--kicks 5"), std::string::npos);
     const sim::BatchResult a = sim::PlayBatch({job}, 3, *exec, full.get(), nullptr);
     full.reset();
     std::string lines = Read(path);

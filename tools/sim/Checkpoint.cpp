@@ -48,6 +48,9 @@ std::unique_ptr<Checkpoint> Checkpoint::Create(const std::string& path, const st
     std::unique_ptr<Checkpoint> c(new Checkpoint);
     c->path_ = path;
     c->about_ = about;
+    // A checkpoint left by an earlier run is kept beside (a run started again without
+    // --resume by mistake does not lose it); only the one before that is replaced.
+    if (::access(path.c_str(), F_OK) == 0) std::rename(path.c_str(), (path + ".previous").c_str());
     c->f_ = std::fopen(path.c_str(), "wb");
     if (!c->f_ || std::fprintf(c->f_, "%s %s\n", kMagic, about.c_str()) < 0 || std::fflush(c->f_) != 0) {
         error = fmt::format("cannot write checkpoint '{}'", path);

@@ -17,8 +17,8 @@ public:
     Checkpoint(const Checkpoint&) = delete;
     Checkpoint& operator=(const Checkpoint&) = delete;
 
-    /// A new, empty checkpoint at `path` (replacing what was there); `about` is stored in
-    /// its first line.  Null with `error` when it cannot be written.
+    /// A new, empty checkpoint at `path`; a file already there is first renamed to
+    /// `path`.previous.  `about` is stored in its first line.  Null with `error` when it cannot be written.
     static std::unique_ptr<Checkpoint> Create(const std::string& path, const std::string& about, std::string& error);
     /// Reads `path` and keeps appending to it.  A last line cut short (the run was killed
     /// while writing it) is dropped.  Null with `error` naming the file and line when
