@@ -136,7 +136,9 @@ TEST(Sweep, ListsAndGridsOfVariants) {
     const std::vector<sim::Job> jobs = sim::JobsOf(v);
     EXPECT_EQ(jobs[1].total(), 300);
     for (int c = 0; c < sim::kCells; ++c) {
-        if (sim::CellAt(c).wall) EXPECT_EQ(jobs[1].kicks[size_t(c)], 0);
+        if (sim::CellAt(c).wall) {
+            EXPECT_EQ(jobs[1].kicks[size_t(c)], 0);
+        }
     }
     // A plain list of variants also reads, with the default kicks.
     ASSERT_TRUE(sim::ParseSweep(R"([{"name": "a"}])", "l.json", 77, v, error)) << error;

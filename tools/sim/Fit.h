@@ -3,7 +3,9 @@
 // shooting level.  Each level is searched on its own by bisection along a single
 // difficulty value d that runs through the game's own table: d = 0..12 are the
 // table's rows 0..12 (in between, every value is interpolated), d = -1 is the
-// easiest keeper (no side steps, no slide, a late dive) and d = 13 the hardest
+// easiest keeper (no side steps, no slide; the dive window stays at level 0's, the
+// shortest in the table: a still shorter window does not make the keeper plainly
+// easier, so the path would not stay monotone) and d = 13 the hardest
 // the limits allow.  Every value grows with d, so the goal rate falls with it;
 // each step plays the level's kicks with the same seeds (common random numbers),
 // moves towards the target and stops once the rate's 95 % interval holds it.  The
@@ -24,7 +26,7 @@ struct FitTarget {
     std::vector<int> levels;           ///< keeper levels with a target
     std::vector<double> rates;         ///< their target goal rates (0..1)
     KeeperRow hardest{4.0f, 5.0f, 3.5f, 1.0f};  ///< d = 13
-    KeeperRow easiest{1.2f, 0.0f, 0.0f, 0.1f};  ///< d = -1
+    KeeperRow easiest{1.2f, 0.0f, 0.0f, 0.3f};  ///< d = -1: no steps, no slide, level 0's dive window
 };
 
 /// Reads the target (JSON):
