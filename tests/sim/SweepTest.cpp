@@ -363,6 +363,7 @@ TEST(Fit, TargetsAndTheDifficultyPath) {
     const Case bad[] = {{R"({"target": [0.5, 1.5]})", "target[1]"},
                         {R"({"target": {"from": 0.8}})", "needs both"},
                         {R"({"target": {"14": 0.5}})", "target.14"},
+                        {R"({"target": {"13": 0.5}})", "a human keeps goal"},
                         {R"({"shooting": 4, "target": [0.5]})", "shooting"},
                         {R"({"target": [0.5], "limits": {"flyDistance": 1}})", "limits.flyDistance"},
                         {R"({"target": [0.5], "speed": 3})", "speed: unknown entry"},
@@ -374,7 +375,7 @@ TEST(Fit, TargetsAndTheDifficultyPath) {
 }
 
 TEST(Fit, ASearchThatReachesOneLevelAndSaysWhyNotForTwo) {
-    // Level 0: a target the search can meet; level 1: no goals at all, which even the hardest
+    // Level 0: a target the search can meet (the game's own row lets in about 85 %); level 1: no goals at all, which even the hardest
     // keeper cannot give; level 2: every kick a goal, which the shooter's own misses forbid.
     sim::FitTarget t;
     std::string error;
@@ -385,7 +386,7 @@ TEST(Fit, ASearchThatReachesOneLevelAndSaysWhyNotForTwo) {
     ASSERT_EQ(r.levels.size(), 3u);
     EXPECT_TRUE(r.levels[0].reached) << r.levels[0].reason;
     EXPECT_FALSE(r.levels[1].reached);
-    EXPECT_NE(r.levels[1].reason.find("hardest keeper"), std::string::npos) << r.levels[1].reason;
+    EXPECT_NE(r.levels[1].reason.find("not even the hardest"), std::string::npos) << r.levels[1].reason;
     EXPECT_FALSE(r.levels[2].reached);
     EXPECT_NE(r.levels[2].reason.find("misses"), std::string::npos) << r.levels[2].reason;
     // The proposal changes only the levels with a target, and the check played each with 48 kicks.

@@ -92,8 +92,8 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
         if (!root.contains("target")) Fail("target file", "needs a \"target\"");
         const json& t = root["target"];
         if (t.is_array()) {
-            if (t.empty() || t.size() > size_t(kKeeperLevels))
-                Fail("target", fmt::format("a list of 1 to {} goal rates, for levels 0 on", kKeeperLevels));
+            if (t.empty() || t.size() > size_t(kKeeperLevels - 1))
+                Fail("target", fmt::format("a list of 1 to {} goal rates, for levels 0 on", kKeeperLevels - 1));
             for (size_t i = 0; i < t.size(); ++i) {
                 out.levels.push_back(int(i));
                 out.rates.push_back(Rate(t[i], fmt::format("target[{}]", i)));
@@ -106,8 +106,8 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
             const double from = Rate(t["from"], "target.from"), to = Rate(t["to"], "target.to");
             int last = 12;
             if (t.contains("last")) {
-                if (!t["last"].is_number_integer() || t["last"].get<int>() < 1 || t["last"].get<int>() > 13)
-                    Fail("target.last", fmt::format("a keeper level from 1 to 13, not {}", t["last"].dump()));
+                if (!t["last"].is_number_integer() || t["last"].get<int>() < 1 || t["last"].get<int>() > 12)
+                    Fail("target.last", fmt::format("a keeper level from 1 to 12, not {}", t["last"].dump()));
                 last = t["last"].get<int>();
             }
             for (int k = 0; k <= last; ++k) {
@@ -115,7 +115,7 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
                 out.rates.push_back(from + (to - from) * double(k) / double(last));
             }
         } else if (t.is_object() && !t.empty()) {
-            for (int k = 0; k < kKeeperLevels; ++k) {
+            for (int k = 0; k < kKeeperLevels - 1; ++k) {
                 const std::string key = std::to_string(k);
                 if (!t.contains(key)) continue;
                 out.levels.push_back(k);
@@ -124,8 +124,10 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
             for (auto it = t.begin(); it != t.end(); ++it) {
                 const std::string& k = it.key();
                 bool ok = !k.empty() && k.size() <= 2 && k.find_first_not_of("0123456789") == std::string::npos &&
-                          std::stoi(k) < kKeeperLevels && std::to_string(std::stoi(k)) == k;
-                if (!ok) Fail("target." + k, "not a keeper level from 0 to 13");
+                          std::stoi(k) < kKeeperLevels - 1 && std::to_string(std::stoi(k)) == k;
+                if (!ok)
+                    Fail("target." + k, "not a computer keeper level from 0 to 12 (13 is the level while a human "
+                                        "keeps goal)");
             }
         } else {
             Fail("target", "a list of goal rates, {\"from\": R, \"to\": R} or {\"LEVEL\": R, ...}");
@@ -187,8 +189,6 @@ FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpo
     FitResult out;
     const size_t n = target.levels.size();
     out.levels.resize(n);
-    std::vector<double> lo(n, -1.0), hi(n, 13.0);
-    std::vector<bool> open(n, true);
     std::vector<int> cells;
     for (int c : CellsOf(target.walls))
         if (CellAt(c).shooting == target.shooting) cells.push_back(c);
@@ -196,27 +196,28 @@ FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpo
         out.levels[i].level = target.levels[i];
         out.levels[i].target = target.rates[i];
     }
-    // The kicks of one round: each open level at its own d, in one job (a level's kicks
-    // read only its own row).
-    auto play = [&](const std::vector<double>& d, const std::vector<bool>& which, uint64_t roundSeed,
+    // One pass over the cells: a job per list of difficulties (one per level; a level's
+    // kicks read only its own row), `target.kicks` kicks per level spread over its cells.
+    auto play = [&](const std::vector<std::vector<double>>& ds, const std::vector<bool>& which, uint64_t roundSeed,
                     bool withGame) -> BatchResult {
-        Job job;
-        job.name = "fit";
-        job.tables = GameTables();
-        for (size_t i = 0; i < n; ++i)
-            if (which[i]) job.tables.keeper[size_t(target.levels[i])] = RowAtDifficulty(target, d[i]);
-        // target.kicks per level, spread over its cells.
-        for (size_t i = 0; i < n; ++i) {
-            if (!which[i]) continue;
-            std::vector<int> mine;
-            for (int c : cells)
-                if (CellAt(c).keeper == target.levels[i]) mine.push_back(c);
-            const std::vector<int64_t> k = SpreadKicks(target.kicks, mine);
-            for (int c = 0; c < kCells; ++c) job.kicks[size_t(c)] += k[size_t(c)];
+        std::vector<Job> jobs;
+        for (const std::vector<double>& d : ds) {
+            Job job;
+            job.name = "fit";
+            job.tables = GameTables();
+            for (size_t i = 0; i < n; ++i) {
+                if (!which[i]) continue;
+                job.tables.keeper[size_t(target.levels[i])] = RowAtDifficulty(target, d[i]);
+                std::vector<int> mine;
+                for (int c : cells)
+                    if (CellAt(c).keeper == target.levels[i]) mine.push_back(c);
+                const std::vector<int64_t> k = SpreadKicks(target.kicks, mine);
+                for (int c = 0; c < kCells; ++c) job.kicks[size_t(c)] += k[size_t(c)];
+            }
+            jobs.push_back(std::move(job));
         }
-        std::vector<Job> jobs{job};
         if (withGame) {
-            Job game = job;
+            Job game = jobs[0];
             game.name = "game";
             game.tables = GameTables();
             jobs.push_back(game);
@@ -234,83 +235,91 @@ FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpo
             if (CellAt(c).keeper == level) t += b.cells[job][size_t(c)];
         return t;
     };
-    auto record = [&](size_t i, double d, const Tally& t) {
-        out.levels[i].steps.emplace_back(d, t);
+    auto holds = [](const Tally& t, double target) {
+        const Interval g = Wilson(t.goals, t.kicks);
+        return g.low <= target && target <= g.high;
+    };
+    auto rate = [](const Tally& t) { return Wilson(t.goals, t.kicks).rate; };
+    std::vector<bool> open(n, true);
+    std::vector<double> lo(n, -1.0), hi(n, 13.0);
+    auto accept = [&](size_t i, double d, const Tally& t) {
+        FitLevel& L = out.levels[i];
+        L.difficulty = d, L.search = t, L.reached = true, open[i] = false;
     };
 
-    // The ends first: a target outside what the path can give is reported, not searched.
+    // First the game's own row and both ends of the path, in one pass.
     {
-        const BatchResult hard = play(std::vector<double>(n, 13.0), open, seed, false);
-        const BatchResult easy = play(std::vector<double>(n, -1.0), open, seed, false);
+        std::vector<double> easy(n, -1.0), own(n), hard(n, 13.0);
+        for (size_t i = 0; i < n; ++i) own[i] = double(target.levels[i]);
+        const BatchResult b = play({easy, own, hard}, open, seed, false);
         for (size_t i = 0; i < n; ++i) {
             FitLevel& L = out.levels[i];
-            const Tally th = levelTally(hard, 0, L.level), te = levelTally(easy, 0, L.level);
-            record(i, 13.0, th);
-            record(i, -1.0, te);
-            const Interval gh = Wilson(th.goals, th.kicks), ge = Wilson(te.goals, te.kicks);
-            if (gh.low > L.target) {
-                L.difficulty = 13.0;
-                L.search = th;
-                L.reason = fmt::format(
-                    "even the hardest keeper the limits allow ({}) lets in {:.1f} % [{:.1f}-{:.1f}]: level {}'s dive "
-                    "plays at the speed of its animation and cannot get faster, and the dive window cannot be longer "
-                    "than the dive; raise \"limits\" or speed up the level's dive animation",
-                    RowText(target.hardest), 100 * gh.rate, 100 * gh.low, 100 * gh.high, L.level);
-                open[i] = false;
-            } else if (ge.high < L.target) {
-                const Interval miss = Wilson(te.misses, te.kicks), save = Wilson(te.saves, te.kicks);
-                L.difficulty = -1.0;
-                L.search = te;
-                L.reason = fmt::format(
-                    "even the easiest keeper ({}) lets in only {:.1f} % [{:.1f}-{:.1f}]: at this shooting level the "
-                    "computer misses {:.1f} % of its kicks by itself and {:.1f} % still hit the keeper",
-                    RowText(target.easiest), 100 * ge.rate, 100 * ge.low, 100 * ge.high, 100 * miss.rate,
-                    100 * save.rate);
-                open[i] = false;
-            } else if (gh.low <= L.target && gh.high >= L.target) {
-                L.difficulty = 13.0, L.search = th, L.reached = true, open[i] = false;
-            } else if (ge.low <= L.target && ge.high >= L.target) {
-                L.difficulty = -1.0, L.search = te, L.reached = true, open[i] = false;
+            const Tally te = levelTally(b, 0, L.level), to = levelTally(b, 1, L.level), th = levelTally(b, 2, L.level);
+            L.steps = {{-1.0, te}, {own[i], to}, {13.0, th}};
+            // The game's row when it already holds the target: the table need not change.
+            if (holds(to, L.target)) accept(i, own[i], to);
+            else if (holds(te, L.target)) accept(i, -1.0, te);
+            else if (holds(th, L.target)) accept(i, 13.0, th);
+            // A bracket: a point that lets in more than the target beside one that lets in less.
+            else if (rate(to) > L.target && rate(th) < L.target) lo[i] = own[i], hi[i] = 13.0;
+            else if (rate(to) < L.target && rate(te) > L.target) lo[i] = -1.0, hi[i] = own[i];
+            else if (rate(te) > L.target && rate(th) < L.target) lo[i] = -1.0, hi[i] = 13.0;
+            else {
+                open[i] = false;  // no crossing on the path: reported below
+                const bool harder = rate(to) > L.target;
+                const Tally& edge = harder ? th : te;
+                const Interval g = Wilson(edge.goals, edge.kicks);
+                if (harder)
+                    L.reason = fmt::format(
+                        "no keeper on the path lets in as few as the target, not even the hardest the limits allow "
+                        "({}: {:.1f} % [{:.1f}-{:.1f}]): the table's values cannot make level {}'s dive sooner or "
+                        "faster than its animation plays, and the dive window cannot outlast the dive; speed up the "
+                        "level's dive animation (or raise \"limits\")",
+                        RowText(target.hardest), 100 * g.rate, 100 * g.low, 100 * g.high, L.level);
+                else
+                    L.reason = fmt::format(
+                        "no keeper on the path lets in as many as the target, not even the easiest ({}: {:.1f} % "
+                        "[{:.1f}-{:.1f}]): at this shooting level the computer misses {:.1f} % of its kicks by itself "
+                        "and {:.1f} % still hit the keeper",
+                        RowText(target.easiest), 100 * g.rate, 100 * g.low, 100 * g.high,
+                        100 * Wilson(edge.misses, edge.kicks).rate, 100 * Wilson(edge.saves, edge.kicks).rate);
             }
         }
     }
-    // Bisection: every open level at the middle of its bracket, all in one round.
+    // Bisection inside each open level's bracket, every open level in the same pass.
     for (int round = 0; round < target.rounds && std::find(open.begin(), open.end(), true) != open.end(); ++round) {
         std::vector<double> mid(n);
         for (size_t i = 0; i < n; ++i) mid[i] = 0.5 * (lo[i] + hi[i]);
-        const BatchResult b = play(mid, open, seed, false);
+        const BatchResult b = play({mid}, open, seed, false);
         for (size_t i = 0; i < n; ++i) {
             if (!open[i]) continue;
             FitLevel& L = out.levels[i];
             const Tally t = levelTally(b, 0, L.level);
-            record(i, mid[i], t);
-            const Interval g = Wilson(t.goals, t.kicks);
-            if (g.low <= L.target && L.target <= g.high) {
-                L.difficulty = mid[i], L.search = t, L.reached = true, open[i] = false;
-            } else if (g.rate > L.target) {
-                lo[i] = mid[i];  // too many goals: a harder keeper
-            } else {
-                hi[i] = mid[i];
-            }
+            L.steps.emplace_back(mid[i], t);
+            if (holds(t, L.target)) accept(i, mid[i], t);
+            else if (rate(t) > L.target) lo[i] = mid[i];  // too many goals: a harder keeper
+            else hi[i] = mid[i];
         }
     }
-    // Levels still open: the step that came closest.
+    // Levels not reached: the step that came closest.
     for (size_t i = 0; i < n; ++i) {
-        if (!open[i]) continue;
         FitLevel& L = out.levels[i];
+        if (L.reached) continue;
         double best = 2;
         for (const auto& [d, t] : L.steps) {
-            const double gap = std::abs(Wilson(t.goals, t.kicks).rate - L.target);
+            const double gap = std::abs(rate(t) - L.target);
             if (gap < best) best = gap, L.difficulty = d, L.search = t;
         }
-        L.reason = fmt::format("no step's interval held the target within {} steps (the rate does not fall evenly "
-                               "with the difficulty here); the closest step is proposed",
-                               target.rounds);
+        if (L.reason.empty())
+            L.reason = fmt::format("no step's interval held the target within {} steps (the rate does not fall evenly "
+                                   "with the difficulty here)",
+                                   target.rounds);
+        L.reason += fmt::format("; the closest step (d = {:.2f}) is proposed", L.difficulty);
     }
     // The proposal, checked with other seeds beside the game's tables.
     std::vector<double> chosen(n);
     for (size_t i = 0; i < n; ++i) chosen[i] = out.levels[i].difficulty;
-    const BatchResult check = play(chosen, std::vector<bool>(n, true), Mix({seed, 0xC0FFEEull}), true);
+    const BatchResult check = play({chosen}, std::vector<bool>(n, true), Mix({seed, 0xC0FFEEull}), true);
     out.proposal = GameTables();
     for (size_t i = 0; i < n; ++i) {
         FitLevel& L = out.levels[i];
@@ -318,8 +327,7 @@ FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpo
         out.proposal.keeper[size_t(L.level)] = L.row;
         L.achieved = levelTally(check, 0, L.level);
         L.game = levelTally(check, 1, L.level);
-        const Interval g = Wilson(L.achieved.goals, L.achieved.kicks);
-        L.confirmed = g.low <= L.target && L.target <= g.high;
+        L.confirmed = holds(L.achieved, L.target);
     }
     return out;
 }

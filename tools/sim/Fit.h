@@ -1,16 +1,20 @@
 #pragma once
 // Fitting the keeper table to a target curve: a goal rate per keeper level at one
-// shooting level.  Each level is searched on its own by bisection along a single
-// difficulty value d that runs through the game's own table: d = 0..12 are the
-// table's rows 0..12 (in between, every value is interpolated), d = -1 is the
+// shooting level.  Each computer level is searched on its own by bisection along a
+// single difficulty value d that runs through the game's own table: d = 0..12 are
+// the table's rows 0..12 (in between, every value is interpolated), d = -1 is the
 // easiest keeper (no side steps, no slide; the dive window stays at level 0's, the
-// shortest in the table: a still shorter window does not make the keeper plainly
-// easier, so the path would not stay monotone) and d = 13 the hardest
-// the limits allow.  Every value grows with d, so the goal rate falls with it;
-// each step plays the level's kicks with the same seeds (common random numbers),
-// moves towards the target and stops once the rate's 95 % interval holds it.  The
-// proposal is then played again with other seeds, beside the game's tables, and
-// those figures are the ones reported.  Nothing is written into the game.
+// shortest in the table) and d = 13 the hardest the limits allow; every value grows
+// with d.  The level's own row and both ends are played first.  When one of them
+// holds the target in its 95 % interval it is taken (the level's own row first: the
+// table need not change); otherwise two of them that let in more and fewer goals than
+// the target bracket it, and each step plays the middle of the bracket and keeps the
+// half that still brackets it (sound even where the rate does not fall evenly with
+// d), until the interval holds the target.  Without a bracket the level cannot reach
+// the target on this path and the report says why.  Every step plays the level's
+// kicks with the same seeds (common random numbers).  The proposal is then played
+// again with other seeds, beside the game's tables, and those figures are the ones
+// reported.  Nothing is written into the game.
 #include "tools/sim/Executor.h"
 #include "tools/sim/Report.h"
 #include <string>
@@ -23,7 +27,7 @@ struct FitTarget {
     Walls walls = Walls::Both;
     int64_t kicks = 2000;              ///< per level and step
     int rounds = 12;                   ///< bisection steps at most
-    std::vector<int> levels;           ///< keeper levels with a target
+    std::vector<int> levels;           ///< computer keeper levels (0-12) with a target
     std::vector<double> rates;         ///< their target goal rates (0..1)
     KeeperRow hardest{4.0f, 5.0f, 3.5f, 1.0f};  ///< d = 13
     KeeperRow easiest{1.2f, 0.0f, 0.0f, 0.3f};  ///< d = -1: no steps, no slide, level 0's dive window
