@@ -317,7 +317,11 @@ TEST(Mpi, ThreeRanksOfTwoThreadsWriteTheCsvOfOneRankOfOne) {
     const std::string dir = TempDir();
     const std::string sweep = Write("mpi-sweep.json", R"([{"name": "quick", "set": {"keeper.all.delayFactor": 1}}])");
     const std::string args = " --no-progress --seed 8 --kicks 112 --sweep " + sweep + " --svg " + dir + "/m.svg ";
-    const std::string env = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl=self,vader ";
+    // Open MPI keeps some of its own allocations to the end, in plugins it unloads (so no
+    // suppression can name them): under AddressSanitizer the ranks skip the leak check
+    // only.  Our code's leaks are checked by the runs without MPI.
+    const std::string env = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl=self,vader "
+                            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ";
     std::string out;
     ASSERT_EQ(Shell(env + mpirun + " --oversubscribe -np 1 " FK_SIM_BIN " --threads 1" + args + "--csv " + dir +
                         "/one.csv --checkpoint " + dir + "/one.checkpoint", &out), 0) << out;
