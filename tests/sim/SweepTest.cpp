@@ -398,7 +398,7 @@ TEST(Fit, ASearchThatReachesOneLevelAndSaysWhyNotForTwo) {
     EXPECT_EQ(r.levels[0].achieved.kicks, 48);
     EXPECT_EQ(r.levels[0].game.kicks, 48);
     const std::string report = sim::FormatFitReport(t, r);
-    EXPECT_NE(report.find("LevelGK("), std::string::npos);
+    EXPECT_NE(report.find("LevelGK(3.0f, 1.1f, 2.6f)"), std::string::npos) << report;  // level 13, as C++ reads it
     EXPECT_NE(report.find("| 13 |"), std::string::npos);
     const std::string json = sim::FormatFitJson(t, r);
     EXPECT_NE(json.find("\"reason\""), std::string::npos);

@@ -41,6 +41,13 @@ KeeperRow Lerp(const KeeperRow& a, const KeeperRow& b, double u) {
 
 std::string Pct(const Interval& i) { return fmt::format("{:5.1f} [{:5.1f}-{:5.1f}]", 100 * i.rate, 100 * i.low, 100 * i.high); }
 
+// A float literal C++ reads back: "3.0f", "1.35f".
+std::string Literal(float v) {
+    std::string s = fmt::format("{:.3g}", v);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s + "f";
+}
+
 std::string RowText(const KeeperRow& r) {
     return fmt::format("steps {:.3g}, slide {:.3g} m, dive window {:.3g}", r.moveSpeed, r.flyDistance, r.delayFactor);
 }
@@ -354,11 +361,11 @@ std::string FormatFitReport(const FitTarget& target, const FitResult& r) {
     std::string list;
     for (int k = 0; k < kKeeperLevels; ++k) {
         const KeeperRow& row = r.proposal.keeper[size_t(k)];
-        list += fmt::format("LevelGK({:.3g}f, {:.3g}f, {:.3g}f){}", row.responsive, row.flyDistance, row.moveSpeed,
-                            k + 1 < kKeeperLevels ? (k % 3 == 2 ? ",\n" : ", ") : "");
+        list += fmt::format("LevelGK({}, {}, {}){}", Literal(row.responsive), Literal(row.flyDistance),
+                            Literal(row.moveSpeed), k + 1 < kKeeperLevels ? (k % 3 == 2 ? ",\n" : ", ") : "");
     }
     s += list + "\n";
-    s += "and the dive window per level (the keeper's delay factor):\n";
+    s += "and the dive window per level (the delay factor that setLevel gives the keeper):\n";
     for (int k = 0; k < kKeeperLevels; ++k)
         s += fmt::format("{:.3g}{}", r.proposal.keeper[size_t(k)].delayFactor, k + 1 < kKeeperLevels ? ", " : "\n");
     s += "\n| Level | responsive | moveSpeed | flyDistance | delayFactor |\n|---|---|---|---|---|\n";
