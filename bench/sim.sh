@@ -34,6 +34,7 @@ for r in $(seq "$REPS"); do
   "$SIM" --bench --threads "$CORES" --seed "$r" > bench.txt
   sed -n 's/^sim single thread: \([0-9.]*\) kicks per CPU-second.*/\1/p' bench.txt >> one.txt
   sed -n "s/^sim $CORES threads: \([0-9.]*\) kicks per second.*/\1/p" bench.txt >> all.txt
+  sed -n "s/^sim $CORES threads: .*; \([0-9.]*\) kicks per CPU-second.*/\1/p" bench.txt >> allcpu.txt
   sed -n 's/^sim ratio: \([0-9.]*\)x.*/\1/p' bench.txt >> ratio.txt
   sed -n "s/.*ran on \([0-9.]*\) cores.*/\1/p" bench.txt >> got.txt
 done
@@ -41,6 +42,7 @@ echo "one thread:    $(stats < one.txt) kicks per CPU-second"
 echo "$CORES threads:    $(stats < all.txt) kicks per second"
 echo "ratio:         $(stats < ratio.txt) x the one-thread rate"
 echo "cores the $CORES threads got (CPU-s / wall-s): $(stats < got.txt)"
+echo "$CORES threads:    $(stats < allcpu.txt) kicks per CPU-second (each thread's own efficiency)"
 
 if command -v mpirun >/dev/null; then
   echo "== 2. MPI ranks and threads, $KICKS kicks each ($REPS repetitions, interleaved)"

@@ -110,7 +110,7 @@ KickRunner::KickRunner(uint64_t worldSeed, const Tables* tables) : s_(std::make_
     w.log().SetMuted(true);
     w.AddSystem(std::make_unique<eng::InputSystem>());
     RegisterScenes(w);
-    Build(worldSeed, tables);
+    Build(tables);
 }
 
 KickRunner::~KickRunner() {
@@ -125,11 +125,10 @@ void KickRunner::Restart(uint64_t worldSeed, const Tables* tables) {
     // replaces every object (nothing in this scene survives a load) and the physics world.
     w.time() = eng::TimeState{};
     w.random().Seed(worldSeed);
-    Build(worldSeed, tables);
+    Build(tables);
 }
 
-void KickRunner::Build(uint64_t worldSeed, const Tables* tables) {
-    (void)worldSeed;
+void KickRunner::Build(const Tables* tables) {
     eng::World& w = *s_->world;
     State* st = s_.get();
     // Listeners join after the scene's own, as in a new world.

@@ -74,7 +74,7 @@ public:
     Tables SceneTables() const;
 
 private:
-    void Build(uint64_t worldSeed, const Tables* tables);
+    void Build(const Tables* tables);
     struct State;
     std::unique_ptr<State> s_;
     bool undecided_ = false;
