@@ -40,7 +40,10 @@ Walls WallsOf(const json& v, const std::string& where) {
 void SetValue(Variant& var, const std::string& name, const json& v, const std::string& where) {
     if (!v.is_number()) Fail(where, fmt::format("'{}' must be a number, not {}", name, v.dump()));
     std::string error;
-    if (!SetNamed(var.tables, name, v.get<double>(), error)) Fail(where, error);
+    if (!SetNamed(var.tables, name, v.get<double>(), error)) {
+        const std::string prefix = "'" + name + "': ";  // the entry already names it
+        Fail(where, error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error);
+    }
     var.set.emplace_back(name, v.get<double>());
 }
 
