@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,12 +20,21 @@
 
 namespace {
 
+// A folder of this test process's own, removed when the process ends.
 std::string TempDir() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/fk-sim-test-XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
-    return dir;
+    struct Dir {
+        std::string path;
+        Dir() {
+            char tmpl[] = "/tmp/fk-sim-test-XXXXXX";
+            path = mkdtemp(tmpl);
+        }
+        ~Dir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Dir dir;
+    return dir.path;
 }
 
 std::string Write(const std::string& name, const std::string& text) {
