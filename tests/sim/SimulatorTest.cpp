@@ -234,7 +234,8 @@ TEST(Options, GoodAndBadFlags) {
 
     const std::vector<std::vector<std::string>> bad = {
         {"--kicks"}, {"--kicks", "0"}, {"--kicks", "12x"}, {"--kicks", "-5"}, {"--seed", "abc"},
-        {"--threads", "0"}, {"--threads", "99999"}, {"--csv", ""}, {"--svg"}, {"--frobnicate"}};
+        {"--threads", "0"}, {"--threads", "99999"}, {"--csv", ""}, {"--svg"}, {"--frobnicate"},
+        {"--sweep"}, {"--resume", ""}, {"--fit", "t.json", "--sweep", "s.json"}, {"--bench", "--fit", "t.json"}};
     for (const auto& args : bad) {
         sim::Options x;
         std::string err;
