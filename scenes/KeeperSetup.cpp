@@ -1,5 +1,5 @@
 #include "scenes/KeeperSetup.h"
-#include "engine/animation/AnimationSet.h"
+#include "engine/animation/AnimationCache.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/World.h"
@@ -180,9 +180,10 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     AnimationSystem::Ensure(world);
     KeeperAndWall out;
     std::string error;
-    std::optional<AnimationSet> set = LoadAnimationResource("Keeper/keeper", &error);
+    // Parsed once per process and shared read-only by every world (the simulator runs many).
+    const std::shared_ptr<const AnimationSet> set = SharedAnimationResource("Keeper/keeper", &error);
     if (!set) eng::Logf("Keeper animations not loaded: {}", error);
-    const AnimationSet* data = set ? &*set : nullptr;
+    const AnimationSet* data = set.get();
 
     // ---- the keeper ----
     SceneObject* keeper = world.CreateObject("GoalKeeper");
