@@ -273,6 +273,9 @@ NetworkCore::Outcome NetworkCore::Draw(const std::string& unit) {
 }
 
 void NetworkCore::Start() {
+#ifdef __EMSCRIPTEN__
+    return; // a page has no worker threads: Pump raises the due events itself
+#endif
     std::lock_guard<std::mutex> lock(m_);
     if (worker_.joinable() || stop_) return;
     worker_ = std::thread([this] { WorkerLoop(); });
@@ -295,16 +298,33 @@ void NetworkCore::Schedule(double due, std::function<void()> raise) {
     timeline_.emplace(std::make_pair(due, ++seq_), std::move(raise));
 }
 
+extern thread_local std::shared_ptr<MainThreadExecutor> t_workerExecutor;
+
 void NetworkCore::Pump(double now) {
     std::unique_lock<std::mutex> lock(m_);
+#ifdef __EMSCRIPTEN__
+    // In a page the network runs on the browser's event loop, inside the frame: the same
+    // events in the same order as the worker raises them, and the handlers' work still
+    // goes through the main-thread executor, drained later in the frame as on the desktop.
+    if (stop_ || timeline_.empty() || timeline_.begin()->first.first > now) return;
+    t_workerExecutor = executor;
+    while (!stop_ && !timeline_.empty() && timeline_.begin()->first.first <= now) {
+        auto node = timeline_.extract(timeline_.begin());
+        lock.unlock();
+        node.mapped()();
+        ++eventsRaised;
+        node = {};
+        lock.lock();
+    }
+    t_workerExecutor.reset();
+    return;
+#endif
     if (stop_ || !worker_.joinable() || timeline_.empty() || timeline_.begin()->first.first > now) return;
     target_ = now;
     const uint64_t ticket = ++requested_;
     cv_.notify_all();
     cv_.wait(lock, [&] { return done_ >= ticket || stop_; });
 }
-
-extern thread_local std::shared_ptr<MainThreadExecutor> t_workerExecutor;
 
 void NetworkCore::WorkerLoop() {
     t_workerExecutor = executor;
