@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace eng {
 
@@ -154,7 +157,12 @@ void PrefStore::SetInt(const std::string& key, int value) {
         Logf("prefs: writing '{}' to {} failed: {}; progress is kept in memory for this run", key, path_,
              sqlite3_errmsg(db_));
         Close();
+        return;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser the file lives in memory until the page copies its folder to IndexedDB.
+    EM_ASM({ if (Module.fkPersist) Module.fkPersist(); });
+#endif
 }
 
 PrefStore* Prefs::store() {

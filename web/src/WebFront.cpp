@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/ui/ImGuiDrawer.h"
 #include "engine/ui/UISystem.h"
@@ -151,6 +152,16 @@ EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
     const std::string k = kind;
     if (k == "scene") out = DumpScene(w);
     else if (k == "prefs") out = DumpPrefs(w);
+    else if (k == "input") {
+        // The pointer as sampled this frame (before the UI takes its presses).
+        const auto* in = w.system<eng::InputSystem>();
+        if (in)
+            out = fmt::format(R"({{"touches":{},"held":{},"x":{},"y":{}}})", eng::Input::touchCount(),
+                              in->rawHeld() ? "true" : "false", in->position().x, in->position().y);
+    } else if (k == "persistent") {
+        const eng::PrefStore* p = w.service<eng::PrefStore>();
+        out = p && p->persistent() ? "true" : "false";
+    }
     return out.c_str();
 }
 

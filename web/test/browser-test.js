@@ -1,0 +1,114 @@
+// Plays the web build in headless Chromium with touch events, as a phone player
+// would: accept the privacy consent, go through the menu to the first level, kick
+// with a finger swipe until a goal wins the level, reload the page and find the
+// coins and the unlock still there.  Runs for each phone-sized viewport; takes a
+// screenshot of the menu and of the match; fails on any console error.
+//
+//   node browser-test.js --url http://127.0.0.1:PORT/ --out DIR [--viewport 540x960 ...]
+'use strict';
+const path = require('path');
+const fs = require('fs');
+const { launchBrowser, GamePage, parseArgs, sleep } = require('./game-page');
+
+const args = parseArgs(process.argv.slice(2), { viewport: [] });
+const viewports = (args.viewport.length ? args.viewport : ['540x960', '390x844']).map(v => {
+  const [w, h] = v.split('x').map(Number);
+  return { width: w, height: h };
+});
+fs.mkdirSync(args.out, { recursive: true });
+
+function check(cond, what) {
+  if (!cond) throw new Error('check failed: ' + what);
+  console.log('  ok: ' + what);
+}
+
+async function play(browser, vp) {
+  const tag = `${vp.width}x${vp.height}`;
+  console.log(`viewport ${tag}`);
+  // A fresh profile part per viewport: its own IndexedDB, as a new phone.
+  const context = await browser.createBrowserContext();
+  const game = await GamePage.open(context, args.url, vp);
+  try {
+    await game.waitFor(() => game.scene() === 'Splash' || game.point('OnAcceptButton'), 30, 'the splash');
+    check(await game.evaluate(() => Module.fkStorage) === 'idb', 'saved progress is kept in IndexedDB');
+    check((await game.dump('persistent')) === 'true', 'the progress database is open');
+
+    // The primary pointer: a finger at a known place reads back in game pixels, origin bottom-left.
+    await game.touch('touchStart', [[100, 200]]);
+    await game.frames(3);
+    let input = JSON.parse(await game.dump('input'));
+    check(Math.abs(input.x - 100) <= 2 && Math.abs(input.y - 200) <= 2 && input.held,
+      `a finger at game pixel (100, 200) reads (${input.x.toFixed(1)}, ${input.y.toFixed(1)}), held`);
+    await game.touch('touchStart', [[100, 200], [400, 700]]);
+    await game.frames(3);
+    input = JSON.parse(await game.dump('input'));
+    check(input.touches === 2, `two fingers down make a touch count of ${input.touches}`);
+    await game.touch('touchEnd', [[100, 200]]);
+    await game.touch('touchEnd', []);
+    await game.frames(3);
+    input = JSON.parse(await game.dump('input'));
+    check(input.touches === 0 && !input.held, 'all fingers up release the pointer');
+    const scroll = await game.evaluate(() => [window.scrollX, window.scrollY, document.scrollingElement.scrollTop]);
+    check(scroll.every(v => v === 0), 'the page did not scroll');
+
+    await game.tapUntil('OnAcceptButton', async () => (await game.scene()) === 'MainMenu', 40, 'the consent is accepted');
+    await game.tapUntil('VehicleSelection_State', async () => !!(await game.point('SelectVehicle')), 40, 'Play opens the players');
+    await game.tapUntil('SelectVehicle', async () => !!(await game.point('SelectMode:0')), 40, 'a player is chosen');
+    await game.tapUntil('SelectMode:0', async () => !!(await game.point('SelectLevels:0')), 60, 'Free Kick opens its levels');
+    await game.frames(5);
+    const turn = await game.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+    check(turn === (vp.width < vp.height), 'the landscape menu on an upright phone asks to turn it');
+    await game.screenshot(path.join(args.out, `menu-${tag}.png`));
+    await game.tapUntil('SelectLevels:0', async () => (await game.scene()) === '2.ShootWall', 60, 'level 1 starts');
+    await game.waitFor(async () => !!(await game.point('PauseGame')), 30, 'the match is ready');
+    await sleep(1500);
+    await game.screenshot(path.join(args.out, `match-${tag}.png`));
+
+    // Kicks: an upward finger swipe from the ball, a little to one side then the other,
+    // until a goal is decided and the level won.
+    const xs = [250, 235, 265, 220, 280, 250, 240, 260, 230, 270];
+    let won = false;
+    for (let i = 0; i < xs.length && !won; ++i) {
+      await game.waitFor(async () => !!(await game.point('PauseGame')), 20, 'the next turn');
+      const before = await game.logCount('GOallllllllllllllllllllll');
+      await game.swipe([xs[i], 200], [xs[i], 560], 0.2);
+      for (let t = 0; t < 60 && !won; ++t) {
+        await sleep(200);
+        const prefs = JSON.parse(await game.dump('prefs'));
+        won = prefs.Coins === 500;
+        if (!won && t > 25 && (await game.logCount('GOallllllllllllllllllllll')) === before) break; // missed
+      }
+      console.log(`  kick ${i + 1} at x=${xs[i]}: ${won ? 'goal, level won' : 'no win yet'}`);
+    }
+    check(won, 'a finger swipe scored and won the level (500 coins)');
+    check((await game.logCount('GOallllllllllllllllllllll')) >= 1, 'the goal was decided');
+    await game.tapUntil('NextGame', async () => JSON.parse(await game.dump('prefs')).FreeKickUnlock === 1, 40,
+      'the next level is unlocked');
+    await game.waitFor(() => game.evaluate(() => Module.fkPersisted()), 20, 'the progress is written to IndexedDB');
+
+    await game.reload();
+    await game.waitFor(async () => !!(await game.scene()), 30, 'the game after the reload');
+    const after = JSON.parse(await game.dump('prefs'));
+    check(after.Coins === 500 && after.FreeKickUnlock === 1 && after.SplashCount === 1,
+      `after the reload: ${after.Coins} coins, unlock ${after.FreeKickUnlock}, consent ${after.SplashCount}`);
+    game.checkConsole();
+  } finally {
+    await game.close();
+    await context.close();
+  }
+}
+
+(async () => {
+  const browser = await launchBrowser();
+  let failed = false;
+  try {
+    for (const vp of viewports) await play(browser, vp);
+  } catch (e) {
+    console.error('browser test: ' + (e && e.stack ? e.stack : e));
+    failed = true;
+  } finally {
+    await browser.close();
+  }
+  console.log(failed ? 'browser test: FAILED' : 'browser test: passed');
+  process.exit(failed ? 1 : 0);
+})();
