@@ -28,6 +28,12 @@ if [ -z "$resources" ]; then
   resources="$native/resources"
 fi
 resources="$(cd "$resources" && pwd)"
+# What the page generates itself is not shipped (the folders of the sound and texture
+# generators; web/index.html runs them).
+stage="$root/build/web-stage/resources"
+rm -rf "$stage" && mkdir -p "$stage"
+cp -a "$resources/." "$stage/"
+rm -rf "$stage/Sound" "$stage/Textures" "$stage/UI" "$stage/Goal"
 
 # glm, fmt, nlohmann-json and stb are headers only: the Debian packages' own, and
 # nothing else of /usr/include (its C library is not the browser's).
@@ -41,7 +47,7 @@ done
 out="$root/build/web"
 cm="$root/build/web-cmake"
 emcmake cmake -S "$root" -B "$cm" -DCMAKE_BUILD_TYPE=Release -DFK_WEB_DEPS="$root/build/web-deps/prefix" \
-  -DFK_WEB_RESOURCES="$resources" -DFK_WEB_HEADERS="$hdr" >/dev/null
+  -DFK_WEB_RESOURCES="$stage" -DFK_WEB_HEADERS="$hdr" >/dev/null
 if ! cmake --build "$cm" -j"$jobs" >"$cm/build.log" 2>&1; then
   grep -E 'error|Error' "$cm/build.log" | head -40 >&2
   echo "web/build.sh: the web build failed (whole log: $cm/build.log)" >&2
@@ -50,7 +56,8 @@ fi
 grep -E 'warning:' "$cm/build.log" | sort -u | head -20 >&2 || true
 
 mkdir -p "$out"
-for f in freekick.js freekick.wasm freekick.data minimal.js minimal.wasm; do
+for f in freekick.js freekick.wasm freekick.data minimal.js minimal.wasm fkgen_sounds.js fkgen_sounds.wasm \
+         fkgen_textures.js fkgen_textures.wasm; do
   [ -f "$cm/$f" ] && cp -u "$cm/$f" "$out/$f"
 done
 cp -u "$root/web/index.html" "$out/index.html"

@@ -48,3 +48,20 @@ Module.fkResumeAudio = function () {
         AL.currentCtx.audioCtx.state === 'suspended') AL.currentCtx.audioCtx.resume();
   } catch (e) { /* no sound: the game plays on */ }
 };
+
+// Files the page generated while the game downloaded go into its resources before it starts.
+Module.preRun.push(function () {
+  if (!Module.fkGenerated) return;
+  addRunDependency('fk-generated');
+  Module.fkGenerated.then(function (files) {
+    files.forEach(function (f) {
+      var slash = f.path.lastIndexOf('/');
+      FS.mkdirTree('/resources' + f.path.substr(0, slash));
+      FS.writeFile('/resources' + f.path, f.data);
+    });
+    removeRunDependency('fk-generated');
+  }, function (e) {
+    console.error('Generating the resources failed: ' + e);
+    removeRunDependency('fk-generated'); // the game plays on without them, as on a desktop with missing files
+  });
+});
