@@ -67,3 +67,11 @@ endforeach()
 # The packed resources are part of the link: a changed file packs them again.
 file(GLOB_RECURSE FK_WEB_RESOURCE_FILES ${FK_WEB_RESOURCES}/*)
 set_property(TARGET freekick APPEND PROPERTY LINK_DEPENDS ${FK_WEB_RESOURCE_FILES})
+
+# The bench's baseline page (web/minimal.html): SDL2, a WebGL 2 clear and one ImGui window.
+add_executable(minimal ${CMAKE_SOURCE_DIR}/web/bench/minimal.cpp)
+target_include_directories(minimal PRIVATE ${FK_WEB_DEPS}/include/SDL2 ${FK_WEB_DEPS}/include/imgui)
+target_compile_definitions(minimal PRIVATE IMGUI_IMPL_OPENGL_ES3=1)
+target_link_libraries(minimal PRIVATE ${FK_WEB_DEPS}/lib/libimgui.a ${FK_WEB_DEPS}/lib/libSDL2.a)
+target_link_options(minimal PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0)
