@@ -51,13 +51,14 @@ endforeach()
 target_link_options(freekick PRIVATE ${FK_WEB_LINK})
 set_property(TARGET freekick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
-# The sound and texture generators run in the page as it loads, instead of shipping what
-# they write (most of the download otherwise): each is a small module of its own, run
-# once, whose files the page copies into the game's resources (see web/index.html).
-# web/build.sh leaves their folders out of freekick.data.
-foreach(gen sounds textures)
+# The texture generator runs in the page as it loads, instead of shipping what it writes
+# (a third of the download otherwise): a small module of its own, run once, whose files
+# the page copies into the game's resources (see web/index.html).  web/build.sh leaves
+# its folders out of freekick.data.
+foreach(gen textures)
   file(GLOB FK_GEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${gen}/*.cpp)
-  add_executable(fkgen_${gen} ${FK_GEN_SOURCES} ${CMAKE_SOURCE_DIR}/web/src/StbImplementations.cpp)
+  add_executable(fkgen_${gen} ${FK_GEN_SOURCES} ${CMAKE_SOURCE_DIR}/web/src/StbImplementations.cpp
+    ${CMAKE_SOURCE_DIR}/web/gen/QuickPng.cpp)
   target_include_directories(fkgen_${gen} SYSTEM PRIVATE ${FK_WEB_HEADERS}/stb)
   target_compile_options(fkgen_${gen} PRIVATE -O3)
   target_link_options(fkgen_${gen} PRIVATE -O3 -sMODULARIZE=1 -sEXPORT_NAME=FkGen_${gen} -sINVOKE_RUN=0
@@ -66,7 +67,7 @@ foreach(gen sounds textures)
 endforeach()
 # The packed resources are part of the link: a changed file packs them again.
 file(GLOB_RECURSE FK_WEB_RESOURCE_FILES ${FK_WEB_RESOURCES}/*)
-set_property(TARGET freekick APPEND PROPERTY LINK_DEPENDS ${FK_WEB_RESOURCE_FILES})
+set_property(TARGET freekick APPEND PROPERTY LINK_DEPENDS ${FK_WEB_RESOURCE_FILES} ${FK_WEB_RESOURCES}/../manifest.txt)
 
 # The bench's baseline page (web/minimal.html): SDL2, a WebGL 2 clear and one ImGui window.
 add_executable(minimal ${CMAKE_SOURCE_DIR}/web/bench/minimal.cpp)

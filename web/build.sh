@@ -28,12 +28,17 @@ if [ -z "$resources" ]; then
   resources="$native/resources"
 fi
 resources="$(cd "$resources" && pwd)"
-# What the page generates itself is not shipped (the folders of the sound and texture
-# generators; web/index.html runs them).
+# What the page generates itself is not shipped (the texture generator's folders;
+# web/index.html runs it); the sounds go packed (web/pack_sounds.py).
 stage="$root/build/web-stage/resources"
 rm -rf "$stage" && mkdir -p "$stage"
 cp -a "$resources/." "$stage/"
-rm -rf "$stage/Sound" "$stage/Textures" "$stage/UI" "$stage/Goal"
+rm -rf "$stage/Textures" "$stage/UI" "$stage/Goal"
+[ -d "$stage/Sound" ] && python3 "$root/web/pack_sounds.py" "$stage/Sound"
+# The list of what is packed: a file added or removed packs the resources again.
+(cd "$stage" && find . -type f -printf '%p %s %T@\n' | sort) > "$stage/../manifest.new"
+cmp -s "$stage/../manifest.new" "$stage/../manifest.txt" || mv "$stage/../manifest.new" "$stage/../manifest.txt"
+rm -f "$stage/../manifest.new"
 
 # glm, fmt, nlohmann-json and stb are headers only: the Debian packages' own, and
 # nothing else of /usr/include (its C library is not the browser's).
@@ -56,8 +61,8 @@ fi
 grep -E 'warning:' "$cm/build.log" | sort -u | head -20 >&2 || true
 
 mkdir -p "$out"
-for f in freekick.js freekick.wasm freekick.data minimal.js minimal.wasm fkgen_sounds.js fkgen_sounds.wasm \
-         fkgen_textures.js fkgen_textures.wasm; do
+rm -f "$out"/fkgen_sounds.*
+for f in freekick.js freekick.wasm freekick.data minimal.js minimal.wasm fkgen_textures.js fkgen_textures.wasm; do
   [ -f "$cm/$f" ] && cp -u "$cm/$f" "$out/$f"
 done
 cp -u "$root/web/index.html" "$out/index.html"

@@ -52,6 +52,8 @@ async function play(browser, vp) {
     check(scroll.every(v => v === 0), 'the page did not scroll');
 
     await game.tapUntil('OnAcceptButton', async () => (await game.scene()) === 'MainMenu', 40, 'the consent is accepted');
+    await game.waitFor(() => game.evaluate(() => Module.fkAudioState() === 'running'), 10, 'sound after the first touches');
+    console.log('  ok: sound plays after the first touch');
     await game.tapUntil('VehicleSelection_State', async () => !!(await game.point('SelectVehicle')), 40, 'Play opens the players');
     await game.tapUntil('SelectVehicle', async () => !!(await game.point('SelectMode:0')), 40, 'a player is chosen');
     await game.tapUntil('SelectMode:0', async () => !!(await game.point('SelectLevels:0')), 60, 'Free Kick opens its levels');
@@ -91,6 +93,10 @@ async function play(browser, vp) {
     const after = JSON.parse(await game.dump('prefs'));
     check(after.Coins === 500 && after.FreeKickUnlock === 1 && after.SplashCount === 1,
       `after the reload: ${after.Coins} coins, unlock ${after.FreeKickUnlock}, consent ${after.SplashCount}`);
+    // Every resource arrived: shipped, unpacked or drawn in the page.
+    const missing = await game.evaluate(() => Module.fkLog.filter(l =>
+      /Audio: cannot load clip|Texture not found|cannot decode|no TrueType font|Sound .* could not be unpacked/.test(l)));
+    check(missing.length === 0, 'every sound, texture and the font were found' + (missing.length ? ': ' + missing.join('; ') : ''));
     game.checkConsole();
   } finally {
     await game.close();
