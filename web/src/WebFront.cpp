@@ -3,6 +3,7 @@
 // the page never blocks.  The game, its window and its systems live on the heap
 // for as long as the page does; main() returns once the first frame is scheduled.
 #include "app/Game.h"
+#include "ads/AdsSetup.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -152,6 +153,7 @@ EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
     const std::string k = kind;
     if (k == "scene") out = DumpScene(w);
     else if (k == "prefs") out = DumpPrefs(w);
+    else if (k == "ads") out = DumpAdsJson(w);
     else if (k == "input") {
         // The pointer as sampled this frame (before the UI takes its presses).
         const auto* in = w.system<eng::InputSystem>();

@@ -63,6 +63,10 @@ async function play(browser, vp) {
     await game.screenshot(path.join(args.out, `menu-${tag}.png`));
     await game.tapUntil('SelectLevels:0', async () => (await game.scene()) === '2.ShootWall', 60, 'level 1 starts');
     await game.waitFor(async () => !!(await game.point('PauseGame')), 30, 'the match is ready');
+    check(await game.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none') === (vp.width < vp.height),
+      'the portrait match on an upright phone needs no turning');
+    const ads = await game.dump('ads');
+    check(/"loaded":true/.test(ads), 'the sandbox ad network filled a request and its events reached the game');
     await sleep(1500);
     await game.screenshot(path.join(args.out, `match-${tag}.png`));
 
@@ -104,11 +108,65 @@ async function play(browser, vp) {
   }
 }
 
+// A browser that keeps no storage (private browsing): the game plays with its progress
+// in memory and says so once.
+async function privateMode(browser, vp) {
+  console.log('without storage');
+  const context = await browser.createBrowserContext();
+  const game = await GamePage.open(context, args.url, vp, {
+    beforeLoad: () => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+    },
+  });
+  try {
+    await game.waitFor(async () => !!(await game.scene()), 30, 'the game');
+    check(await game.evaluate(() => Module.fkStorage) === 'memory', 'progress is kept in memory');
+    check((await game.dump('persistent')) === 'false', 'the game knows nothing is saved');
+    const shown = await game.evaluate(() => {
+      const n = document.getElementById('notice');
+      return getComputedStyle(n).display !== 'none' ? n.textContent : '';
+    });
+    check(/progress/i.test(shown), `the player is told: "${shown}"`);
+    await game.tapUntil('OnAcceptButton', async () => (await game.scene()) === 'MainMenu', 40, 'the game plays on');
+    check(JSON.parse(await game.dump('prefs')).SplashCount === 1, 'progress is kept for this visit');
+    game.errors = game.errors.filter(e => !/refused|SecurityError/.test(e)); // the refusal itself
+    game.checkConsole();
+  } finally {
+    await game.close();
+    await context.close();
+  }
+}
+
+// Every scene starts and draws in the page (the match scenes are played above).
+async function sceneTour(browser, vp) {
+  console.log('every scene');
+  const context = await browser.createBrowserContext();
+  try {
+    for (const scene of ['Duel', 'Keeper', 'Demo']) {
+      const game = await GamePage.open(context, args.url + '?scene=' + scene, vp);
+      try {
+        await game.waitFor(async () => (await game.scene()) === scene, 30, 'scene ' + scene);
+        await sleep(1500);
+        const n = await game.evaluate(() => Module.fkLog.length);
+        check(n > 0 && (await game.scene()) === scene, `${scene} runs`);
+        if (scene === 'Demo') await game.screenshot(path.join(args.out, `demo-${vp.width}x${vp.height}.png`));
+        game.checkConsole();
+      } finally {
+        await game.close();
+      }
+    }
+  } finally {
+    await context.close();
+  }
+}
+
 (async () => {
   const browser = await launchBrowser();
   let failed = false;
   try {
     for (const vp of viewports) await play(browser, vp);
+    await privateMode(browser, viewports[0]);
+    await sceneTour(browser, viewports[0]);
   } catch (e) {
     console.error('browser test: ' + (e && e.stack ? e.stack : e));
     failed = true;
