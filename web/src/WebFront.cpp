@@ -65,8 +65,6 @@ void Tick() {
     eng::WindowEvents ev = s.window->Pump(w.system<eng::InputSystem>(), eng::Screen::width(), eng::Screen::height());
     if (ev.escape) Press(w, {"Back", "PauseGame", "ResumeGame"});
     if (ev.tuningKey) Press(w, {"ToggleDebugPanels"});
-    if (ev.appPause > 0 && !s.paused) { s.paused = true; w.SendAppPause(true); }
-    if (ev.appPause < 0 && s.paused) { s.paused = false; w.SendAppPause(false); }
     s.window->Resize(eng::Screen::width(), eng::Screen::height());
 
     // A scripted session steps the fixed frame time; otherwise the real time since the last frame.
@@ -143,6 +141,18 @@ EMSCRIPTEN_KEEPALIVE const char* fk_control_point(const char* name) {
     std::string why;
     if (ui && ui->ClickPoint(name, at, why)) out = fmt::format("{} {}", at.x, at.y);
     return out.c_str();
+}
+
+// The page went to the background (1) or came back (0): called by the page between frames.
+EMSCRIPTEN_KEEPALIVE void fk_app_pause(int hidden) {
+    if (!g_web) return;
+    WebGame& s = *g_web;
+    if (hidden && !s.paused) { s.paused = true; s.game.world->SendAppPause(true); }
+    if (!hidden && s.paused) {
+        s.paused = false;
+        s.game.world->SendAppPause(false);
+        s.last = eng::Window::Now(); // the time away is not one long frame
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {

@@ -116,8 +116,10 @@ WindowEvents Window::Pump(InputSystem* input, int screenW, int screenH) {
             if (input) input->SetTouchCount(int(g_fingers.size()));
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !minimized_) { minimized_ = true; out.appPause = 1; }
-            else if (e.window.event == SDL_WINDOWEVENT_SHOWN && minimized_) { minimized_ = false; out.appPause = -1; }
+            // The page going to the background is told by the page itself (fk_app_pause): no
+            // frame runs while it is hidden, so this event would reach the game only on its return.
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN) minimized_ = true;
+            else if (e.window.event == SDL_WINDOWEVENT_SHOWN) minimized_ = false;
             break;
         default: break;
         }

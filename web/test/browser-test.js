@@ -65,6 +65,15 @@ async function play(browser, vp) {
     await game.waitFor(async () => !!(await game.point('PauseGame')), 30, 'the match is ready');
     check(await game.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none') === (vp.width < vp.height),
       'the portrait match on an upright phone needs no turning');
+    // The page going to the background pauses the game (its sound goes quiet) and back.
+    const hide = h => game.evaluate(hidden => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, h);
+    await hide(true);
+    await hide(false);
+    check((await game.logCount('Pause : True')) === 1 && (await game.logCount('Pause : False')) === 1,
+      'hiding the page pauses the game, showing it resumes');
     const ads = await game.dump('ads');
     check(/"loaded":true/.test(ads), 'the sandbox ad network filled a request and its events reached the game');
     await sleep(1500);
