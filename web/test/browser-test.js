@@ -101,6 +101,17 @@ async function play(browser, vp) {
       'the next level is unlocked');
     await game.waitFor(() => game.evaluate(() => Module.fkPersisted()), 20, 'the progress is written to IndexedDB');
 
+    // The full-screen control, tapped with a finger.
+    const fsAt = await game.evaluate(() => {
+      const r = document.getElementById('fullscreen').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    });
+    await game.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: fsAt[0], y: fsAt[1] }] });
+    await game.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await game.waitFor(() => game.evaluate(() => !!document.fullscreenElement), 10, 'full screen');
+    check(await game.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display === 'none'),
+      'a tap on the full-screen control fills the screen and the control goes');
+
     await game.reload();
     await game.waitFor(async () => !!(await game.scene()), 30, 'the game after the reload');
     const after = JSON.parse(await game.dump('prefs'));
