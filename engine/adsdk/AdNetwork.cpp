@@ -273,9 +273,7 @@ NetworkCore::Outcome NetworkCore::Draw(const std::string& unit) {
 }
 
 void NetworkCore::Start() {
-#ifdef __EMSCRIPTEN__
-    return; // a page has no worker threads: Pump raises the due events itself
-#endif
+    if (config.onEventLoop) return; // no worker: Pump raises the due events itself
     std::lock_guard<std::mutex> lock(m_);
     if (worker_.joinable() || stop_) return;
     worker_ = std::thread([this] { WorkerLoop(); });
@@ -302,23 +300,25 @@ extern thread_local std::shared_ptr<MainThreadExecutor> t_workerExecutor;
 
 void NetworkCore::Pump(double now) {
     std::unique_lock<std::mutex> lock(m_);
-#ifdef __EMSCRIPTEN__
-    // In a page the network runs on the browser's event loop, inside the frame: the same
-    // events in the same order as the worker raises them, and the handlers' work still
-    // goes through the main-thread executor, drained later in the frame as on the desktop.
-    if (stop_ || timeline_.empty() || timeline_.begin()->first.first > now) return;
-    t_workerExecutor = executor;
-    while (!stop_ && !timeline_.empty() && timeline_.begin()->first.first <= now) {
-        auto node = timeline_.extract(timeline_.begin());
-        lock.unlock();
-        node.mapped()();
-        ++eventsRaised;
-        node = {};
-        lock.lock();
+    if (config.onEventLoop) {
+        // On the event loop (a browser page), inside the frame: the same events in the same
+        // order as the worker raises them, and the handlers' work still goes through the
+        // main-thread executor, drained later in the frame as with the worker.
+        if (stop_ || raisingInline_) return; // a handler that pumps again waits for the next frame
+        raisingInline_ = true;
+        t_workerExecutor = executor;
+        while (!stop_ && !timeline_.empty() && timeline_.begin()->first.first <= now) {
+            auto node = timeline_.extract(timeline_.begin());
+            lock.unlock();
+            node.mapped()();
+            ++eventsRaised;
+            node = {};
+            lock.lock();
+        }
+        t_workerExecutor.reset();
+        raisingInline_ = false;
+        return;
     }
-    t_workerExecutor.reset();
-    return;
-#endif
     if (stop_ || !worker_.joinable() || timeline_.empty() || timeline_.begin()->first.first > now) return;
     target_ = now;
     const uint64_t ticket = ++requested_;
