@@ -13,7 +13,8 @@ while [ $# -gt 0 ]; do
     *) echo "web/build.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-jobs="${FK_WEB_JOBS:-8}"
+n="$(nproc 2>/dev/null || echo 4)"
+jobs="${FK_WEB_JOBS:-$(( n < 8 ? n : 8 ))}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 for tool in emcc em++ emcmake emar node tclsh; do
   command -v "$tool" >/dev/null || { echo "web/build.sh: $tool is missing (web/setup.sh installs it)" >&2; exit 1; }
