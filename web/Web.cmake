@@ -10,6 +10,8 @@ endif()
 
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
 add_compile_options(-fexceptions)
+# clang 14 finds the coroutine machinery through web/compat/coroutine and says it is going away.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 file(GLOB_RECURSE FK_WEB_SOURCES CONFIGURE_DEPENDS
@@ -76,3 +78,8 @@ target_compile_definitions(minimal PRIVATE IMGUI_IMPL_OPENGL_ES3=1)
 target_link_libraries(minimal PRIVATE ${FK_WEB_DEPS}/lib/libimgui.a ${FK_WEB_DEPS}/lib/libSDL2.a)
 target_link_options(minimal PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web -sEXIT_RUNTIME=0)
+
+# The stand-ins of web/compat, checked with node by web/test/run.sh.
+add_executable(compat_test ${CMAKE_SOURCE_DIR}/web/test/compat_test.cpp)
+target_include_directories(compat_test BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/web/compat)
+target_link_options(compat_test PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)

@@ -17,6 +17,7 @@ done
 "$root/web/setup.sh"
 [ "$build" -eq 1 ] && timeout 1500 "$root/web/build.sh" "${resources[@]}"
 mkdir -p "$out"
+node "$root/build/web-cmake/compat_test.js"
 
 port_file="$(mktemp)"
 rm -f "$port_file"
