@@ -13,7 +13,6 @@
 #include "engine/ui/ImGuiDrawer.h"
 #include "engine/ui/UISystem.h"
 #include "engine/window/Window.h"
-#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <memory>
 
@@ -73,7 +72,7 @@ void Tick() {
     w.Frame(dt);
     s.gl->PresentToWindow(s.window->width(), s.window->height());
     s.window->Swap();
-    if (s.measure) glFinish(); // the frame's drawing is part of its time
+    if (s.measure) EM_ASM({ GLctx.finish(); }); // the frame's drawing is part of its time
     const double end = eng::Window::Now();
     if (!s.firstFrameReported) {
         s.firstFrameReported = true;

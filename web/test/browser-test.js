@@ -108,9 +108,9 @@ async function play(browser, vp) {
     });
     await game.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: fsAt[0], y: fsAt[1] }] });
     await game.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await game.waitFor(() => game.evaluate(() => !!document.fullscreenElement), 10, 'full screen');
-    check(await game.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display === 'none'),
-      'a tap on the full-screen control fills the screen and the control goes');
+    await game.waitFor(() => game.evaluate(() => !!document.fullscreenElement &&
+      getComputedStyle(document.getElementById('fullscreen')).display === 'none'), 10, 'full screen');
+    console.log('  ok: a tap on the full-screen control fills the screen and the control goes');
 
     await game.reload();
     await game.waitFor(async () => !!(await game.scene()), 30, 'the game after the reload');
