@@ -48,6 +48,17 @@ async function play(browser, vp) {
     await game.frames(3);
     input = JSON.parse(await game.dump('input'));
     check(input.touches === 0 && !input.held, 'all fingers up release the pointer');
+    // The mouse of a desktop browser is the pointer too.
+    const [m] = await game.toPage([[60, 120]]); // an empty corner of the consent screen
+    await game.page.mouse.move(m.x, m.y);
+    await game.page.mouse.down();
+    await game.frames(3);
+    input = JSON.parse(await game.dump('input'));
+    await game.page.mouse.up();
+    await game.frames(3);
+    const released = JSON.parse(await game.dump('input'));
+    check(input.held && Math.abs(input.x - 60) <= 2 && Math.abs(input.y - 120) <= 2 && !released.held,
+      `the mouse presses at (${input.x.toFixed(1)}, ${input.y.toFixed(1)}) and releases`);
     const scroll = await game.evaluate(() => [window.scrollX, window.scrollY, document.scrollingElement.scrollTop]);
     check(scroll.every(v => v === 0), 'the page did not scroll');
 
