@@ -90,24 +90,25 @@ void Tick() {
 
 bool HasWindowFront() { return true; }
 
+namespace {
+// Without a window a page can do nothing useful: the desktop's fallback (a headless run
+// until told to stop) would only hang the tab.  The page says why instead.
+bool CannotShow(const char* what, const std::string& error) {
+    eng::Logf("{}: {}", what, error);
+    EM_ASM({ if (Module.fkNotice) Module.fkNotice('This browser cannot show the game (it needs WebGL 2)'); });
+    return true;
+}
+} // namespace
+
 bool RunWindowed(const Options& opt, Game& game) {
     eng::World& w = *game.world;
     std::string error;
     auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error);
-    if (!window) {
-        eng::Logf("Window: {}", error);
-        return false;
-    }
+    if (!window) return CannotShow("Window", error);
     auto renderer = std::make_unique<eng::gl::GLRenderer>();
-    if (!renderer->Init(error)) {
-        eng::Logf("Renderer: {}", error);
-        return false;
-    }
+    if (!renderer->Init(error)) return CannotShow("Renderer", error);
     auto drawer = std::make_unique<eng::ui::ImGuiDrawer>();
-    if (!drawer->Init(error)) {
-        eng::Logf("UI drawing: {}", error);
-        return false;
-    }
+    if (!drawer->Init(error)) return CannotShow("UI drawing", error);
     auto s = std::make_unique<WebGame>();
     s->gl = w.AddSystem(std::move(renderer));
     w.AddSystem(std::move(drawer));

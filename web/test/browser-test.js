@@ -191,6 +191,20 @@ async function sceneTour(browser, vp) {
   }
 }
 
+// A browser without WebGL 2: the page says so and stays responsive (no endless loop).
+async function withoutWebGL(vp) {
+  console.log('without WebGL');
+  const browser = await launchBrowser(['--disable-3d-apis']);
+  try {
+    const game = await GamePage.open(await browser.createBrowserContext(), args.url, vp);
+    await game.waitFor(() => game.evaluate(() => /WebGL 2/.test(document.getElementById('notice').textContent)), 30,
+      'the page to say WebGL 2 is missing');
+    check(await game.evaluate(() => 1 + 1) === 2, 'the page says it needs WebGL 2 and stays responsive');
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const browser = await launchBrowser();
   let failed = false;
@@ -198,6 +212,7 @@ async function sceneTour(browser, vp) {
     for (const vp of viewports) await play(browser, vp);
     await privateMode(browser, viewports[0]);
     await sceneTour(browser, viewports[0]);
+    await withoutWebGL(viewports[0]);
   } catch (e) {
     console.error('browser test: ' + (e && e.stack ? e.stack : e));
     failed = true;

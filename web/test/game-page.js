@@ -17,9 +17,9 @@ function parseArgs(argv, defaults) {
   return out;
 }
 
-async function launchBrowser() {
+async function launchBrowser(extra = []) {
   const args = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-                '--mute-audio', '--disable-dev-shm-usage', '--no-first-run'];
+                '--mute-audio', '--disable-dev-shm-usage', '--no-first-run', ...extra];
   // Chromium's sandbox cannot start as root (CI machines run as root).
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: process.env.FK_CHROMIUM || '/usr/bin/chromium', headless: 'new',
