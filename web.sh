@@ -11,7 +11,7 @@ while [ $# -gt 0 ]; do
     --build) build_only=1; shift ;;
     --port) port="$2"; shift 2 ;;
     --host) host="$2"; shift 2 ;;
-    -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,5p' "$0" | cut -c3-; exit 0 ;;
     *) echo "web.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
