@@ -10,5 +10,6 @@ BIN=build/release/app/freekick
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$BIN" --has-window >/dev/null 2>&1; then
   exec "$BIN" "$@"
 fi
-echo "play: no display (or no windowed front in this build): running a headless demo session"
-exec "$BIN" --headless --input app/demo.jsonl --prefs "${TMPDIR:-/tmp}/freekick-demo.sqlite3" "$@"
+echo "play: no window can be opened here (no display, or one that cannot be reached): running the headless demo session"
+# The demo keeps its progress in memory: each run starts fresh and touches no saved file.
+exec "$BIN" --headless --input app/demo.jsonl --prefs :memory: "$@"

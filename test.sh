@@ -16,4 +16,7 @@ scripts/setup.sh
 web/setup.sh   # emscripten, Chromium and the browser driver for the web version's test
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
-ctest --preset "$preset" "${args[@]}"
+# Tests run in parallel, one per core up to eight (window and sound checks take two).
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+ctest --preset "$preset" -j"$jobs" "${args[@]}"

@@ -14,7 +14,7 @@ void AdOverlay::CloseAd() {
 }
 
 void AdOverlay::OnAfterFrame() {
-    if (eng::Application::isHeadless()) return;
+    // Headless too: the overlay takes the presses in both, so a session plays the same way.
     auto* net = eng::adsdk::AdNetwork::CurrentOrNull();
     const auto shown = net ? net->overlay() : std::nullopt;
     if (!shown) {
@@ -25,7 +25,7 @@ void AdOverlay::OnAfterFrame() {
         using namespace eng::ui;
         eng::SceneObject* canvas = MakeCanvas(world(), "AdOverlay", {1080, 1920}, 2000);
         canvas->SurviveSceneChanges();
-        eng::SceneObject* panel = MakePanel(canvas, "AdOverlayPanel", {0.05f, 0.05f, 0.08f, 0.97f}, true);
+        eng::SceneObject* panel = MakePanel(canvas, "AdOverlayPanel", {0.05f, 0.05f, 0.08f, 1}, true); // opaque: nothing shows through
         MakeText(panel, "AdOverlayTitle", "Advertisement", Box{{0.5f, 0.7f}, {0, 0}, {1000, 160}}, 96);
         text_ = MakeText(panel, "AdOverlayText", "", Box{{0.5f, 0.5f}, {0, 0}, {1000, 300}}, 44);
         MakeButton(panel, "CloseAd", "AdOverlay.CloseAd", {}, "X", Box{{1, 1}, {-90, -90}, {140, 140}},

@@ -1,8 +1,9 @@
 #pragma once
-// The on-screen face of a shown full-screen ad in the window: a panel over
-// everything that takes every press, the ad's unit, the seconds left, and a
-// close button ("CloseAd", operation "AdOverlay.CloseAd").  Headless there is
-// nothing to see: the network closes the ad after its watch time by itself.
+// The on-screen face of a shown full-screen ad: a panel over everything that
+// takes every press, the ad's unit, the seconds left, and a close button
+// ("CloseAd", operation "AdOverlay.CloseAd").  It is there headless as well as in
+// the window, so a session plays the same way in both; the network closes the ad
+// after its watch time by itself.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 

@@ -23,11 +23,20 @@ struct Options {
     std::string adsPath;
     int64_t memoryMB = 0;                 // 0: the machine's
     bool offline = false;
+    bool tools = false;                   ///< --tools: the match shows the testers' tools
     std::string logPath;
     std::vector<Screenshot> screenshots;
     std::string scene;
     bool help = false;
 };
+
+/// The furthest a run or a session may reach: a stop beyond these would never come.
+constexpr double kMaxRunSeconds = 1e6;           // about eleven and a half days
+constexpr int64_t kMaxRunFrames = 1'000'000'000;
+/// Below this rate a frame would pass more real time than the game lets a frame take
+/// (0.2 s), and a session would fall out of step with the game.
+constexpr int kMinFps = 5;
+constexpr int kMaxFps = 1000;
 
 enum class ParseResult { Ok, Help, Error };
 

@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "match/DevTools.h"
 #include "ads/AdsSetup.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -63,6 +64,7 @@ bool CreateGame(const Options& opt, Game& game, std::string& error) {
 
     w.SetService(std::make_unique<eng::PrefStore>(opt.prefsPath.empty() ? eng::PrefStore::DefaultPath() : opt.prefsPath));
     RegisterScenes(w);
+    DevTools::SetShown(opt.tools);
     return true;
 }
 
@@ -74,6 +76,10 @@ bool StartGame(const Options& opt, Game& game, std::string& error) {
     if (!BuildWithPrerequisites(w, first, seen, order, error)) return false;
     for (auto& s : order) w.LoadSceneNow(s);
     return true;
+}
+
+bool RunStops(const Options& opt, const Game& game) {
+    return opt.seconds || opt.frames || (game.session && game.session->hasQuit());
 }
 
 void RunHeadless(const Options& opt, Game& game) {

@@ -22,5 +22,10 @@ bool StartGame(const Options& opt, Game& game, std::string& error);
 void RunHeadless(const Options& opt, Game& game);
 /// True when this build has a windowed front.
 bool HasWindowFront();
+/// True when a window can be opened here now: a reachable display (and, with
+/// `tryContext`, GL 3.3 on it); false with `why` otherwise.
+bool WindowAvailable(std::string& why, bool tryContext = true);
+/// True when the run has a stop of its own: --seconds, --frames or a session that quits.
+bool RunStops(const Options& opt, const Game& game);
 /// Runs the game in a window; returns false when no window could be opened.
 bool RunWindowed(const Options& opt, Game& game);

@@ -1,10 +1,14 @@
 #include "app/Session.h"
+#include "app/CommandLine.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,15 +18,36 @@ using nlohmann::json;
 namespace {
 constexpr double kEps = 1e-6;
 
+// Pointer positions are pixels: anything beyond this is no place on any screen.
+constexpr double kMaxPixel = 1e6;
+
+// A number within [-kMaxPixel, kMaxPixel], read as a double first so that nothing
+// out of a float's range is ever converted.
+bool ReadCoord(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= kMaxPixel)) return false;
+    out = float(d);
+    return true;
+}
 bool ReadXY(const json& j, eng::Vec2& out) {
-    if (!j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number()) return false;
-    out = {j["x"].get<float>(), j["y"].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return j.contains("x") && j.contains("y") && ReadCoord(j["x"], out.x) && ReadCoord(j["y"], out.y);
 }
 bool ReadPair(const json& j, eng::Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return j.is_array() && j.size() == 2 && ReadCoord(j[0], out.x) && ReadCoord(j[1], out.y);
+}
+// A whole number within [lo, hi]; false for fractions, other types and values beyond
+// (never wrapped into range).
+bool ReadWhole(const json& j, int64_t lo, int64_t hi, int64_t& out) {
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        if (u > uint64_t(hi)) return false;
+        out = int64_t(u);
+        return out >= lo;
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<int64_t>();
+    return out >= lo && out <= hi;
 }
 } // namespace
 
@@ -43,12 +68,14 @@ bool ParseSession(const std::string& text, std::vector<SessionLine>& out, std::s
         SessionLine l;
         l.lineNumber = n;
         if (j.contains("t")) {
-            if (!j["t"].is_number() || !(j["t"].get<double>() >= 0)) return fail("\"t\" must be a time in seconds >= 0");
+            if (!j["t"].is_number() || !(j["t"].get<double>() >= 0) || !(j["t"].get<double>() <= kMaxRunSeconds))
+                return fail("\"t\" must be a time in seconds from 0 to 1000000");
             l.t = j["t"].get<double>();
         }
         if (j.contains("f")) {
-            if (!j["f"].is_number_integer() || j["f"].get<int64_t>() < 0) return fail("\"f\" must be a frame number >= 0");
-            l.f = j["f"].get<int64_t>();
+            int64_t f = 0;
+            if (!ReadWhole(j["f"], 0, kMaxRunFrames, f)) return fail("\"f\" must be a frame number from 0 to 1000000000");
+            l.f = f;
         }
         if (l.t.has_value() == l.f.has_value()) return fail("needs exactly one of \"t\" and \"f\"");
         std::string action;
@@ -86,9 +113,10 @@ bool ParseSession(const std::string& text, std::vector<SessionLine>& out, std::s
                 l.duration = v["duration"].get<double>();
             }
         } else if (action == "touches") {
-            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 10) return fail("\"touches\" must be 0 to 10");
+            int64_t n = 0;
+            if (!ReadWhole(v, 0, 10, n)) return fail("\"touches\" must be a whole number from 0 to 10");
             l.kind = SessionLine::Kind::Touches;
-            l.touches = v.get<int>();
+            l.touches = int(n);
         } else if (action == "click") {
             if (!v.is_string() || v.get<std::string>().empty()) return fail("\"click\" needs a control name");
             l.kind = SessionLine::Kind::Click;
@@ -100,11 +128,23 @@ bool ParseSession(const std::string& text, std::vector<SessionLine>& out, std::s
             l.name = v.get<std::string>();
             if (j.contains("arg")) {
                 const json& a = j["arg"];
-                if (a.is_number_integer()) l.arg = a.get<int>();
-                else if (a.is_number()) l.arg = a.get<float>();
-                else if (a.is_string()) l.arg = a.get<std::string>();
-                else if (a.is_boolean()) l.arg = a.get<bool>() ? 1 : 0;
-                else return fail("\"arg\" must be a number, a string or a boolean");
+                int64_t n = 0;
+                if (a.is_number_integer()) {
+                    if (!ReadWhole(a, INT_MIN, INT_MAX, n)) return fail("\"arg\" must be within -2147483648 to 2147483647");
+                    l.arg = int(n);
+                } else if (a.is_number()) {
+                    // Also what an operation taking a whole number can be given.
+                    const double d = a.get<double>();
+                    if (!(d >= double(INT_MIN) && d <= double(INT_MAX)))
+                        return fail("\"arg\" must be within -2147483648 to 2147483647");
+                    l.arg = float(d);
+                } else if (a.is_string()) {
+                    l.arg = a.get<std::string>();
+                } else if (a.is_boolean()) {
+                    l.arg = a.get<bool>() ? 1 : 0;
+                } else {
+                    return fail("\"arg\" must be a number, a string or a boolean");
+                }
             }
         } else if (action == "app") {
             const std::string a = v.is_string() ? v.get<std::string>() : "";
@@ -126,6 +166,11 @@ bool ParseSession(const std::string& text, std::vector<SessionLine>& out, std::s
 }
 
 bool LoadSession(const std::string& path, std::vector<SessionLine>& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = fmt::format("session file '{}' is a folder", path);
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = fmt::format("cannot read session file '{}'", path);
@@ -140,20 +185,18 @@ bool LoadSession(const std::string& path, std::vector<SessionLine>& out, std::st
     return true;
 }
 
-bool SessionPlayer::Due(const SessionLine& l) const {
-    auto& t = eng::World::current().time();
-    if (l.t) return t.unscaledTime + kEps >= *l.t;
-    return int64_t(t.frameCount) >= *l.f;
+SessionPlayer::SessionPlayer(std::vector<SessionLine> lines) : lines_(std::move(lines)) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        (lines_[i].t ? byTime_ : byFrame_).push_back(i);
+        hasQuit_ = hasQuit_ || lines_[i].kind == SessionLine::Kind::Quit;
+    }
+    // Stable: lines due at the same moment keep the order of the file.
+    std::stable_sort(byTime_.begin(), byTime_.end(), [&](size_t a, size_t b) { return *lines_[a].t < *lines_[b].t; });
+    std::stable_sort(byFrame_.begin(), byFrame_.end(), [&](size_t a, size_t b) { return *lines_[a].f < *lines_[b].f; });
 }
 
 bool SessionPlayer::finished() const {
-    for (bool d : done_) if (!d) return false;
-    return swipes_.empty();
-}
-
-bool SessionPlayer::hasQuit() const {
-    for (auto& l : lines_) if (l.kind == SessionLine::Kind::Quit) return true;
-    return false;
+    return nextTime_ == byTime_.size() && nextFrame_ == byFrame_.size() && swipes_.empty();
 }
 
 void SessionPlayer::Input() {
@@ -175,8 +218,22 @@ void SessionPlayer::Input() {
         }
     }
 
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (done_[i] || !Due(lines_[i])) continue;
+    // The lines due by now, from both orders, played in the order of the file.
+    const double nowDue = now + kEps;
+    const int64_t frame = int64_t(w.time().frameCount);
+    due_.clear();
+    for (; nextTime_ < byTime_.size(); ++nextTime_) {
+        ++lookedAt_;
+        if (*lines_[byTime_[nextTime_]].t > nowDue) break;
+        due_.push_back(byTime_[nextTime_]);
+    }
+    for (; nextFrame_ < byFrame_.size(); ++nextFrame_) {
+        ++lookedAt_;
+        if (*lines_[byFrame_[nextFrame_]].f > frame) break;
+        due_.push_back(byFrame_[nextFrame_]);
+    }
+    std::sort(due_.begin(), due_.end());
+    for (size_t i : due_) {
         const SessionLine& l = lines_[i];
         switch (l.kind) {
         case K::PointerDown: input->Push({eng::PointerAction::Down, l.a}); break;
@@ -210,7 +267,6 @@ void SessionPlayer::Input() {
         case K::Dump:
         case K::Quit: endOfFrame_.push_back(&l); break;
         }
-        done_[i] = true;
     }
 }
 

@@ -33,23 +33,31 @@ bool ParseSession(const std::string& text, std::vector<SessionLine>& out, std::s
 bool LoadSession(const std::string& path, std::vector<SessionLine>& out, std::string& error);
 
 /// Plays a session into the world's input, UI and operations, frame by frame.
+/// Lines are kept in time order (and in frame order) with a cursor each, so a
+/// frame looks only at the lines that fall due in it: linear in the session's length.
 class SessionPlayer : public eng::FrameSystem {
 public:
     using DumpFn = std::function<std::string()>;
-    explicit SessionPlayer(std::vector<SessionLine> lines) : lines_(std::move(lines)) { done_.assign(lines_.size(), false); }
+    explicit SessionPlayer(std::vector<SessionLine> lines);
     int order() const override { return -10; }        // before input sampling
     void Input() override;                              // pointer, touches, clicks, calls, app
     void Render() override;                             // dumps and quit, at the end of the frame
     /// Dump providers by kind ("scene", "prefs", "ads").
     void SetDump(const std::string& kind, DumpFn fn) { dumps_[kind] = std::move(fn); }
     bool finished() const;
-    bool hasQuit() const;
+    bool hasQuit() const { return hasQuit_; }
+    /// Lines looked at so far (each is looked at once when it falls due, plus once per
+    /// frame for the next line of each order).
+    uint64_t linesLookedAt() const { return lookedAt_; }
 
 private:
-    bool Due(const SessionLine& l) const;
     struct ActiveSwipe { eng::Vec2 from, to; double start, duration; };
     std::vector<SessionLine> lines_;
-    std::vector<bool> done_;
+    std::vector<size_t> byTime_, byFrame_; // indices into lines_, in the order they fall due
+    size_t nextTime_ = 0, nextFrame_ = 0;
+    bool hasQuit_ = false;
+    uint64_t lookedAt_ = 0;
+    std::vector<size_t> due_;
     std::vector<ActiveSwipe> swipes_;
     std::vector<const SessionLine*> endOfFrame_;
     std::map<std::string, DumpFn> dumps_;

@@ -3,6 +3,7 @@
 // It runs the same world frame as the headless front, with real frame times,
 // capped at --fps (60 by default) so an idle menu does not spin a core.
 #include "app/Game.h"
+#include "match/DevTools.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -44,16 +45,8 @@ void PressEscape(eng::World& w) {
     }
 }
 
-// F1 presses the tuning panels' switch when the scene shows one, as a finger would.
-void PressTuningSwitch(eng::World& w) {
-    auto* ui = w.system<eng::ui::UISystem>();
-    auto* in = w.system<eng::InputSystem>();
-    eng::Vec2 at;
-    std::string why;
-    if (!ui || !in || !ui->ClickPoint("ToggleDebugPanels", at, why)) return;
-    in->Push({eng::PointerAction::Down, at});
-    in->Push({eng::PointerAction::Up, at});
-}
+// F1 shows or hides the testers' tools of the match.
+void PressTuningSwitch(eng::World&) { DevTools::Toggle(); }
 
 // Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set.
 struct FrameStats {
@@ -77,6 +70,8 @@ struct FrameStats {
 } // namespace
 
 bool HasWindowFront() { return true; }
+
+bool WindowAvailable(std::string& why, bool tryContext) { return eng::Window::Available(why, tryContext); }
 
 bool RunWindowed(const Options& opt, Game& game) {
     eng::World& w = *game.world;
@@ -156,6 +151,10 @@ bool RunWindowed(const Options& opt, Game& game) {
         last = now;
     }
     w.SendAppQuit();
+    for (size_t i = 0; i < opt.screenshots.size(); ++i)
+        if (!shot[i])
+            eng::Logf("screenshot not taken: {} (at {} s) came after the run's end at {:.3f} s", opt.screenshots[i].file,
+                      opt.screenshots[i].time, w.time().unscaledTime);
     if (wantStats) stats.Print(window->driver());
     return true;
 }

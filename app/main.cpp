@@ -14,7 +14,12 @@ int main(int argc, char** argv) {
         return 2;
     case ParseResult::Ok: break;
     }
-    if (opt.hasWindowQuery) return HasWindowFront() ? 0 : 1;
+    if (opt.hasWindowQuery) {
+        std::string why = "this build has no windowed front";
+        if (HasWindowFront() && WindowAvailable(why)) return 0;
+        std::fprintf(stderr, "freekick: no window: %s\n", why.c_str());
+        return 1;
+    }
 
     if (!opt.headless && !HasWindowFront()) {
         std::fputs("freekick: this build has no window yet; running headless\n", stderr);
@@ -25,7 +30,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "freekick: %s\n", error.c_str());
         return 2;
     }
-    if (opt.headless && !opt.seconds && !opt.frames && !game.session->hasQuit()) {
+    // No window here (no display, a dead one, an invisible driver): a run that stops by
+    // itself goes on headless; one that would wait for a window to close never ends.
+    std::string why;
+    // (The display only: the window's own GL context is the check of the rest.)
+    if (!opt.headless && !WindowAvailable(why, false)) {
+        if (!RunStops(opt, game)) {
+            std::fprintf(stderr, "freekick: could not open a window: %s\n"
+                                 "  (--headless with --seconds, --frames or a session that quits runs without one)\n",
+                         why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "freekick: could not open a window: %s; running headless\n", why.c_str());
+        opt.headless = true;
+        game.world->platform().headless = true;
+    }
+    if (opt.headless && !RunStops(opt, game)) {
         std::fputs("freekick: a headless run needs --seconds, --frames or a session that quits\n", stderr);
         return 2;
     }
@@ -37,7 +57,14 @@ int main(int argc, char** argv) {
         if (!opt.screenshots.empty()) eng::Log("screenshots need a window; none are taken headless");
         RunHeadless(opt, game);
     } else if (!RunWindowed(opt, game)) {
+        if (!RunStops(opt, game)) {
+            std::fputs("freekick: could not open a window (the log says why)\n"
+                       "  (--headless with --seconds, --frames or a session that quits runs without one)\n",
+                       stderr);
+            return 1;
+        }
         std::fputs("freekick: could not open a window; running headless\n", stderr);
+        game.world->platform().headless = true;
         RunHeadless(opt, game);
     }
     return 0;

@@ -139,8 +139,6 @@ void MainmenuHandler::RegisterOperations() {
     opInt("Watchvideounlockmode", &MainmenuHandler::Watchvideounlockmode);
     op("RewardUnlockModes", &MainmenuHandler::RewardUnlockModes);
     op("RewardUnlockModes1", &MainmenuHandler::RewardUnlockModes1);
-    opInt("WatchVideoForMode", &MainmenuHandler::WatchVideoForMode);
-    op("WatchVideoForVehicle", &MainmenuHandler::WatchVideoForVehicle);
     opInt("SelectLevels", &MainmenuHandler::SelectLevels);
     op("ParkingJamScene", &MainmenuHandler::ParkingJamScene);
     op("ZigZagScene", &MainmenuHandler::ZigZagScene);
@@ -191,7 +189,6 @@ void MainmenuHandler::UpdateUi() {
     case MainStates::VehicleSelection:
         VehicleSelectionEntry();
         Show(vehicleSelectionPannel, true);
-        flow::LoadRewardedVideo(); // for the watch-video unlock of a locked player
         break;
     case MainStates::ModeSelection:
         eng::Log("Enter ModeSelection");
@@ -201,7 +198,6 @@ void MainmenuHandler::UpdateUi() {
         StartRoutine(ModeUnlock());
         Invoke("DelayInterstitial", kInterstitialDelay, [this] { DelayInterstitial(); });
         Invoke("DisableExtraLoading", kExtraLoadingTime, [this] { DisableExtraLoading(); });
-        flow::LoadRewardedVideo(); // for the watch-video unlock of a locked mode
         break;
     case MainStates::LevelSelection:
         eng::Log("ENter State LevelSelection");
@@ -307,18 +303,6 @@ void MainmenuHandler::RewardUnlockModes() {
     Prefs::SetInt(key, 0);
     ModePrice[static_cast<size_t>(ModesCount)] = Prefs::GetInt(key);
     StartRoutine(ModeUnlock());
-}
-
-void MainmenuHandler::WatchVideoForMode(int Modes) {
-    Watchvideounlockmode(Modes);
-    // The reward names its mode itself: the current mode may change while the video plays.
-    if (!flow::ShowRewardedVideo(this, [this, Modes] {
-            Watchvideounlockmode(Modes);
-            RewardUnlockModes();
-        })) {
-        eng::Log("No rewarded video ready; mode stays locked");
-        flow::LoadRewardedVideo(); // so that a later press finds one
-    }
 }
 
 eng::Routine MainmenuHandler::ModeUnlock() {
@@ -478,18 +462,20 @@ void MainmenuHandler::ShowOwnedVehicleState() {
     Show(VehicleBuyVideoButton, false);
 }
 
-// Clears the browsed player's price, shows it owned, refreshes the coins and
-// marks the player as bought (the shared tail of a purchase and a video unlock).
-void MainmenuHandler::GrantBrowsedVehicle() {
-    const std::string key = PrefKeys::VehiclePrice(VehiclesCount);
+// Clears a player's price, shows it owned when it is the one on screen, refreshes the
+// coins and marks the player as bought (the shared tail of a purchase and a video unlock).
+void MainmenuHandler::GrantVehicle(int player) {
+    const std::string key = PrefKeys::VehiclePrice(player);
     Prefs::SetInt(key, 0);
-    VehiclePrice[static_cast<size_t>(VehiclesCount)] = Prefs::GetInt(key);
-    ShowOwnedVehicleState();
+    VehiclePrice[static_cast<size_t>(player)] = Prefs::GetInt(key);
+    if (player == VehiclesCount) ShowOwnedVehicleState();
     TotalCoins = Prefs::GetInt(PrefKeys::Coins);
     if (TotalPrice) TotalPrice->text = std::to_string(TotalCoins);
-    Prefs::SetInt(PrefKeys::Vehicle(VehiclesCount), 1);
+    Prefs::SetInt(PrefKeys::Vehicle(player), 1);
     Show(UnlockVehiclePannel, true);
 }
+
+void MainmenuHandler::GrantBrowsedVehicle() { GrantVehicle(VehiclesCount); }
 
 void MainmenuHandler::BuyVehicle() {
     if (VehiclesCount < 0 || VehiclesCount >= static_cast<int>(VehiclePrice.size())) {
@@ -516,15 +502,19 @@ void MainmenuHandler::UnlockWithWatchVideo() {
     Show(NotEnoughCash, false);
 }
 
-void MainmenuHandler::WatchVideoForVehicle() {
-    const int player = VehiclesCount;
-    if (!flow::ShowRewardedVideo(this, [this, player] {
-            VehiclesCount = player;
-            UnlockWithWatchVideo();
-        })) {
-        eng::Log("No rewarded video ready; player stays locked");
-        flow::LoadRewardedVideo();
+void MainmenuHandler::UnlockWithWatchVideoFor(int player) {
+    if (player == VehiclesCount) {
+        UnlockWithWatchVideo();
+        return;
     }
+    // Browsed on while the video played: the player asked for is unlocked, and the screen
+    // (and so what Select stores) stays with the player now shown.
+    if (player < 0 || player >= static_cast<int>(VehiclePrice.size())) {
+        eng::Logf("MainmenuHandler: no price for player {}; nothing unlocked", player);
+        return;
+    }
+    GrantVehicle(player);
+    Show(NotEnoughCash, false);
 }
 
 void MainmenuHandler::SelectVehicle() {

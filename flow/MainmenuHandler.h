@@ -139,8 +139,6 @@ public:
     void Watchvideounlockmode(int Modecountnew);
     void RewardUnlockModes();
     void RewardUnlockModes1() { RewardUnlockModes(); }
-    /// The mode's watch-video control: a rewarded video whose reward opens mode `Modes`.
-    void WatchVideoForMode(int Modes);
     void SelectLevels(int Levels);
     void Loading_State();
     void ParkingJamScene();
@@ -157,8 +155,9 @@ public:
     void UnlockWithWatchVideo();
     void UnlockWithWatchVideo1() { UnlockWithWatchVideo(); }
     void WatchVideoUnlockVehicle() {}
-    /// The player's watch-video control: a rewarded video whose reward unlocks the browsed player.
-    void WatchVideoForVehicle();
+    /// The reward of a video asked for player `player` (the one browsed at the press):
+    /// unlocks that player; the screen keeps the player now browsed.
+    void UnlockWithWatchVideoFor(int player);
     void SelectVehicle();
     void ModeSelection_Sate();
 
@@ -188,6 +187,7 @@ private:
     void ShowBrowsedVehicle();
     void ShowOwnedVehicleState();
     void GrantBrowsedVehicle();
+    void GrantVehicle(int player);
     void HideAllVehicles();
     void HideGarmentPanels();
     void SelectTexture(const std::shared_ptr<eng::Material>& m, const PlayerTextures& t, int counter,

@@ -141,7 +141,7 @@ void ModeHandler::Rewardworking() {
     if (auto* o = SuccessPannel.get()) o->SetActive(true);
     if (auto* o = Loadingpannel.get()) o->SetActive(false);
     eng::Time::SetTimeScale(0);
-    Prefs::SetInt(PrefKeys::Coins, Prefs::GetInt(PrefKeys::Coins) + kReward);
+    Prefs::AddInt(PrefKeys::Coins, kReward); // held at the top of the range, never wrapped
 }
 
 void ModeHandler::Announce(std::vector<eng::Ref<eng::SceneObject>>& images,
@@ -173,6 +173,8 @@ void ModeHandler::DisableMissGoalImage() {
 
 void ModeHandler::FailGame() {
     eng::Time::SetTimeScale(0);
+    // Giving up leaves the pause for good: only the fail panel's Home and Restart lead on.
+    if (auto* o = PausePannel.get()) o->SetActive(false);
     if (auto* o = FailPannel.get()) o->SetActive(true);
     flow::ShowInterstitial();
 }

@@ -35,6 +35,10 @@ void GKHorizontalFlyDebug::OnChangeFlyDistance(float val) {
     // Only the slider follows; its handler is not run, so a level's distance beyond
     // the slider's 4 m is never cut back to 4 m by the panel.
     if (eng::ui::Slider* s = _sliderGKDeltaDistance.get()) s->SetValue(val, false);
+    // The label follows the new distance as the slider's handler would show it.
+    const GoalKeeperHorizontalFly* fly = GoalKeeperHorizontalFly::share;
+    if (eng::ui::Text* t = _labelGKDeltaDistance.get())
+        t->text = debugformat::Shortest(fly ? fly->_deltaDistance : val * kMaxDeltaDistance);
 }
 
 void GKHorizontalFlyDebug::OnChangeIsAIControl(bool val) {

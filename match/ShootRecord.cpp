@@ -74,11 +74,5 @@ void ShootRecord::OnFrame() {
         ball->SetAngularVelocity(last.angularSpeed);
         shouldReplay = false;
         _index = 0;
-    } else {
-        // Between the recorded frames the body carries the recorded motion, so contacts and
-        // anything reading the ball's velocity see the kick as it was.
-        const BallDataRecord& v = ballRecordSpeed[size_t(_index - 1)];
-        ball->SetVelocity(v.speed);
-        ball->SetAngularVelocity(v.angularSpeed);
     }
 }

@@ -34,14 +34,6 @@ void SimpleMatchLogic::OnStart() {
     if (GoalKeeperLevel* lv = GoalKeeperLevel::share) lv->setLevel(0);
     OnChange_ShootAILevel(0);
     OnClick_RestartGame();
-    StartRoutine(KeeperLevelAfterStartUp());
-}
-
-eng::Routine SimpleMatchLogic::KeeperLevelAfterStartUp() {
-    // The keeper's own start-up (its tuning panel, the turn controller) sets levels at the
-    // end of the first frame; the duel still starts against the level-0 keeper.
-    co_await eng::EndOfFrame();
-    if (GoalKeeperLevel* lv = GoalKeeperLevel::share) lv->setLevel(0);
 }
 
 void SimpleMatchLogic::OnDestroy() { GoalDetermine::EventFinishShoot.Remove(this, &SimpleMatchLogic::EventShootFinish); }

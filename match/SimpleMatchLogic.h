@@ -47,7 +47,6 @@ public:
     void OnDestroy() override;
 
 private:
-    eng::Routine KeeperLevelAfterStartUp();
     int _countGoalMe = 0;
     int _countGoalAI = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Build.h"
 #include "match/DemoShoot.h"
+#include "match/GKDebug.h"
 #include "match/SimpleMatchLogic.h"
 #include "scenes/MatchStage.h"
 #include "scenes/MatchTools.h"
@@ -30,6 +31,11 @@ ui::Text* Counter(SceneObject* bar, const char* name, const char* caption, float
 void BuildDuel(World& w) {
     const MatchStage stage = BuildMatchStage(w);
     stage.demoShoot->initialGKLevel = kKeeperLevelAtStart;
+    // The keeper panel's level slider only shows the level here: bound, its start-up
+    // value would set level 2 at the end of the first frame, and the duel's keeper level
+    // is the duel's own (set at its start, kept by the start-up routines).
+    if (stage.gkDebug)
+        if (eng::ui::Slider* s = stage.gkDebug->_sliderLevelGK.get()) s->onValueChanged.Clear();
     SceneObject* canvas = stage.canvas;
     AddWayHome(w, canvas);
 
@@ -40,8 +46,10 @@ void BuildDuel(World& w) {
     logic->textCountGoalAI = Counter(bar, "CountGoalAI", "Computer", -130);
     logic->textCountTurn = Counter(bar, "CountTurn", "Turn", 130);
     logic->textLevelShootAI = Counter(bar, "LevelShootAI", "Level", 390);
-    ui::MakeText(canvas, "CaptionShootAILevel", "Computer's level", ui::Box{{0.5f, 1}, {-60, -230}, {300, 60}}, 32);
-    ui::MakeSlider(canvas, "OnChange_ShootAILevel", "SimpleMatchLogic.OnChange_ShootAILevel",
+    // The computer's level is a tester's control: with the tools.
+    SceneObject* tools = DevToolsRoot(canvas);
+    ui::MakeText(tools, "CaptionShootAILevel", "Computer's level", ui::Box{{0.5f, 1}, {-60, -230}, {300, 60}}, 32);
+    ui::MakeSlider(tools, "OnChange_ShootAILevel", "SimpleMatchLogic.OnChange_ShootAILevel",
                    ui::Box{{0.5f, 1}, {300, -230}, {400, 60}}, 0, 1, 0);
 
     SceneObject* result = ui::MakePanel(canvas, "PanelResult", kPanel, true);

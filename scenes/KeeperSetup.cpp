@@ -14,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widget.h"
 #include "match/GKDebug.h"
+#include "scenes/MatchTools.h"
 #include "match/GoalKeeper.h"
 #include "match/GoalKeeperClone.h"
 #include "match/GoalKeeperCollider.h"
@@ -136,10 +137,11 @@ SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wal
     };
     drawn("Body", eng::Mesh::Capsule(0.25f, 1.55f), {0, 0.78f, 0}, kit);
     drawn("Head", eng::Mesh::Sphere(0.12f), {0, 1.68f, 0}, kit);
-    // Numbers on the back (seen by the kicker, -z) and on the front.
-    drawn("NumberBack", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, -0.26f}, number1);
-    SceneObject* front = drawn("NumberFront", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, 0.26f}, number2);
-    front->transform().SetLocalEulerAngles({0, 180, 0});
+    // Numbers on the back (seen by the kicker, -z) and on the front, each quad facing out
+    // of the body so that its number reads the right way round.
+    SceneObject* back = drawn("NumberBack", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, -0.26f}, number1);
+    back->transform().SetLocalEulerAngles({0, 180, 0});
+    drawn("NumberFront", eng::Mesh::Quad(0.3f, 0.3f), {0, 1.2f, 0.26f}, number2);
     return fig;
 }
 
@@ -147,6 +149,8 @@ void MakeGKDebugPanel(eng::World& w, SceneObject* canvas, GKDebug& dbg) {
     // The tuning panel stays hidden in play; its sliders are bound to the handlers, so
     // the start-up values of the panel apply at the end of the first frame.
     SceneObject* panel = w.CreateObject("GKDebugPanel", canvas);
+    // Under the other tuning panels, beside the tools on the left edge.
+    panel->AddComponent<eng::ui::Widget>()->SetBox({0.5f, 1}, {125, -1120}, {820, 320});
     auto slider = [&](const char* name, float y) {
         SceneObject* o = w.CreateObject(name, panel);
         o->AddComponent<eng::ui::Widget>()->SetBox({0.5f, 0.5f}, {0, y}, {600, 60});
@@ -217,7 +221,7 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     if (!canvas) canvas = eng::ui::MakeCanvas(world, "GKDebugCanvas", {1080, 1920}, 5);
     SceneObject* dbgObj = world.CreateObject("GKDebug", canvas);
     out.gkDebug = dbgObj->AddComponent<GKDebug>();
-    MakeGKDebugPanel(world, canvas, *out.gkDebug);
+    MakeGKDebugPanel(world, DevToolsRoot(canvas), *out.gkDebug);
 
     // ---- the wall ----
     SceneObject* wallObj = world.CreateObject("Wall");

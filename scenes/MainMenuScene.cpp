@@ -15,6 +15,7 @@
 #include "flow/GameLinks.h"
 #include "flow/LoadScene.h"
 #include "flow/MainmenuHandler.h"
+#include "flow/WatchVideoControl.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +48,7 @@ constexpr int kTexturesPerGarment = 3;
 const Vec2 kRef{1920, 1080};
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec4 kPanelColour{0.05f, 0.12f, 0.22f, 0.92f};
-const Vec4 kOverlayColour{0, 0, 0, 0.85f};
+const Vec4 kOverlayColour{0, 0, 0, 1}; // hides the screen under it: no text shows through
 const Vec4 kLockColour{0.1f, 0.1f, 0.1f, 0.8f};
 const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
 const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
@@ -98,9 +99,10 @@ std::shared_ptr<const eng::anim::Controller> HighlightController() {
 }
 
 // Adds the glow child (after the lock icon and label) and the highlight animator, off.
+// The glow is a bar under the tile, clear of its label and of the tile's rounded corners.
 void AddHighlight(SceneObject* button, const std::shared_ptr<const eng::anim::Controller>& controller,
                   Vec2 size) {
-    Img(button, "Glow", {0.5f, 0.5f}, {0, 0}, size + Vec2{24, 24}, {1, 0.85f, 0.2f, 0.5f})->SetActive(false);
+    Img(button, "Glow", {0.5f, 0}, {0, -16}, {size.x * 0.8f, 14}, {1, 0.85f, 0.2f, 1})->SetActive(false);
     auto* a = button->AddComponent<eng::anim::Animator>();
     a->SetController(controller);
     a->SetEnabled(false);
@@ -110,10 +112,11 @@ SceneObject* BackButton(SceneObject* panel) {
     return Button(panel, "Back", "Back", {}, {0, 1}, {120, -80}, {180, 90}, "Back", kRed);
 }
 
-// A lock icon over a button, hidden until the lock refresh shows it.
+// A lock badge in a button's top-right corner, clear of its label; hidden until the lock
+// refresh shows it (the locked button is greyed as well).
 SceneObject* LockIcon(SceneObject* button) {
-    SceneObject* lock = Panel(button, "Lock", kLockColour);
-    Img(lock, "LockSymbol", kCentre, {0, 0}, {72, 72}, {1, 1, 1, 1}, "UI/lock");
+    SceneObject* lock = Img(button, "Lock", {1, 1}, {-34, -34}, {60, 60}, kLockColour);
+    Img(lock, "LockSymbol", kCentre, {0, 0}, {44, 44}, {1, 1, 1, 1}, "UI/lock");
     lock->SetActive(false);
     return lock;
 }
@@ -130,13 +133,27 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         const float x = -630.0f + 420.0f * float(index);
         SceneObject* modeButton = Button(panel, fmt::format("SelectMode:{}", index), "SelectMode", index, kCentre,
                                          {x, 40}, {360, 360}, {});
-        LockIcon(modeButton); // first child: the lock icon
+        SceneObject* lock = LockIcon(modeButton); // first child: the lock icon
         Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
         AddHighlight(modeButton, highlight, {360, 360});
         if (d.price != 0) {
-            // Unlock by a rewarded video.
-            Button(panel, fmt::format("WatchVideoForMode:{}", index), "WatchVideoForMode", index, kCentre,
-                   {x, -230}, {300, 90}, "Watch video", kGreen);
+            // Unlock by a rewarded video: the press makes the mode the video's target, the
+            // watched video opens it.
+            // On the lock badge, so it is offered only while the mode is locked; drawn under the
+            // tile (the badge sits at the tile's top-right corner, 146 px right and up of its centre).
+            SceneObject* watch = Button(lock, fmt::format("Watchvideounlockmode:{}", index), "Watchvideounlockmode",
+                                        index, kCentre, {-146, -416}, {300, 90}, "Watch video", kGreen);
+            auto* video = watch->AddComponent<WatchVideoControl>();
+            video->notReadyLine = "No rewarded video ready; mode stays locked";
+            const int mode = index;
+            video->grantAtPress = [menuRef = eng::Ref<MainmenuHandler>(menu), mode]() -> std::function<void()> {
+                return [menuRef, mode] {
+                    if (MainmenuHandler* m = menuRef.get()) {
+                        m->Watchvideounlockmode(mode);
+                        m->RewardUnlockModes();
+                    }
+                };
+            };
         }
 
         MainmenuHandler::ModeHandler rec;
@@ -194,7 +211,8 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     Txt(panel, "PlayerTitle", "Select Player", {0.5f, 1}, {0, -90}, {900, 100}, 70);
     BackButton(panel);
     Button(panel, "LeftVehicleSelection", "LeftVehicleSelection", {}, {0, 0.5f}, {300, 0}, {150, 150}, "<");
-    Button(panel, "RightVehicleSelection", "RightVehicleSelection", {}, {1, 0.5f}, {-700, 0}, {150, 150}, ">");
+    // Clear of the outfit editor's panels on the right.
+    Button(panel, "RightVehicleSelection", "RightVehicleSelection", {}, {1, 0.5f}, {-860, 0}, {150, 150}, ">");
     menu->Vehiclelock = Img(panel, "Vehiclelock", kCentre, {-200, 80}, {160, 160}, {1, 1, 1, 1}, "UI/lock");
     menu->VehiclePriceText =
         Txt(panel, "VehiclePriceText", "0", kCentre, {-200, -60}, {400, 90}, 60)->GetComponent<ui::Text>();
@@ -202,13 +220,25 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
         Button(panel, "SelectVehicle", "SelectVehicle", {}, {0.5f, 0}, {-200, 120}, {360, 120}, "Select", kGreen);
     menu->vehicleBuyButton =
         Button(panel, "BuyVehicle", "BuyVehicle", {}, {0.5f, 0}, {-400, 120}, {340, 120}, "Buy");
-    menu->VehicleBuyVideoButton = Button(panel, "WatchVideoForVehicle", "WatchVideoForVehicle", {}, {0.5f, 0},
-                                         {0, 120}, {340, 120}, "Watch video", kGreen);
+    // Unlock by a rewarded video: the watched video unlocks the player shown at the press.
+    menu->VehicleBuyVideoButton = Btn(panel, "UnlockWithWatchVideo", {}, {}, {0.5f, 0}, {0, 120}, {340, 120},
+                                      "Watch video", kGreen);
+    auto* video = menu->VehicleBuyVideoButton->AddComponent<WatchVideoControl>();
+    video->notReadyLine = "No rewarded video ready; player stays locked";
+    video->grantAtPress = [menuRef = eng::Ref<MainmenuHandler>(menu)]() -> std::function<void()> {
+        MainmenuHandler* m = menuRef.get();
+        if (!m) return nullptr;
+        const int player = m->VehiclesCount;
+        return [menuRef, player] {
+            if (MainmenuHandler* mm = menuRef.get()) mm->UnlockWithWatchVideoFor(player);
+        };
+    };
 
     // The outfit editor.
     auto& ph = menu->_PlayerHandler;
-    Button(panel, "Suiting_Click", "Suiting_Click", {}, {1, 1}, {-420, -90}, {260, 100}, "Outfit");
-    Button(panel, "Football_Click", "Football_Click", {}, {1, 1}, {-150, -90}, {260, 100}, "Ball");
+    // Below the coin counter, which stays over every screen.
+    Button(panel, "Suiting_Click", "Suiting_Click", {}, {1, 1}, {-420, -200}, {260, 100}, "Outfit");
+    Button(panel, "Football_Click", "Football_Click", {}, {1, 1}, {-150, -200}, {260, 100}, "Ball");
     SceneObject* suiting = Img(panel, "_SuitingPannel", {1, 0.5f}, {-640, -60}, {240, 640}, kPanelColour,
                                          {}, true);
     suiting->SetActive(false);
@@ -322,9 +352,9 @@ void BuildMainMenu(eng::World& w) {
     Button(main, "VehicleSelection_State", "VehicleSelection_State", {}, kCentre, {0, 0}, {480, 160}, "Play", kGreen);
     Button(main, "Setting_State", "Setting_State", {}, {0, 0}, {200, 120}, {260, 110}, "Settings");
     Button(main, "Store", "Store", {}, {0, 0}, {500, 120}, {260, 110}, "Store");
-    Button(main, "Rateus_State", "Rateus_State", {}, {1, 0}, {-800, 120}, {260, 110}, "Rate us");
-    Button(main, "MoreGames_State", "MoreGames_State", {}, {1, 0}, {-500, 120}, {260, 110}, "More games");
-    Button(main, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, {1, 0}, {-200, 120}, {260, 110}, "Privacy");
+    Button(main, "Rateus_State", "Rateus_State", {}, {1, 0}, {-800, 120}, {280, 96}, "Rate us");
+    Button(main, "MoreGames_State", "MoreGames_State", {}, {1, 0}, {-500, 120}, {280, 96}, "More games");
+    Button(main, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, {1, 0}, {-200, 120}, {280, 96}, "Privacy");
     Button(main, "Exit_State", "Exit_State", {}, {0, 1}, {120, -80}, {180, 90}, "Exit", kRed);
 
     SceneObject* exitPanel = Panel(canvas, "ExitPannel", kOverlayColour, true);
@@ -351,7 +381,11 @@ void BuildMainMenu(eng::World& w) {
     SceneObject* settings = Panel(canvas, "SettingPanel", kOverlayColour, true);
     Txt(settings, "SettingTitle", "Settings", {0.5f, 1}, {0, -120}, {900, 120}, 80);
     Txt(settings, "Version", "Free Kick 1.0", kCentre, {0, 60}, {800, 100}, 50);
-    Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
+    SceneObject* closeSettings =
+        Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
+    // Closing the settings only hides their panel; the player lands back on the main menu,
+    // which is under the panel until it goes.
+    closeSettings->GetComponent<ui::Button>()->onClick.Add(menu, [menu] { menu->MainMenu_State(); });
     settings->SetActive(false);
     menu->SettingPanel = settings;
 

@@ -7,6 +7,7 @@
 #include "flow/LoadScene.h"
 #include "match/AutoResetAfterShootFinish.h"
 #include "match/DebugPanels.h"
+#include "match/DevTools.h"
 #include "match/DemoShoot.h"
 #include "match/MatchFlow.h"
 #include "match/GKHorizontalFlyDebug.h"
@@ -26,6 +27,7 @@ namespace {
 
 // ---- scene values ----
 const Vec2 kRef{1080, 1920};
+constexpr const char* kDevToolsRoot = "DevTools";
 constexpr int kToolsSortOrder = 5;           // under the in-match flow's screen (10): its panels cover the tools
 const Vec4 kPanelColour{0.05f, 0.05f, 0.08f, 0.8f};
 const Vec4 kToolColour{0.3f, 0.3f, 0.35f, 0.9f};
@@ -35,9 +37,10 @@ const Vec2 kToolButton{220, 90};
 const Vec2 kStepButton{320, 180};
 
 // Panels keep clear of the tool controls on the left edge, so the switch stays in reach.
-SceneObject* Panel(SceneObject* canvas, const char* name, float centreY, float height) {
+// `anchorY` is a fraction of the screen's height; `y` reference pixels from it.
+SceneObject* Panel(SceneObject* canvas, const char* name, float anchorY, float y, float height) {
     SceneObject* p = ui::MakePanel(canvas, name, kPanelColour, true);
-    p->GetComponent<ui::Widget>()->SetBox({0.5f, centreY}, {125, 0}, {820, height});
+    p->GetComponent<ui::Widget>()->SetBox({0.5f, anchorY}, {125, y}, {820, height});
     p->SetActive(false);
     return p;
 }
@@ -49,7 +52,7 @@ struct Row {
 };
 Row SliderRow(SceneObject* panel, const std::string& name, const std::string& op, float y, float value) {
     Row r;
-    ui::MakeText(panel, "Name" + name, name, ui::Box{{0.5f, 1}, {-300, y}, {210, 70}}, 26);
+    ui::MakeText(panel, "Name" + name, name, ui::Box{{0.5f, 1}, {-295, y}, {230, 70}}, 24);
     r.label = ui::MakeText(panel, "Label" + name, "", ui::Box{{0.5f, 1}, {-100, y}, {180, 70}}, 32);
     r.slider = ui::MakeSlider(panel, op.substr(op.find('.') + 1), op, ui::Box{{0.5f, 1}, {200, y}, {400, 60}}, 0, 1,
                               value);
@@ -58,12 +61,27 @@ Row SliderRow(SceneObject* panel, const std::string& name, const std::string& op
 
 } // namespace
 
-SceneObject* MakeMatchToolsCanvas(eng::World& w) { return ui::MakeCanvas(w, "MatchToolsCanvas", kRef, kToolsSortOrder); }
+SceneObject* MakeMatchToolsCanvas(eng::World& w) {
+    SceneObject* canvas = ui::MakeCanvas(w, "MatchToolsCanvas", kRef, kToolsSortOrder);
+    // The testers' widgets sit under one root, hidden in a normal run (see DevTools).
+    SceneObject* root = w.CreateObject(kDevToolsRoot, canvas);
+    root->AddComponent<ui::Widget>()->Stretch();
+    canvas->AddComponent<DevTools>()->root = root;
+    return canvas;
+}
+
+SceneObject* DevToolsRoot(SceneObject* canvas) {
+    if (!canvas) return nullptr;
+    for (auto* t : canvas->transform().children())
+        if (t->object().name() == kDevToolsRoot) return &t->object();
+    return canvas;
+}
 
 MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     MatchTools out;
     if (!canvas) canvas = MakeMatchToolsCanvas(w);
     out.canvas = canvas;
+    SceneObject* tools = DevToolsRoot(canvas);
 
     // ---- recorders ----
     SceneObject* rec = w.CreateObject("Recorders");
@@ -74,7 +92,7 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
 
     // ---- always-visible tool controls, left edge under the match's top bar ----
     auto tool = [&](const char* name, const char* op, const char* label, float y) {
-        ui::MakeButton(canvas, name, op, {}, label, ui::Box{{0, 1}, {130, y}, kToolButton}, kToolColour);
+        ui::MakeButton(tools, name, op, {}, label, ui::Box{{0, 1}, {130, y}, kToolButton}, kToolColour);
     };
     tool("ToggleDebugPanels", "DebugPanels.ToggleDebugPanels", "Tune", -330);
     tool("Replay", "RecordDebug.Replay", "Replay", -440);
@@ -93,7 +111,7 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     out.gkFlyDebug->_buttonGKRight = &right->object();
 
     // ---- keeper dive panel ----
-    SceneObject* flyPanel = Panel(canvas, "GKHorizontalFlyDebugPanel", 0.70f, 160);
+    SceneObject* flyPanel = Panel(tools, "GKHorizontalFlyDebugPanel", 1, -730, 160);
     Row delta = SliderRow(flyPanel, "GKDeltaDistance", "GKHorizontalFlyDebug.onValueChange_GKDeltaDistance", -40, 0.25f);
     out.gkFlyDebug->_sliderGKDeltaDistance = delta.slider;
     out.gkFlyDebug->_labelGKDeltaDistance = delta.label;
@@ -106,7 +124,7 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     // ---- kick panel ----
     SceneObject* shootObj = w.CreateObject("ShootDebug", canvas);
     out.shootDebug = shootObj->AddComponent<ShootDebug>();
-    SceneObject* shootPanel = Panel(canvas, "ShootDebugPanel", 0.84f, 360);
+    SceneObject* shootPanel = Panel(tools, "ShootDebugPanel", 1, -450, 360);
     Row speed = SliderRow(shootPanel, "SpeedZ", "ShootDebug.OnChange_SlideSpeedZ", -50, 0.5f);
     Row ballZ = SliderRow(shootPanel, "BallZ", "ShootDebug.OnChange_SliderBallZ", -130, 0.5f);
     Row ballX = SliderRow(shootPanel, "BallX", "ShootDebug.OnChange_SliderBallX", -210, 0.5f);
@@ -123,7 +141,7 @@ MatchTools AddMatchTools(eng::World& w, SceneObject* canvas) {
     // ---- computer shooter panel ----
     SceneObject* aiObj = w.CreateObject("ShootAIDebug", canvas);
     out.shootAIDebug = aiObj->AddComponent<ShootAIDebug>();
-    SceneObject* aiPanel = Panel(canvas, "ShootAIDebugPanel", 0.285f, 620);
+    SceneObject* aiPanel = Panel(tools, "ShootAIDebugPanel", 1, -1480, 620);
     const char* sides[] = {"Left", "Right", "Both"};
     for (int i = 0; i < 3; ++i)
         ui::MakeButton(aiPanel, "onValueChanged_PopupShootDirection:" + std::to_string(i),

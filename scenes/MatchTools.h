@@ -25,8 +25,11 @@ struct MatchTools {
     DebugPanels* panels = nullptr;
 };
 
-/// A portrait canvas for the tools, under the in-match flow's screen.
+/// A portrait canvas for the tools, under the in-match flow's screen, with the root
+/// that holds the testers' widgets (hidden unless the tools are shown, see DevTools).
 eng::SceneObject* MakeMatchToolsCanvas(eng::World& world);
+/// The testers' root of a tools canvas (the canvas itself when it has none).
+eng::SceneObject* DevToolsRoot(eng::SceneObject* canvas);
 /// Creates the tools on `canvas` (a new tools canvas when null).
 MatchTools AddMatchTools(eng::World& world, eng::SceneObject* canvas = nullptr);
 /// A control that loads the main menu ("LoadSceneName:MainMenu"), top left of `canvas`.

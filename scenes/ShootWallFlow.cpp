@@ -25,11 +25,13 @@ namespace {
 
 const Vec2 kRef{1080, 1920};
 const Vec2 kCentre{0.5f, 0.5f};
-const Vec4 kPanel{0.03f, 0.1f, 0.2f, 0.92f};
+const Vec4 kPanel{0.03f, 0.1f, 0.2f, 1}; // opaque: the match's counters do not show through
 const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
 const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
 const Vec4 kBlue{0.15f, 0.45f, 0.85f, 1};
 constexpr int kAnnouncements = 3; // pictures per list; one at random per goal or miss
+// Over the goal, under the tools' column at the top left; the longest text fits on one line.
+constexpr float kAnnouncementY = 250, kAnnouncementFont = 96;
 const char* const kGoalTexts[kAnnouncements] = {"GOAL!", "WHAT A STRIKE!", "BRILLIANT!"};
 const char* const kMissTexts[kAnnouncements] = {"MISSED!", "SO CLOSE!", "TRY AGAIN!"};
 
@@ -39,7 +41,7 @@ void Control(SceneObject* panel, const char* op, const std::string& label, ui::B
 
 SceneObject* Panel(SceneObject* canvas, const char* name, const char* title) {
     SceneObject* p = ui::MakePanel(canvas, name, kPanel, true);
-    ui::MakeText(p, "Title", title, ui::Box{{0.5f, 0.72f}, {0, 0}, {900, 160}}, 110);
+    ui::MakeText(p, "Title", title, ui::Box{{0.5f, 0.72f}, {0, 0}, {1000, 160}}, 96);
     p->SetActive(false);
     return p;
 }
@@ -71,11 +73,11 @@ ModeHandler* AddMatchFlow(eng::World& w, const MatchFlowLinks& links) {
 
     for (int i = 0; i < kAnnouncements; ++i) {
         auto* t = ui::MakeText(canvas, fmt::format("GoalImage{}", i), kGoalTexts[i],
-                               ui::Box{kCentre, {0, 350}, {1000, 220}}, 140, {1, 0.9f, 0.2f, 1});
+                               ui::Box{kCentre, {0, kAnnouncementY}, {1000, 200}}, kAnnouncementFont, {1, 0.9f, 0.2f, 1});
         t->object().SetActive(false);
         flow->_SuccessImage.push_back(&t->object());
         auto* m = ui::MakeText(canvas, fmt::format("MissImage{}", i), kMissTexts[i],
-                               ui::Box{kCentre, {0, 350}, {1000, 220}}, 140, {1, 0.35f, 0.3f, 1});
+                               ui::Box{kCentre, {0, kAnnouncementY}, {1000, 200}}, kAnnouncementFont, {1, 0.35f, 0.3f, 1});
         m->object().SetActive(false);
         flow->_FailImage.push_back(&m->object());
     }
@@ -87,11 +89,6 @@ ModeHandler* AddMatchFlow(eng::World& w, const MatchFlowLinks& links) {
     Control(success, "Home", "Home", ui::Box{kCentre, {0, -410}, {520, 150}}, kRed);
     flow->SuccessPannel = success;
 
-    SceneObject* fail = Panel(canvas, "FailPannel", "LEVEL FAILED");
-    Control(fail, "Restart", "Retry", ui::Box{kCentre, {0, 0}, {520, 170}}, kGreen);
-    Control(fail, "Home", "Home", ui::Box{kCentre, {0, -220}, {520, 150}}, kRed);
-    flow->FailPannel = fail;
-
     SceneObject* pause = Panel(canvas, "PausePannel", "PAUSED");
     Control(pause, "ResumeGame", "Resume", ui::Box{kCentre, {0, 0}, {520, 170}}, kGreen);
     Control(pause, "Restart", "Restart", ui::Box{kCentre, {0, -220}, {520, 150}}, kBlue);
@@ -99,8 +96,14 @@ ModeHandler* AddMatchFlow(eng::World& w, const MatchFlowLinks& links) {
     Control(pause, "FailGame", "Give up", ui::Box{kCentre, {0, -600}, {520, 150}}, kRed);
     flow->PausePannel = pause;
 
+    // After the pause panel, so the panel of a level given up from the pause lies on top.
+    SceneObject* fail = Panel(canvas, "FailPannel", "LEVEL FAILED");
+    Control(fail, "Restart", "Retry", ui::Box{kCentre, {0, 0}, {520, 170}}, kGreen);
+    Control(fail, "Home", "Home", ui::Box{kCentre, {0, -220}, {520, 150}}, kRed);
+    flow->FailPannel = fail;
+
     // Last, so it lies over everything and takes every press while shown.
-    SceneObject* loading = ui::MakePanel(canvas, "Loadingpannel", {0, 0, 0, 0.9f}, true);
+    SceneObject* loading = ui::MakePanel(canvas, "Loadingpannel", {0, 0, 0, 1}, true);
     ui::MakeText(loading, "LoadingText", "Loading...", ui::Box{kCentre, {0, 0}, {900, 160}}, 100);
     loading->SetActive(false);
     flow->Loadingpannel = loading;

@@ -82,7 +82,9 @@ MeshRenderer* AddMesh(SceneObject* o, std::shared_ptr<Mesh> mesh, std::shared_pt
 SceneObject* MakeFramePart(World& w, const char* name, Vec3 pos, int axis, float length, Area pole,
                            const std::shared_ptr<Material>& mat) {
     SceneObject* o = w.CreateObject(name);
-    o->SetTag("Goal");
+    // The frame stops the turn as any obstacle does: a ball meeting a post or the bar no
+    // longer takes input, and its forward speed is no longer held against the frame.
+    o->SetTag("Obstacle");
     o->transform().SetPosition(pos);
     auto* c = o->AddComponent<CapsuleCollider>();
     c->radius = kFrameThickness / 2;

@@ -1,5 +1,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 
 namespace eng {
 
@@ -44,11 +48,23 @@ void Component::StopAllRoutines() { world().StopRoutines(this); }
 void Component::RegisterOperation(std::string name, std::function<void()> op) {
     world().operations().Register(handle(), std::move(name), [op = std::move(op)](const OpArg&) { op(); });
 }
+namespace {
+// Arguments held within an int's range (never converted from beyond it, which is undefined).
+int HeldInt(double d) {
+    if (std::isnan(d)) return 0;
+    return d >= double(INT_MAX) ? INT_MAX : d <= double(INT_MIN) ? INT_MIN : int(d);
+}
+float HeldFloat(double d) {
+    if (std::isnan(d)) return 0;
+    return d >= double(FLT_MAX) ? FLT_MAX : d <= -double(FLT_MAX) ? -FLT_MAX : float(d);
+}
+} // namespace
+
 void Component::RegisterOperation(std::string name, std::function<void(int)> op) {
     world().operations().Register(handle(), std::move(name), [op = std::move(op)](const OpArg& a) {
         if (auto* i = std::get_if<int>(&a)) op(*i);
-        else if (auto* f = std::get_if<float>(&a)) op(int(*f));
-        else if (auto* s = std::get_if<std::string>(&a)) op(std::atoi(s->c_str()));
+        else if (auto* f = std::get_if<float>(&a)) op(HeldInt(*f));
+        else if (auto* s = std::get_if<std::string>(&a)) op(HeldInt(std::strtod(s->c_str(), nullptr)));
         else op(0);
     });
 }
@@ -56,7 +72,7 @@ void Component::RegisterOperation(std::string name, std::function<void(float)> o
     world().operations().Register(handle(), std::move(name), [op = std::move(op)](const OpArg& a) {
         if (auto* f = std::get_if<float>(&a)) op(*f);
         else if (auto* i = std::get_if<int>(&a)) op(float(*i));
-        else if (auto* s = std::get_if<std::string>(&a)) op(float(std::atof(s->c_str())));
+        else if (auto* s = std::get_if<std::string>(&a)) op(HeldFloat(std::strtod(s->c_str(), nullptr)));
         else op(0);
     });
 }

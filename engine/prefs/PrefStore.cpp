@@ -1,7 +1,10 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/core/World.h"
 #include <sqlite3.h>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,6 +23,53 @@ namespace {
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
+
+bool IsBusy(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+bool IsDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+const char* KindOf(fs::file_type t) {
+    switch (t) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+// A path as a file: URI, for opening a read-only WAL database that has no -shm file.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    if (ec) abs = path;
+    for (unsigned char c : abs.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') uri += char(c);
+        else uri += fmt::format("%{:02X}", c);
+    }
+    return uri + "?immutable=1";
+}
+
+std::string Text(sqlite3_stmt* q, int col) {
+    const unsigned char* t = sqlite3_column_text(q, col);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+fs::path Normal(const std::string& p) {
+    std::error_code ec;
+    fs::path a = fs::absolute(p, ec);
+    if (ec) a = p;
+    fs::path c = fs::weakly_canonical(a, ec);
+    return ec ? a.lexically_normal() : c;
+}
 } // namespace
 
 std::string PrefStore::DefaultPath() {
@@ -30,22 +80,45 @@ std::string PrefStore::DefaultPath() {
     return base + "/freekick/prefs.sqlite3";
 }
 
-PrefStore::PrefStore(std::string path) : path_(std::move(path)) {
-    if (path_ == ":memory:") return;
-    if (!Open()) {
-        Close();
-        // A file that exists but is not a sound database is kept aside, then we start afresh.
-        if (fs::exists(path_) && access(path_.c_str(), R_OK | W_OK) == 0) {
-            SetAside("not a readable progress database");
-            if (!setAside_.empty() && Open()) return;
-            Close();
-        }
-        values_.clear();
-        Logf("prefs: cannot use {}; progress is kept in memory for this run", path_);
+bool PrefStore::UsablePath(const std::string& path, std::string& why) {
+    if (path == ":memory:") return true;
+    if (path.empty()) {
+        why = "an empty path is not a file";
+        return false;
     }
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec); // follows links: what would be opened
+    if (st.type() == fs::file_type::not_found || st.type() == fs::file_type::regular) return true;
+    if (ec) return true; // cannot be looked at yet (an unsearchable folder): opening says why
+    why = fmt::format("{} is {}, not a progress file", path, KindOf(st.type()));
+    return false;
 }
 
-PrefStore::~PrefStore() { Close(); }
+bool PrefStore::IsStoreFile(const std::string& path, const std::string& file) {
+    if (path == ":memory:" || path.empty() || file.empty()) return false;
+    const fs::path f = Normal(file);
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        const std::string p = path + side;
+        std::error_code ec;
+        if (Normal(p) == f || fs::equivalent(p, file, ec)) return true;
+    }
+    return false;
+}
+
+PrefStore::PrefStore(std::string path) : path_(std::move(path)) {
+    if (path_ == ":memory:") return;
+    Open();
+}
+
+PrefStore::~PrefStore() {
+    if (db_ && !dirty_.empty()) {
+        sqlite3_busy_timeout(db_, kOpenWaitMs);
+        const size_t kept = dirty_.size();
+        if (WriteDirty()) Logf("prefs: the {} kept change(s) reached {} at quit", kept, path_);
+        else Logf("prefs: {} change(s) could not be saved to {}: {}", dirty_.size(), path_, sqlite3_errmsg(db_));
+    }
+    Close();
+}
 
 void PrefStore::Close() {
     if (upsert_) sqlite3_finalize(upsert_);
@@ -54,54 +127,173 @@ void PrefStore::Close() {
     db_ = nullptr;
 }
 
-bool PrefStore::Open() {
+void PrefStore::Open() {
+    constexpr const char* kMemory = "progress is kept in memory for this run";
+    std::string why;
+    if (!UsablePath(path_, why)) {
+        Logf("prefs: {}; {}", why, kMemory);
+        return;
+    }
     std::error_code ec;
     const fs::path dir = fs::path(path_).parent_path();
-    if (!dir.empty() && !fs::exists(dir, ec)) {
+    if (!dir.empty() && !fs::is_directory(dir, ec)) {
+        ec.clear();
         fs::create_directories(dir, ec);
         if (ec) {
-            Logf("prefs: cannot create folder {}: {}", dir.string(), ec.message());
-            return false;
+            Logf("prefs: cannot create folder {}: {}; {}", dir.string(), ec.message(), kMemory);
+            return;
         }
     }
-    if (fs::exists(path_, ec) && access(path_.c_str(), R_OK | W_OK) != 0) {
-        Logf("prefs: {} is not readable and writable: {}", path_, std::strerror(errno));
-        // Keep what can be read, in memory.
-        if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) LoadAll();
-        return false;
+    const fs::file_status st = fs::status(path_, ec);
+    const bool exists = st.type() == fs::file_type::regular;
+    if (ec && st.type() != fs::file_type::not_found) {
+        Logf("prefs: cannot look at {}: {}; {}", path_, ec.message(), kMemory);
+        return;
     }
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        Logf("prefs: cannot open {}: {}", path_, db_ ? sqlite3_errmsg(db_) : "out of memory");
-        return false;
+    if (exists && access(path_.c_str(), R_OK) != 0) {
+        Logf("prefs: {} is not readable: {}; {}", path_, std::strerror(errno), kMemory);
+        return;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    // quick_check first: it fails on a file that is not a database or is truncated.
-    sqlite3_stmt* check = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-              sqlite3_step(check) == SQLITE_ROW &&
-              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
-    sqlite3_finalize(check);
-    ok = ok && Exec(db_, "PRAGMA journal_mode=WAL") && Exec(db_, "PRAGMA synchronous=FULL") &&
-         Exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
-    if (!ok) {
-        Logf("prefs: {} is damaged or not a progress database: {}", path_, sqlite3_errmsg(db_));
-        return false;
+    readOnly_ = exists && access(path_.c_str(), W_OK) != 0;
+    const int flags = SQLITE_OPEN_NOMUTEX |
+                      (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE));
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        Logf("prefs: cannot open {}: {}; {}", path_, db_ ? sqlite3_errmsg(db_) : "out of memory", kMemory);
+        Close();
+        readOnly_ = false;
+        return;
     }
-    if (!LoadAll()) return false;
-    if (sqlite3_prepare_v2(db_,
-            "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-            -1, &upsert_, nullptr) != SQLITE_OK) {
-        Logf("prefs: cannot prepare writes to {}: {}", path_, sqlite3_errmsg(db_));
-        return false;
+    if (!readOnly_ && sqlite3_db_readonly(db_, "main") == 1) readOnly_ = true;
+    sqlite3_busy_timeout(db_, kOpenWaitMs);
+
+    Verdict v = Judge(why);
+    if (v == Verdict::Unreadable && readOnly_) {
+        // A read-only WAL database whose folder cannot take its -shm file: read it as it stands.
+        Close();
+        if (sqlite3_open_v2(FileUri(path_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK)
+            v = Judge(why);
     }
-    return true;
+    if (v == Verdict::Ours && !LoadAll(why)) {
+        const int rc = sqlite3_errcode(db_);
+        v = IsBusy(rc) ? Verdict::Busy : IsDamage(rc) ? Verdict::Damaged : Verdict::Unreadable;
+    }
+
+    switch (v) {
+    case Verdict::Ours:
+    case Verdict::Empty:
+        if (readOnly_) {
+            Logf("prefs: {} is read-only: its progress is read, but changes this run are not saved", path_);
+            return;
+        }
+        sqlite3_busy_timeout(db_, kWriteWaitMs);
+        // A lock met here only delays the first write: it is retried then.
+        if (!MakeWritable(v == Verdict::Empty, why) && !IsBusy(sqlite3_errcode(db_))) {
+            Logf("prefs: cannot write to {}: {}; {}", path_, why, kMemory);
+            Close();
+        }
+        return;
+    case Verdict::Foreign:
+        Logf("prefs: {} is a database of another program ({}); it is left as it is and {}", path_, why, kMemory);
+        break;
+    case Verdict::Busy:
+        Logf("prefs: {} is locked by another program ({}); it is left as it is and {}, not saved", path_, why,
+             kMemory);
+        break;
+    case Verdict::Damaged:
+        Close();
+        if (readOnly_) {
+            Logf("prefs: {} is damaged ({}) and read-only; it is left as it is and {}", path_, why, kMemory);
+            readOnly_ = false;
+            return;
+        }
+        SetAside(why);
+        if (!setAside_.empty() && fs::status(path_, ec).type() == fs::file_type::not_found) {
+            values_.clear();
+            Open();
+            return;
+        }
+        Logf("prefs: {}", kMemory);
+        return;
+    case Verdict::Unreadable:
+        Logf("prefs: cannot read {}: {}; {}", path_, why, kMemory);
+        break;
+    }
+    Close();
+    readOnly_ = false;
+    values_.clear();
 }
 
-bool PrefStore::LoadAll() {
+PrefStore::Verdict PrefStore::Judge(std::string& why) {
+    auto failed = [&](int rc) {
+        why = sqlite3_errmsg(db_);
+        if (IsBusy(rc)) return Verdict::Busy;
+        return IsDamage(rc) ? Verdict::Damaged : Verdict::Unreadable;
+    };
+    // Read-only questions only: nothing in the file changes before it is known to be ours.
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &q, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    rc = sqlite3_step(q);
+    const std::string check = rc == SQLITE_ROW ? Text(q, 0) : "";
+    sqlite3_finalize(q);
+    if (rc != SQLITE_ROW) return failed(sqlite3_errcode(db_));
+    if (check != "ok") {
+        why = "integrity check: " + check;
+        return Verdict::Damaged;
+    }
+
+    rc = sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                            -1, &q, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    bool hasPrefs = false;
+    std::string other;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const std::string type = Text(q, 0), name = Text(q, 1);
+        if (type == "table" && name == "prefs") hasPrefs = true;
+        else if (other.empty()) other = type + " '" + name + "'";
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) return failed(sqlite3_errcode(db_));
+    if (!other.empty()) {
+        why = "it holds " + other;
+        return Verdict::Foreign;
+    }
+    if (!hasPrefs) return Verdict::Empty;
+
+    rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs)", -1, &q, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    std::string shape;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+        shape += Text(q, 1) + " " + Text(q, 2) + " " + std::to_string(sqlite3_column_int(q, 5)) + ";";
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) return failed(sqlite3_errcode(db_));
+    if (shape != "key TEXT 1;value INTEGER 0;") {
+        why = "its table 'prefs' has other columns";
+        return Verdict::Foreign;
+    }
+    return Verdict::Ours;
+}
+
+bool PrefStore::MakeWritable(bool fresh, std::string& why) {
+    sqlite3_stmt* q = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &q, nullptr) == SQLITE_OK &&
+              sqlite3_step(q) == SQLITE_ROW;
+    sqlite3_finalize(q);
+    ok = ok && Exec(db_, "PRAGMA synchronous=FULL");
+    if (ok && fresh)
+        ok = Exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
+    ok = ok && sqlite3_prepare_v2(db_,
+                   "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                   -1, &upsert_, nullptr) == SQLITE_OK;
+    if (!ok) why = sqlite3_errmsg(db_);
+    return ok;
+}
+
+bool PrefStore::LoadAll(std::string& why) {
     sqlite3_stmt* q = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &q, nullptr) != SQLITE_OK) {
-        Logf("prefs: cannot read {}: {}", path_, sqlite3_errmsg(db_));
+        why = sqlite3_errmsg(db_);
         return false;
     }
     values_.clear();
@@ -109,12 +301,28 @@ bool PrefStore::LoadAll() {
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(q, 0);
         if (!k) continue;
-        const sqlite3_int64 v = sqlite3_column_int64(q, 1);
-        values_[reinterpret_cast<const char*>(k)] = int(v);
+        const std::string key = reinterpret_cast<const char*>(k);
+        double v = 0;
+        switch (sqlite3_column_type(q, 1)) {
+        case SQLITE_INTEGER: v = double(sqlite3_column_int64(q, 1)); break;
+        case SQLITE_FLOAT: v = std::trunc(sqlite3_column_double(q, 1)); break;
+        default:
+            Logf("prefs: '{}' in {} holds '{}', not a number; it reads as absent", key, path_, Text(q, 1));
+            continue;
+        }
+        if (std::isnan(v)) {
+            Logf("prefs: '{}' in {} is not a number; it reads as absent", key, path_);
+            continue;
+        }
+        const int held = v >= double(INT_MAX) ? INT_MAX : v <= double(INT_MIN) ? INT_MIN : int(v);
+        if (double(held) != v || sqlite3_column_type(q, 1) != SQLITE_INTEGER)
+            Logf("prefs: '{}' in {} holds {}, outside the whole numbers the game keeps; it reads as {}", key, path_,
+                 Text(q, 1), held);
+        values_[key] = held;
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE) {
-        Logf("prefs: reading {} stopped: {}", path_, sqlite3_errmsg(db_));
+        why = sqlite3_errmsg(db_);
         values_.clear();
         return false;
     }
@@ -124,10 +332,19 @@ bool PrefStore::LoadAll() {
 void PrefStore::SetAside(const std::string& why) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
-    std::string target = path_ + ".bad-" + stamp;
-    for (int i = 1; fs::exists(target); ++i) target = path_ + ".bad-" + stamp + "-" + std::to_string(i);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::error_code ec;
+    // Only ever a regular file is moved (never a folder or a device a link leads to).
+    if (fs::symlink_status(path_, ec).type() != fs::file_type::regular &&
+        fs::status(path_, ec).type() != fs::file_type::regular) {
+        Logf("prefs: {} ({}) is not a regular file; it is left as it is", path_, why);
+        return;
+    }
+    std::string target = path_ + ".bad-" + stamp;
+    for (int i = 1; fs::symlink_status(target, ec).type() != fs::file_type::not_found; ++i)
+        target = path_ + ".bad-" + stamp + "-" + std::to_string(i);
     fs::rename(path_, target, ec);
     if (ec) {
         Logf("prefs: {} ({}); could not move it aside: {}", path_, why, ec.message());
@@ -135,9 +352,10 @@ void PrefStore::SetAside(const std::string& why) {
     }
     // Its journal files belong to it, not to the fresh database.
     for (const char* side : {"-wal", "-shm", "-journal"})
-        if (fs::exists(path_ + side)) fs::rename(path_ + side, target + side, ec);
+        if (fs::symlink_status(path_ + side, ec).type() == fs::file_type::regular)
+            fs::rename(path_ + side, target + side, ec);
     setAside_ = target;
-    Logf("prefs: {} ({}) was moved to {}; starting with defaults", path_, why, target);
+    Logf("prefs: {} is damaged ({}); it was moved to {} and the game starts with defaults", path_, why, target);
 }
 
 int PrefStore::GetInt(const std::string& key, int defaultValue) const {
@@ -145,24 +363,59 @@ int PrefStore::GetInt(const std::string& key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void PrefStore::SetInt(const std::string& key, int value) {
-    values_[key] = value;
-    if (!upsert_) return;
-    sqlite3_reset(upsert_);
-    sqlite3_bind_text(upsert_, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(upsert_, 2, value);
-    const int rc = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    if (rc != SQLITE_DONE) {
-        Logf("prefs: writing '{}' to {} failed: {}; progress is kept in memory for this run", key, path_,
-             sqlite3_errmsg(db_));
-        Close();
-        return;
+bool PrefStore::WriteDirty() {
+    if (dirty_.empty()) return true;
+    std::string why;
+    // Not made writable at open (a lock then): the table is made here if the file had none.
+    if (!upsert_ && !MakeWritable(true, why)) return false;
+    const bool txn = dirty_.size() > 1; // kept changes reach the file together
+    if (txn && !Exec(db_, "BEGIN IMMEDIATE")) return false;
+    for (const std::string& key : dirty_) {
+        sqlite3_reset(upsert_);
+        sqlite3_bind_text(upsert_, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(upsert_, 2, values_[key]);
+        const int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        if (rc != SQLITE_DONE) {
+            if (txn) Exec(db_, "ROLLBACK");
+            return false;
+        }
     }
+    if (txn && !Exec(db_, "COMMIT")) {
+        Exec(db_, "ROLLBACK");
+        return false;
+    }
+    dirty_.clear();
+    return true;
+}
+
+bool PrefStore::Flush() {
+    if (!db_ || readOnly_) return dirty_.empty();
+    const size_t kept = dirty_.size();
+    if (!WriteDirty()) {
+        // While a lock lasts, later writes try once without waiting: a burst of writes
+        // must not add up to seconds on the caller's thread.
+        sqlite3_busy_timeout(db_, 0);
+        return false;
+    }
+    if (kept) sqlite3_busy_timeout(db_, kWriteWaitMs);
 #ifdef __EMSCRIPTEN__
     // In a browser the file lives in memory until the page copies its folder to IndexedDB.
-    EM_ASM({ if (Module.fkPersist) Module.fkPersist(); });
+    if (kept) EM_ASM({ if (Module.fkPersist) Module.fkPersist(); });
 #endif
+    if (kept && writeTroubleLogged_) Logf("prefs: the {} kept change(s) reached {}", kept, path_);
+    writeTroubleLogged_ = false;
+    return true;
+}
+
+void PrefStore::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+    if (!db_ || readOnly_) return;
+    dirty_.insert(key);
+    if (Flush() || writeTroubleLogged_) return;
+    writeTroubleLogged_ = true;
+    Logf("prefs: writing '{}' to {} failed: {}; the value is kept and saved at the next write or at quit", key, path_,
+         sqlite3_errmsg(db_));
 }
 
 PrefStore* Prefs::store() {
@@ -177,6 +430,15 @@ int Prefs::GetInt(const std::string& key, int defaultValue) {
 
 void Prefs::SetInt(const std::string& key, int value) {
     if (PrefStore* s = store()) s->SetInt(key, value);
+}
+
+int Prefs::AddInt(const std::string& key, int delta) {
+    const int64_t now = GetInt(key);
+    const int64_t sum = now + delta;
+    const int held = sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : int(sum);
+    if (held != sum) Logf("prefs: '{}' is held at {}: {} plus {} is beyond what it can keep", key, held, now, delta);
+    SetInt(key, held);
+    return held;
 }
 
 } // namespace eng

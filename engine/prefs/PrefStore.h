@@ -1,12 +1,25 @@
 #pragma once
 // The persistent integer key-value store, on SQLite: one file, WAL, synchronous
 // FULL, every write its own committed transaction, keys always bound as
-// parameters.  Reads are served from memory.  A bad or unreadable file is moved
-// aside and the game starts with defaults; a folder that cannot be written
-// leaves the store in memory.  Every failure is logged once with its path.
+// parameters.  Reads are served from memory.
+//
+// Saved progress is never lost, misread or clobbered:
+// - only a regular file is ever opened, written or moved (a folder, device, FIFO
+//   or socket is refused and the store stays in memory);
+// - a file is judged before anything is changed in it: a damaged one is moved
+//   aside (renamed, never deleted) and the game starts afresh; a sound database
+//   of another program is left byte-identical and the store stays in memory;
+// - a file locked by another program is busy, not damaged: it is left where it
+//   is and progress stays in memory for the run;
+// - a read-only file is read, and changes are kept in memory only;
+// - a write that meets a lock keeps its value and is retried at the next write
+//   and at close, never waiting long on the caller's thread;
+// - stored values outside 32 bits are read saturated (the file keeps them until
+//   the game writes that key).
+// Every failure is logged once with its path.
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <set>
 #include <string>
 
 struct sqlite3;
@@ -25,31 +38,58 @@ public:
     int GetInt(const std::string& key, int defaultValue = 0) const;
     void SetInt(const std::string& key, int value);
     const std::map<std::string, int>& all() const { return values_; }
-    bool persistent() const { return db_ != nullptr; }
+    /// True when writes go to the file (possibly later, see pendingWrites()).
+    bool persistent() const { return db_ != nullptr && !readOnly_; }
+    /// True when the file was read but cannot be written this run.
+    bool readOnly() const { return readOnly_; }
+    /// Changes kept in memory that have not reached the file yet (it was locked).
+    size_t pendingWrites() const { return dirty_.size(); }
+    /// Writes the pending changes now; true when nothing is left pending.
+    bool Flush();
     const std::string& path() const { return path_; }
     /// Where a bad file was moved, if one was.
     const std::string& setAsidePath() const { return setAside_; }
 
     /// Default location: $XDG_DATA_HOME/freekick/prefs.sqlite3 or ~/.local/share/freekick/...
     static std::string DefaultPath();
+    /// False with `why` when `path` exists and is not a regular file (a folder, a
+    /// device, a FIFO, a socket): such a path is never opened, written or moved.
+    static bool UsablePath(const std::string& path, std::string& why);
+    /// True when `file` is the store at `path` or one of its journal files
+    /// (-wal, -shm, -journal), so writing it would damage saved progress.
+    static bool IsStoreFile(const std::string& path, const std::string& file);
+
+    /// How long a write may wait for another program's lock before it is kept for later.
+    static constexpr int kWriteWaitMs = 50;
+    /// How long opening and closing may wait for another program's lock.
+    static constexpr int kOpenWaitMs = 500;
 
 private:
-    bool Open();
-    bool LoadAll();
+    enum class Verdict { Ours, Empty, Foreign, Damaged, Busy, Unreadable };
+    void Open();
+    Verdict Judge(std::string& why);
+    bool LoadAll(std::string& why);
+    bool MakeWritable(bool fresh, std::string& why);
     void Close();
     void SetAside(const std::string& why);
+    bool WriteDirty();
 
     std::string path_;
     std::string setAside_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    bool readOnly_ = false;
+    bool writeTroubleLogged_ = false;
     std::map<std::string, int> values_;
+    std::set<std::string> dirty_;
 };
 
 /// The current world's store (facade used by game code).
 struct Prefs {
     static int GetInt(const std::string& key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);
+    /// Adds `delta` to a key, held at the int range (with a log line) instead of wrapping.
+    static int AddInt(const std::string& key, int delta);
     static PrefStore* store();
 };
 

@@ -125,6 +125,7 @@ struct DrawCtx {
     ImGuiDrawer::Impl* impl;
     int count = 0;
     std::vector<gl::ScreenRect>* rects = nullptr; // where each widget's vertices lie, bottom-left origin
+    std::vector<ImGuiDrawer::DrawnItem>* items = nullptr; // what was drawn, for layout checks
 
     // The bounds of the vertices added since `from`, one or two pixels wider for coverage.
     void NoteSince(int from) const {
@@ -150,7 +151,8 @@ void DrawText(DrawCtx& d, const Text& t, const Rect& r, float scale) {
     const float wrap = std::max(1.f, r.w);
     ImVec2 ext = d.font->CalcTextSizeA(size, FLT_MAX, wrap, s.c_str());
     // Shrink text that would overflow its box's height, so labels stay inside their buttons.
-    if (ext.y > r.h * 1.15f && r.h > 0) {
+    const bool squeezed = ext.y > r.h * 1.15f && r.h > 0;
+    if (squeezed) {
         size *= std::max(0.4f, r.h * 1.15f / ext.y);
         ext = d.font->CalcTextSizeA(size, FLT_MAX, wrap, s.c_str());
     }
@@ -163,6 +165,23 @@ void DrawText(DrawCtx& d, const Text& t, const Rect& r, float scale) {
     Vec4 shadow(0, 0, 0, 0.55f * t.color.w);
     d.dl->AddText(d.font, size, ImVec2(x + off, y + off), Col(shadow), s.c_str(), nullptr, wrap);
     d.dl->AddText(d.font, size, ImVec2(x, y), Col(t.color), s.c_str(), nullptr, wrap);
+    if (d.items) {
+        ImGuiDrawer::DrawnItem it{t.object().name(), s, x, d.H - (y + ext.y), ext.x, ext.y, t.color.w};
+        const float lineH = d.font->CalcTextSizeA(size, FLT_MAX, 0, "A").y;
+        it.lines = lineH > 0 ? int(ext.y / lineH + 0.5f) : 1;
+        it.squeezed = squeezed;
+        const float oneLine = d.font->CalcTextSizeA(std::max(4.f, t.fontSize * scale), FLT_MAX, 0, "A").y;
+        it.wrapped = it.lines > 1 && r.h < 2 * oneLine;
+        // A word wider than the line is cut inside itself by the wrapping.
+        for (size_t b = 0; b < s.size();) {
+            size_t e = s.find_first_of(" \n", b);
+            if (e == std::string::npos) e = s.size();
+            if (e > b && d.font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str() + b, s.c_str() + e).x > wrap + 0.5f)
+                it.brokenWord = true;
+            b = e + 1;
+        }
+        d.items->push_back(std::move(it));
+    }
 }
 
 void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
@@ -187,6 +206,7 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
             } else {
                 d.dl->AddRectFilled(mn, mx, Col(c), rounding);
             }
+            if (d.items) d.items->push_back({o.name(), {}, r.x, r.y, r.w, r.h, c.w});
             if (isControl) { // a light rim and a shade make flat colours read as buttons
                 d.dl->AddRectFilled(ImVec2(mn.x, mx.y - (mx.y - mn.y) * 0.12f), mx, Col(Vec4(0, 0, 0, 0.18f * c.w)),
                                     rounding, ImDrawFlags_RoundCornersBottom);
@@ -252,6 +272,8 @@ void ImGuiDrawer::BeforeRender() {
     I.rects.clear();
     DrawCtx d{ImGui::GetBackgroundDrawList(), I.font, H, &I};
     d.rects = &I.rects;
+    items_.clear();
+    if (record_) d.items = &items_;
     for (Canvas* c : canvases) DrawObject(d, c->object(), c->scale());
     drawn_ = d.count;
     ImGui::Render();

@@ -8,6 +8,7 @@
 #include "engine/core/FrameSystem.h"
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng::ui {
 
@@ -25,11 +26,29 @@ public:
     /// Widgets drawn in the last frame (tests, benchmarks).
     int drawnWidgets() const { return drawn_; }
 
+    /// One thing drawn in the last frame, in drawing order (later on top): a text with
+    /// the rectangle its glyphs cover, or a panel or image with its rectangle and alpha.
+    struct DrawnItem {
+        std::string object;      ///< name of the widget's scene object
+        std::string text;        ///< the text drawn (empty for an image)
+        float x, y, w, h;        ///< screen pixels, origin bottom-left
+        float alpha;             ///< opacity of an image; the text's own for a text
+        int lines = 1;           ///< lines a text was laid out on
+        bool brokenWord = false; ///< a word of the text did not fit its line and was cut
+        bool squeezed = false;   ///< wrapped past its box's height and drawn smaller to fit
+        bool wrapped = false;    ///< wrapped although its box holds only one line
+    };
+    /// Layout checks: keep what each frame drew (off by default: no cost in play).
+    void SetRecordItems(bool on) { record_ = on; }
+    const std::vector<DrawnItem>& drawnItems() const { return items_; }
+
     struct Impl; // (public so the drawing helpers can reach it)
 
 private:
     std::unique_ptr<Impl> impl_;
     int drawn_ = 0;
+    bool record_ = false;
+    std::vector<DrawnItem> items_;
 };
 
 } // namespace eng::ui

@@ -1,6 +1,7 @@
 #include "engine/window/Window.h"
 #include "engine/input/Input.h"
 #include <SDL.h>
+#include <cstdlib>
 
 namespace eng {
 
@@ -53,6 +54,46 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     w->width_ = width;
     w->height_ = height;
     return w;
+}
+
+bool Window::InvisibleDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool Window::Available(std::string& why, bool tryContext) {
+    if (!g_videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_LoadLibrary(nullptr); // kept for the window that follows, as Open does
+        g_videoUp = true;
+    }
+    auto fail = [&](std::string text) {
+        why = std::move(text);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit(); // frees what SDL keeps besides
+        g_videoUp = false;
+        return false;
+    };
+    const char* d = SDL_GetCurrentVideoDriver();
+    const std::string driver = d ? d : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (InvisibleDriver(driver) && !(asked && driver == asked))
+        return fail("no display can be reached (SDL fell back to its invisible '" + driver + "' driver)");
+    if (!tryContext) return true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_Window* sw = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!sw) return fail(std::string("SDL window: ") + SDL_GetError());
+    SDL_GLContext ctx = SDL_GL_CreateContext(sw);
+    if (!ctx) {
+        const std::string e = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+        SDL_DestroyWindow(sw);
+        return fail(e);
+    }
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(sw);
+    return true;
 }
 
 WindowEvents Window::Pump(InputSystem* input, int screenW, int screenH) {

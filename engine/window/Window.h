@@ -28,6 +28,13 @@ public:
     /// Opens a window of `width` x `height` pixels with a GL 3.3 core context made
     /// current.  Null with `error` set when SDL or GL cannot give one.
     static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error);
+    /// True when a window can be shown here: SDL's video starts on a real display (its
+    /// invisible "offscreen" or "dummy" drivers only when SDL_VIDEODRIVER names them) and,
+    /// with `tryContext`, gives a GL 3.3 core context to a hidden window.  False with `why`
+    /// otherwise (no or a dead display).  SDL's video stays up for the window that follows.
+    static bool Available(std::string& why, bool tryContext = true);
+    /// True when the driver in use draws to no screen ("offscreen", "dummy").
+    static bool InvisibleDriver(const std::string& driver);
 
     /// Handles pending events; pointer events go to `input` (may be null), in pixels of a
     /// screen of `screenW` x `screenH` (the size the game lays out for; 0 = the window's).

@@ -2,6 +2,8 @@
 #include "AdsFixture.h"
 #include "engine/analytics/Analytics.h"
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 
 using G = AdmobGAEvents;
 
@@ -42,6 +44,38 @@ TEST(AnalyticsNames, GA_LogHandsTheMembersNameToTheHook) {
     EXPECT_EQ(w.debug, std::vector<std::string>{"GG >> Admob_iad_ShowCall_Offline"});
     // Nothing reaches the analytics service from the ad hook.
     EXPECT_TRUE(eng::Analytics::Current().events().empty());
+}
+
+// Every member against the list of the vocabulary kept beside this test: its value,
+// its name, and the one event name GA_Log hands on (or none).
+TEST(AnalyticsNames, EveryMemberSendsExactlyItsListedName) {
+    AdsOptions o;
+    o.createManager = false;
+    AdsWorld w(o);
+    std::ifstream in(std::string(FK_SOURCE_DIR) + "/tests/ads/analytics_events.txt");
+    ASSERT_TRUE(in) << "the list of event names";
+    int rows = 0, named = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int value = -1;
+        std::string member, name;
+        ASSERT_TRUE(fields >> value >> member >> name) << line;
+        EXPECT_EQ(value, rows) << "the list goes value by value";
+        const G g = static_cast<G>(value);
+        EXPECT_EQ(MemberName(g), member) << value;
+        w.Clear();
+        AdmobGA_Helper::GA_Log(g);
+        if (name == "-") {
+            EXPECT_TRUE(w.designEvents.empty()) << member;
+        } else {
+            EXPECT_EQ(w.designEvents, std::vector<std::string>{name}) << member;
+            ++named;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, kAdmobGAEventsCount);
+    EXPECT_EQ(named, 134);
 }
 
 TEST(AnalyticsNames, TheEnumerationHas162MembersOf134Named) {

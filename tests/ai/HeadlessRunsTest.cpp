@@ -71,12 +71,13 @@ TEST(HeadlessRuns, DuelEndsAfterTenKicksWithItsResult) {
 }
 
 TEST(HeadlessRuns, ReplayPutsTheBallThroughTheRecordedPositions) {
-    // The user kicks at 1 s; the replay is asked for right after the goal, and every frame is dumped.
+    // The user kicks at 1 s; the replay is asked for right after the goal (it follows the
+    // hand-over to the next turn), and every frame is dumped.
     std::string session = UserSwipes(1, 1.1f, 1);
-    for (int f = 55; f < 330; ++f) session += fmt::format(R"({{"f":{},"dump":"scene"}})", f) + "\n";
+    for (int f = 55; f < 450; ++f) session += fmt::format(R"({{"f":{},"dump":"scene"}})", f) + "\n";
     session += R"({"f":128,"call":"RecordDebug.Replay"})" "\n";
     const GameRun run =
-        RunGame({"--headless", "--scene", "Duel", "--seconds", "6", "--seed", "4", "--prefs", ":memory:"}, session);
+        RunGame({"--headless", "--scene", "Duel", "--seconds", "7.5", "--seed", "4", "--prefs", ":memory:"}, session);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // Ball positions per frame, split at the replay's placement (the first placement after frame 55).

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Graphic.h"
+#include "match/DevTools.h"
 #include "match/GoalDetermine.h"
 #include "match/GoalKeeperHorizontalFly.h"
 #include "match/GoalKeeperLevel.h"
@@ -103,6 +104,10 @@ TEST_F(Duel, StartsWithTheUsersKickAgainstTheLevelZeroKeeper) {
     EXPECT_EQ(Text("CountTurn"), "1");
     EXPECT_EQ(Text("LevelShootAI"), "0");
     EXPECT_FALSE(ResultShown());
+    // The computer's level slider is a tester's: off the player's screen unless the tools are on.
+    EXPECT_FALSE(s.world().Find("OnChange_ShootAILevel"));
+    DevTools::ShownWhileAlive tools;
+    EXPECT_TRUE(s.world().Find("OnChange_ShootAILevel"));
 }
 
 TEST_F(Duel, ShootingLevelFromTheSlider) {

@@ -30,7 +30,27 @@ INSTANTIATE_TEST_SUITE_P(Flags, FrontBadArgs, ::testing::Values(
     BadArgs{"both limits", {"--headless", "--seconds", "1", "--frames", "3"}, "--seconds"},
     BadArgs{"no limit", {"--headless", "--prefs", "/tmp/fk-none.sqlite3"}, "--seconds"},
     BadArgs{"missing session", {"--headless", "--seconds", "1", "--input", "/nonexistent/x.jsonl"}, "/nonexistent/x.jsonl"},
-    BadArgs{"unknown scene", {"--headless", "--seconds", "1", "--prefs", ":memory:", "--scene", "Nowhere"}, "Nowhere"}),
+    BadArgs{"unknown scene", {"--headless", "--seconds", "1", "--prefs", ":memory:", "--scene", "Nowhere"}, "Nowhere"},
+    // Stops that never come, and frame rates a session falls out of step at.
+    BadArgs{"seconds inf", {"--headless", "--seconds", "inf"}, "--seconds"},
+    BadArgs{"seconds nan", {"--headless", "--seconds", "nan"}, "--seconds"},
+    BadArgs{"seconds beyond reach", {"--headless", "--seconds", "1e308"}, "--seconds"},
+    BadArgs{"frames beyond reach", {"--headless", "--frames", "9223372036854775807"}, "--frames"},
+    BadArgs{"fps below five", {"--headless", "--seconds", "1", "--fps", "4"}, "--fps"},
+    // Paths and values that are not what the flag needs.
+    BadArgs{"flag taken as a value", {"--prefs", "--headless", "--seconds", "1"}, "--prefs needs a value"},
+    BadArgs{"empty scene", {"--headless", "--seconds", "1", "--scene", ""}, "--scene"},
+    BadArgs{"input is a folder", {"--headless", "--seconds", "1", "--input", "/tmp"}, "--input"},
+    BadArgs{"ads is a folder", {"--headless", "--seconds", "1", "--ads", "/tmp"}, "--ads"},
+    BadArgs{"prefs is a folder", {"--headless", "--seconds", "1", "--prefs", "/tmp"}, "--prefs"},
+    BadArgs{"log is the progress file", {"--headless", "--seconds", "1", "--prefs", "/tmp/fk-e2e/p.sqlite3",
+                                         "--log", "/tmp/fk-e2e/p.sqlite3"}, "--log"},
+    BadArgs{"log is its journal", {"--headless", "--seconds", "1", "--prefs", "/tmp/fk-e2e/p.sqlite3",
+                                   "--log", "/tmp/fk-e2e/./p.sqlite3-wal"}, "--log"},
+    BadArgs{"screenshot at nan", {"--seconds", "1", "--screenshot", "nan:a.png"}, "--screenshot"},
+    BadArgs{"screenshot at inf", {"--seconds", "1", "--screenshot", "inf:a.png"}, "--screenshot"},
+    BadArgs{"screenshot after the end", {"--seconds", "1", "--screenshot", "2:a.png"}, "--screenshot"},
+    BadArgs{"screenshot after the last frame", {"--frames", "60", "--screenshot", "1.5:a.png"}, "--screenshot"}),
     [](const auto& i) { return Ident(i.param.what); });
 
 struct BadSession { const char* what; std::string text; const char* mustName; };
@@ -51,7 +71,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, FrontBadSession, ::testing::Values(
     BadSession{"two actions", "\n{\"t\":1,\"dump\":\"scene\",\"quit\":true}\n", "line 2"},
     BadSession{"bad pointer", "{\"t\":1,\"pointer\":\"down\"}\n", "line 1"},
     BadSession{"bad dump", "{\"t\":1,\"dump\":\"everything\"}\n", "line 1"},
-    BadSession{"bad swipe", "{\"t\":1,\"swipe\":{\"from\":[1],\"to\":[2,3]}}\n", "line 1"}),
+    BadSession{"bad swipe", "{\"t\":1,\"swipe\":{\"from\":[1],\"to\":[2,3]}}\n", "line 1"},
+    // Numbers out of range are refused, never wrapped or converted from beyond their type.
+    BadSession{"touches beyond 32 bits", "{\"t\":1,\"dump\":\"scene\"}\n{\"t\":1,\"touches\":4294967297}\n", "line 2"},
+    BadSession{"arg beyond int", "{\"t\":1,\"call\":\"A.B\",\"arg\":4294967299}\n", "line 1"},
+    BadSession{"float arg beyond int", "{\"t\":1,\"call\":\"MainmenuHandler.SelectLevels\",\"arg\":1e30}\n", "line 1"},
+    BadSession{"pointer beyond float", "{\"t\":1,\"pointer\":\"down\",\"x\":1e300,\"y\":1}\n", "line 1"},
+    BadSession{"quit beyond reach", "{\"t\":1e308,\"quit\":true}\n", "line 1"},
+    BadSession{"frame beyond reach", "{\"f\":9223372036854775807,\"quit\":true}\n", "line 1"},
+    BadSession{"frame beyond 64 bits", "{\"f\":18446744073709551615,\"quit\":true}\n", "line 1"}),
     [](const auto& i) { return Ident(i.param.what); });
 
 TEST(Front, SameSeedAndSessionGiveTheSameLog) {
@@ -91,4 +119,21 @@ TEST(Front, HelpAndSceneStartAndFrames) {
                                  "{\"f\":2,\"dump\":\"scene\"}\n");
     ASSERT_EQ(menu.exitCode, 0) << menu.err;
     EXPECT_EQ(menu.Dump("scene")["scene"], "MainMenu");
+}
+
+// The testers' tools are off a normal match's screen; `--tools` puts them back, where a
+// session reaches them by name as a finger would.
+TEST(Front, TheToolsFlagShowsTheMatchsTesterControls) {
+    const std::string session = "{\"t\":1.0,\"click\":\"ToggleDebugPanels\"}\n{\"t\":1.2,\"click\":\"Replay\"}\n"
+                                "{\"t\":1.4,\"click\":\"PauseGame\"}\n";
+    for (bool tools : {false, true}) {
+        SCOPED_TRACE(tools);
+        std::vector<std::string> args{"--headless", "--scene", "2.ShootWall", "--seconds", "2", "--prefs", ":memory:"};
+        if (tools) args.push_back("--tools");
+        const GameRun run = RunGame(args, session);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.Has("click 'ToggleDebugPanels' refused: hidden"), !tools);
+        EXPECT_EQ(run.Has("click 'Replay' refused: hidden"), !tools);
+        EXPECT_FALSE(run.Has("click 'PauseGame' refused: hidden")) << "the player's own control";
+    }
 }

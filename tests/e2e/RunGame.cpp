@@ -22,8 +22,8 @@ static std::string Quote(const std::string& s) {
     return out + "'";
 }
 
-GameRun RunGame(const std::vector<std::string>& args, const std::string& session) {
-    std::string cmd = Quote(FK_FREEKICK_BIN);
+GameRun RunGame(const std::vector<std::string>& args, const std::string& session, const std::string& env) {
+    std::string cmd = (env.empty() ? "" : "env " + env + " ") + Quote(FK_FREEKICK_BIN);
     for (auto& a : args) cmd += " " + Quote(a);
     if (!session.empty()) {
         const std::string path = TempPath("session.jsonl");

@@ -16,6 +16,7 @@ struct GameRun {
 };
 
 /// Runs freekick with `args` (a session file is written from `session` when not empty).
-GameRun RunGame(const std::vector<std::string>& args, const std::string& session = {});
+/// `env` is put before the command as it stands ("SDL_VIDEODRIVER=offscreen", "-u DISPLAY").
+GameRun RunGame(const std::vector<std::string>& args, const std::string& session = {}, const std::string& env = {});
 /// A fresh temporary file path for this test.
 std::string TempPath(const std::string& name);

@@ -1,9 +1,20 @@
 #include "KeeperFixture.h"
 
 TEST_F(KeeperScene, LevelTableSetsWindowSlideAndControllers) {
-    struct Row { int level; float delay, fly, move; };
-    for (const Row& r : {Row{0, 0.3f, 0.5f, 0.2f}, Row{1, 0.7f, 0.9f, 0.5f}, Row{2, 1, 1.1f, 0.8f},
-                         Row{6, 1, 1.5f, 2.0f}, Row{12, 1, 2.1f, 3.0f}, Row{13, 1, 1.1f, 2.6f}}) {
+    struct Row { int level; float responsive, move, fly, delay; };
+    const Row table[] = {
+        {0, 1.2f, 0.2f, 0.5f, 0.3f}, {1, 1.5f, 0.5f, 0.9f, 0.7f}, {2, 1.8f, 0.8f, 1.1f, 1},
+        {3, 2.1f, 1.1f, 1.2f, 1},    {4, 2.4f, 1.4f, 1.3f, 1},    {5, 2.7f, 1.7f, 1.4f, 1},
+        {6, 3.0f, 2.0f, 1.5f, 1},    {7, 3.0f, 2.3f, 1.6f, 1},    {8, 3.2f, 2.6f, 1.7f, 1},
+        {9, 3.4f, 2.9f, 1.8f, 1},    {10, 3.6f, 3.0f, 1.9f, 1},   {11, 3.8f, 3.0f, 2.0f, 1},
+        {12, 4.0f, 3.0f, 2.1f, 1},   {13, 3.0f, 2.6f, 1.1f, 1},
+    };
+    for (const Row& r : table) {
+        const auto rec = kw.level->getLevelGK(r.level);
+        ASSERT_TRUE(rec) << r.level;
+        EXPECT_FLOAT_EQ(rec->_responsive, r.responsive) << r.level;
+        EXPECT_FLOAT_EQ(rec->_moveSpeed, r.move) << r.level;
+        EXPECT_FLOAT_EQ(rec->_flyDistance, r.fly) << r.level;
         kw.level->setLevel(r.level);
         EXPECT_EQ(kw.level->_level, r.level);
         EXPECT_FLOAT_EQ(kw.keeper->_delayFactor, r.delay) << r.level;

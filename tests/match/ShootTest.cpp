@@ -5,6 +5,10 @@
 #include "match/DemoShoot.h"
 #include "match/FloatText.h"
 #include "match/GoalDetermine.h"
+#include "match/GoalKeeper.h"
+#include "match/SoundManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
 
 using eng::Vec2;
 using eng::Vec3;
@@ -249,6 +253,99 @@ TEST_F(KickTest, TheForwardSpeedIsHeldUntilTheNetStopsTheTurn) {
     m.Frames(1);
     EXPECT_LT(s->_ball->velocity().z, 12.0f);
     Shoot::EventBallContact.Clear();
+}
+
+TEST_F(KickTest, VerticalSteeringLiftsWithFactorUpAndDipsWithFactorDown) {
+    const Vec2 ball = m.BallOnScreen();
+    m.Down({ball.x, ball.y - 60});
+    m.Frames(1);
+    Vec2 at{ball.x, ball.y + 90};
+    m.Move(at);
+    m.Frames(1);
+    ASSERT_TRUE(s->_isShoot);
+    // Gravity and drag alone over one frame, then the same frame with a move up or down.
+    auto change = [&](float dy) {
+        const float before = LocalVelocity().y;
+        if (dy != 0) {
+            at.y += dy;
+            m.Move(at);
+        }
+        m.Frames(1, 0.016f); // two physics steps in every frame
+        return LocalVelocity().y - before;
+    };
+    const float fall = change(0);
+    EXPECT_NEAR(change(40) - fall, 40 * s->factorUp, 0.02f);
+    EXPECT_NEAR(change(-40) - fall, -40 * s->factorDown, 0.02f);
+    EXPECT_GT(s->factorUp, s->factorDown * 2) << "a lift is stronger than a dip";
+}
+
+// A ball launched straight ahead from (0, -20) that meets a block tagged `tag` 3 m on.
+struct ContactCase { const char* tag; bool endsTurn; };
+TEST(KickContacts, PlayersObstaclesWallsAndTheNetEndTheTurnTheGroundDoesNot) {
+    for (const ContactCase c : {ContactCase{"Player", true}, ContactCase{"Obstacle", true},
+                                ContactCase{"Wall", true}, ContactCase{"Net", true}, ContactCase{"Untagged", false}}) {
+        SCOPED_TRACE(c.tag);
+        MatchWorld m;
+        Place(0, -20);
+        m.Frames(30);
+        Shoot* s = Shoot::share;
+        eng::SceneObject* block = m.world().CreateObject("Block");
+        block->SetTag(c.tag);
+        block->transform().SetPosition({0, 1, -17});
+        block->AddComponent<eng::BoxCollider>()->size = {3, 2, 0.3f};
+        bool touched = false;
+        Shoot::EventBallContact.Add(nullptr, [&](const eng::Contact& ct) { touched |= ct.other.get() == block; });
+        const Vec2 ball = m.BallOnScreen();
+        m.Down({ball.x, ball.y - 60});
+        m.Frames(1);
+        m.Move({ball.x, ball.y + 90});
+        m.Frames(1);
+        ASSERT_TRUE(s->_isShoot);
+        ASSERT_TRUE(m.RunUntil([&] { return touched; }, 1));
+        EXPECT_EQ(s->_isShooting, !c.endsTurn);
+        m.Frames(20);
+        const float forward = s->_ballParent->InverseTransformDirection(s->_ball->velocity()).z;
+        if (c.endsTurn) EXPECT_LT(forward, 0) << "bounced back: the forward speed is no longer held";
+        else EXPECT_NEAR(forward, 24, 1e-3f);
+        Shoot::EventBallContact.Clear();
+    }
+}
+
+// The frame is an obstacle: a ball driven into a post or the bar stops taking input,
+// bounces off at once (its forward speed is not pressed against the frame), rings the bar
+// sound once and leaves the keeper's hands without reach for the rest of the kick.
+TEST(KickContacts, ABallIntoThePostOrTheBarBouncesOffOnce) {
+    struct Case { const char* part; Vec3 start; Vec3 velocity; };
+    const Case cases[] = {
+        {"PoleLeft", {0, 0.5f, -10}, {-0.39f * 18, 0, 18}},  // rolls into the left post
+        {"Crossbar", {0, 3.05f, -6}, {0, 0, 18}},            // falls onto the bar on its way in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        MatchWorld m;
+        Place(c.start.x, c.start.z);
+        m.Frames(2);
+        Shoot* s = Shoot::share;
+        ASSERT_EQ(GoalKeeper::share->_isTouchedTheBall, 1);
+        eng::SceneObject* frame = m.world().Find(c.part);
+        ASSERT_NE(frame, nullptr);
+        int hits = 0;
+        Shoot::EventBallContact.Add(nullptr, [&](const eng::Contact& ct) { hits += ct.other.get() == frame; });
+        // The kick as the launch leaves it: launched, the forward speed held.
+        s->_ball->SetPosition(c.start);
+        s->_ball->SetVelocity(c.velocity);
+        s->_isShoot = true;
+        ASSERT_TRUE(m.RunUntil([&] { return hits > 0; }, 2));
+        EXPECT_FALSE(s->_isShooting) << "the turn stops taking input";
+        EXPECT_EQ(GoalKeeper::share->_isTouchedTheBall, 0) << "no hand reach after the frame";
+        eng::SceneObject* bar = SoundManager::share->soundSFX[SOUND_NAME::Ball_Hit_Bar].get();
+        ASSERT_NE(bar, nullptr) << "the bar sound played";
+        m.Frames(60);
+        EXPECT_LE(hits, 3) << "pinned against the frame";
+        EXPECT_LE(bar->GetComponent<eng::AudioSource>()->startCount(), 3);
+        EXPECT_LT(s->_ball->velocity().z, 0.5f) << "off the frame, not pressed into it";
+        Shoot::EventBallContact.Clear();
+    }
 }
 
 TEST_F(KickTest, TouchIsIgnoredWhenDisabledOrInTheTutorial) {

@@ -111,30 +111,45 @@ TEST_F(MenuFixture, WatchVideoControlsWithoutAnAdsManagerGrantNothing) {
     MainmenuHandler* m = StartMenu();
     m->ModeSelection_Sate();
     Run(5.1f);
-    ASSERT_TRUE(Click("WatchVideoForMode:1"));
+    ASSERT_TRUE(Click("Watchvideounlockmode:1"));
     EXPECT_EQ(Pref("ModePrice1"), 1500);
     EXPECT_TRUE(Logged("No rewarded video ready; mode stays locked"));
     m->VehicleSelection_State();
     m->RightVehicleSelection();
-    ASSERT_TRUE(Click("WatchVideoForVehicle"));
+    ASSERT_TRUE(Click("UnlockWithWatchVideo"));
     EXPECT_EQ(Pref("VehiclePrice1"), 300);
 }
 
-TEST_F(MenuFixture, ScreenShortcutsShowLoadingThatNeverEnds) {
+// The shortcuts of modes 1 to 3 show the loading screen and load that mode's scene
+// 5 s later; they never store the mode.  A mode without a scene keeps the loading screen.
+TEST_F(MenuFixture, ScreenShortcutsLoadTheirModesSceneAfterTheLoadingScreen) {
+    for (const char* scene : {"Duel", "Keeper", "Demo"})
+        world.scenes().Register({scene, [](eng::World& w) { w.CreateObject("ModeStandIn"); }, {}});
+    struct Case { void (MainmenuHandler::*shortcut)(); int mode; const char* scene; eng::Orientation turnsTo; };
+    const Case cases[] = {
+        {&MainmenuHandler::ParkingJamScene, 1, "Duel", eng::Orientation::Portrait},
+        {&MainmenuHandler::ZigZagScene, 2, "Keeper", eng::Orientation::Portrait},
+        {&MainmenuHandler::FighitngScene, 3, "Demo", eng::Orientation::Landscape}, // not turned
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        MainmenuHandler* m = StartMenu();
+        (m->*c.shortcut)();
+        EXPECT_EQ(m->ModesCount, c.mode);
+        EXPECT_EQ(eng::Screen::orientation(), c.turnsTo);
+        EXPECT_EQ(Pref("SelectedMode"), 0) << "shortcuts do not store the mode";
+        Run(4.9f);
+        EXPECT_EQ(world.activeScene(), "MainMenu");
+        EXPECT_TRUE(Shown("LoadingPannel"));
+        Run(0.2f);
+        EXPECT_EQ(world.activeScene(), c.scene);
+    }
     MainmenuHandler* m = StartMenu();
-    m->ParkingJamScene();
-    EXPECT_EQ(m->ModesCount, 1);
-    EXPECT_EQ(eng::Screen::orientation(), eng::Orientation::Portrait);
-    EXPECT_EQ(Pref("SelectedMode"), 0) << "shortcuts do not store the mode";
+    m->Watchvideounlockmode(4); // a mode with no scene of its own
+    m->Loading_State();
     Run(6.0f);
     EXPECT_EQ(world.activeScene(), "MainMenu");
     EXPECT_TRUE(Shown("LoadingPannel"));
-
-    m->FighitngScene();
-    EXPECT_EQ(m->ModesCount, 3);
-    EXPECT_EQ(eng::Screen::orientation(), eng::Orientation::Portrait) << "unchanged";
-    m->ZigZagScene();
-    EXPECT_EQ(m->ModesCount, 2);
 }
 
 TEST_F(MenuFixture, StoredValuesOutOfRangeAreClampedWithALogLine) {

@@ -1,5 +1,6 @@
 // The tuning panels in a match scene: number formats, slider mappings, the
 // contact sounds, the keeper panel's controls and the switch that opens them.
+#include "match/DevTools.h"
 #include "../ai/SceneWorld.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
@@ -57,6 +58,8 @@ TEST(PanelFormats, NumbersAsThePanelsWriteThem) {
 
 TEST_F(Panels, HiddenUntilTheSwitchOpensThemAllTogether) {
     const char* names[] = {"ShootDebugPanel", "ShootAIDebugPanel", "GKHorizontalFlyDebugPanel", "GKDebugPanel"};
+    EXPECT_FALSE(s.world().Find("ToggleDebugPanels")) << "the tools are off the player's screen";
+    DevTools::ShownWhileAlive tools;
     for (const char* n : names) EXPECT_FALSE(s.world().Find(n)) << n;
     ASSERT_TRUE(s.world().Find("ToggleDebugPanels"));
     s.world().operations().Call("DebugPanels.ToggleDebugPanels");
@@ -162,9 +165,11 @@ TEST_F(Panels, KeeperPanelFollowsTheDiveDistanceAndSwitchesTheStepControls) {
     dive->setFlyDistance(1.1f);
     EXPECT_NEAR(fly->_sliderGKDeltaDistance->value(), 0.275f, 1e-5f);
     EXPECT_FLOAT_EQ(dive->_deltaDistance, 1.1f); // the slider does not write back
+    EXPECT_EQ(Label(fly->_labelGKDeltaDistance), "1.1") << "the label follows a level change";
     dive->setFlyDistance(5);
     EXPECT_FLOAT_EQ(fly->_sliderGKDeltaDistance->value(), 1);
     EXPECT_FLOAT_EQ(dive->_deltaDistance, 5);
+    EXPECT_EQ(Label(fly->_labelGKDeltaDistance), "5");
 
     fly->onValueChange_GKDeltaDistance(0.5f);
     EXPECT_FLOAT_EQ(dive->_deltaDistance, 2);

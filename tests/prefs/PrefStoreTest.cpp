@@ -74,14 +74,16 @@ class BadFileTest : public PrefStoreTest, public ::testing::WithParamInterface<B
 TEST_P(BadFileTest, StartsWithDefaultsAndKeepsTheFileAside) {
     const BadFile& bad = GetParam();
     std::string bytes = bad.bytes;
-    if (bytes == "TRUNCATED") {
-        // A real database cut in the middle of its pages.
+    if (bytes == "TRUNCATED" || bytes == "BAD_PAGE") {
+        // A real database cut in the middle of its pages, or with a page overwritten.
         { PrefStore s(Path()); for (int i = 0; i < 400; ++i) s.SetInt("key" + std::to_string(i), i); }
         fs::remove(Path() + "-wal");
         fs::remove(Path() + "-shm");
         std::ifstream in(Path(), std::ios::binary);
+        const bool cut = bytes == "TRUNCATED";
         bytes.assign(std::istreambuf_iterator<char>(in), {});
-        bytes.resize(bytes.size() / 2 + 100);
+        if (cut) bytes.resize(bytes.size() / 2 + 100);
+        else for (size_t i = 4096 * 2 + 8; i < 4096 * 2 + 1200; ++i) bytes[i] = char(i * 37);
     }
     Write(Path(), bytes);
     {
@@ -95,6 +97,7 @@ TEST_P(BadFileTest, StartsWithDefaultsAndKeepsTheFileAside) {
         s.SetInt("Coins", 9);
     }
     EXPECT_GE(log.size(), 1u);
+    for (auto& l : log) EXPECT_EQ(l.find("not an error"), std::string::npos) << l; // says what was found
     PrefStore again(Path());
     EXPECT_EQ(again.GetInt("Coins"), 9);
     EXPECT_TRUE(again.setAsidePath().empty());
@@ -104,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
     ::testing::Values(BadFile{"text", "this is not a database\n"},
                       BadFile{"random", std::string("\x13\x37\xff\x00garbage\x01\x02", 14) + std::string(5000, '\xa5')},
                       BadFile{"header_only", std::string("SQLite format 3\0", 16) + std::string(84, '\0')},
-                      BadFile{"truncated", "TRUNCATED"}),
+                      BadFile{"truncated", "TRUNCATED"},
+                      BadFile{"bad_page", "BAD_PAGE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefStoreTest, RandomBytesNeverCrashTheStore) {
@@ -126,8 +130,8 @@ TEST_F(PrefStoreTest, UnusableFolderKeepsProgressInMemoryWithOneLogLine) {
     EXPECT_FALSE(s.persistent());
     s.SetInt("Coins", 5);
     EXPECT_EQ(s.GetInt("Coins"), 5);
-    ASSERT_EQ(log.size(), 2u); // why, then what the game does about it
-    EXPECT_NE(log[1].find("kept in memory"), std::string::npos);
+    ASSERT_EQ(log.size(), 1u); // why, and what the game does about it
+    EXPECT_NE(log[0].find("kept in memory"), std::string::npos);
 }
 
 TEST_F(PrefStoreTest, FacadeReadsTheWorldsStore) {

@@ -61,7 +61,7 @@ TEST_F(EventTouchTest, RestingAFrameBeforeLiftingGivesNoSwipeAndNoTap) {
 }
 
 // Speeds exactly at the threshold: 6.25 px in 0.125 s is 50 px/s.
-struct SwipeCase { float dx, dy; const char* expect; };
+struct SwipeCase { const char* name; float dx, dy; const char* expect; };
 class SwipeRule : public EventTouchTest, public ::testing::WithParamInterface<SwipeCase> {};
 
 TEST_P(SwipeRule, JudgesDirectionAndSpeed) {
@@ -72,15 +72,15 @@ TEST_P(SwipeRule, JudgesDirectionAndSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwipeRule, ::testing::Values(
-    SwipeCase{6.25f, 0, "right ended touch"},     // horizontal at exactly 50 px/s swipes
-    SwipeCase{-6.25f, 0, "left ended touch"},
-    SwipeCase{0, 6.25f, "ended touch"},           // vertical at exactly 50 px/s does not
-    SwipeCase{0, 6.5f, "up ended touch"},
-    SwipeCase{0, -6.5f, "down ended touch"},
-    SwipeCase{5, 5, "ended touch"},               // a tie is vertical: 40 px/s is too slow
-    SwipeCase{10, 10, "up ended touch"},          // a tie is vertical, not right
-    SwipeCase{6, 0, "ended touch"}),              // too slow
-    [](const auto& i) { return "case" + std::to_string(i.index); });
+    SwipeCase{"right_at_the_threshold", 6.25f, 0, "right ended touch"}, // horizontal at exactly 50 px/s swipes
+    SwipeCase{"left_at_the_threshold", -6.25f, 0, "left ended touch"},
+    SwipeCase{"up_at_the_threshold", 0, 6.25f, "ended touch"},          // vertical at exactly 50 px/s does not
+    SwipeCase{"up_above_the_threshold", 0, 6.5f, "up ended touch"},
+    SwipeCase{"down_above_the_threshold", 0, -6.5f, "down ended touch"},
+    SwipeCase{"slow_tie", 5, 5, "ended touch"},                         // a tie is vertical: 40 px/s is too slow
+    SwipeCase{"fast_tie_is_vertical", 10, 10, "up ended touch"},        // a tie is vertical, not right
+    SwipeCase{"right_too_slow", 6, 0, "ended touch"}),                  // too slow
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(EventTouchTest, SecondFingerSuspendsSingleTouchEventsAndRestartsThePhase) {
     Frame({Down(100, 100)});

@@ -15,6 +15,9 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -1201,8 +1204,25 @@ bool SaveScreenshot(const std::string& file, int width, int height, std::string&
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255; // the frame is opaque
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(file.c_str(), width, height, 4, px.data(), width * 4)) {
-        error = "cannot write " + file;
+    // Written through our own file so that a short write or a failed close (a full
+    // disk) is reported, not taken for a written screenshot.
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        error = fmt::format("cannot write {}: {}", file, std::strerror(errno));
+        return false;
+    }
+    struct Sink { std::FILE* f; bool ok; } sink{f, true};
+    const int encoded = stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* s = static_cast<Sink*>(ctx);
+            if (s->ok && std::fwrite(data, 1, size_t(size), s->f) != size_t(size)) s->ok = false;
+        },
+        &sink, width, height, 4, px.data(), width * 4);
+    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+    const int err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!encoded || !sink.ok || !flushed || !closed) {
+        error = fmt::format("cannot write {}: {}", file, std::strerror(err ? err : errno));
         return false;
     }
     return true;
