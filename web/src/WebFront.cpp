@@ -90,6 +90,8 @@ void Tick() {
 
 bool HasWindowFront() { return true; }
 
+bool WindowAvailable(std::string& why, bool tryContext) { return eng::Window::Available(why, tryContext); }
+
 namespace {
 // Without a window a page can do nothing useful: the desktop's fallback (a headless run
 // until told to stop) would only hang the tab.  The page says why instead.

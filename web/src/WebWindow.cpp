@@ -150,4 +150,9 @@ bool Window::OpenURL(const std::string& url) {
 
 std::string Window::driver() const { return "emscripten"; }
 
+// A page always has its canvas; whether the browser gives WebGL 2 is told when the window opens.
+bool Window::Available(std::string&, bool) { return true; }
+
+bool Window::InvisibleDriver(const std::string&) { return false; }
+
 } // namespace eng
