@@ -55,10 +55,21 @@ void PressTuningSwitch(eng::World& w) {
     in->Push({eng::PointerAction::Up, at});
 }
 
-// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set.
+// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set;
+// with FREEKICK_FRAME_LOG=FILE every frame's figures go to FILE (the window benchmark reads it).
 struct FrameStats {
     std::vector<double> work;
+    struct Row { double gameTime, workMs; int stillCopies, partialRects; };
+    std::vector<Row> rows;
     double firstFrame = 0;
+    int64_t firstPresentNs = 0; // steady clock at the end of the first swap
+    void Write(const char* file) const {
+        FILE* f = std::fopen(file, "w");
+        if (!f) return;
+        std::fprintf(f, "first_present_ns %lld\n", (long long)firstPresentNs);
+        for (const Row& r : rows) std::fprintf(f, "%.6f %.4f %d %d\n", r.gameTime, r.workMs, r.stillCopies, r.partialRects);
+        std::fclose(f);
+    }
     int drawCalls = 0, widgets = 0, stillCopies = 0, stillRedraws = 0, partialFrames = 0;
     void Print(const std::string& driver) const {
         if (work.empty()) return;
@@ -102,7 +113,8 @@ bool RunWindowed(const Options& opt, Game& game) {
     w.platform().headless = false;
     w.platform().urlOpener = [](const std::string& url) { eng::Window::OpenURL(url); };
 
-    const bool wantStats = std::getenv("FREEKICK_FRAME_STATS") != nullptr;
+    const char* frameLog = std::getenv("FREEKICK_FRAME_LOG");
+    const bool wantStats = std::getenv("FREEKICK_FRAME_STATS") != nullptr || frameLog;
     FrameStats stats;
     std::vector<bool> shot(opt.screenshots.size(), false);
     const double cap = opt.fps > 0 ? 1.0 / opt.fps : 0;
@@ -133,9 +145,16 @@ bool RunWindowed(const Options& opt, Game& game) {
         gl->PresentToWindow(window->width(), window->height());
         window->Swap();
         const double done = eng::Window::Now();
-        if (stats.work.empty()) stats.firstFrame = SinceStart();
+        if (stats.work.empty() && !stats.firstPresentNs) {
+            stats.firstFrame = SinceStart();
+            stats.firstPresentNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch()).count();
+        }
         if (wantStats) {
             stats.work.push_back(done - frameStart);
+            if (frameLog)
+                stats.rows.push_back({double(w.time().unscaledTime), (done - frameStart) * 1e3, gl->stats().stillCopies,
+                                      gl->stats().partialRects});
             stats.drawCalls = gl->stats().drawCalls;
             stats.stillCopies += gl->stats().stillCopies;
             stats.stillRedraws += gl->stats().stillRedraws;
@@ -157,5 +176,6 @@ bool RunWindowed(const Options& opt, Game& game) {
     }
     w.SendAppQuit();
     if (wantStats) stats.Print(window->driver());
+    if (frameLog) stats.Write(frameLog);
     return true;
 }
