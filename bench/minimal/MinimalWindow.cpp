@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     if (const char* file = std::getenv("FREEKICK_FRAME_LOG")) {
         if (FILE* f = std::fopen(file, "w")) {
             std::fprintf(f, "first_present_ns %lld\n", firstPresentNs);
-            for (const Row& r : rows) std::fprintf(f, "%.6f %.4f 0 0\n", r.t, r.workMs);
+            for (const Row& r : rows) std::fprintf(f, "%.6f %.4f 1\n", r.t, r.workMs);
             std::fclose(f);
         }
     }

@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Frame { double t, ms; int stillCopies, partial; };
+struct Frame { double t, ms; int drawn; };
 struct RunResult {
     bool ok = false;
     double startNs = 0;          // steady clock at the spawn
@@ -90,7 +90,7 @@ RunResult Run(std::vector<std::string> argv, bool timed) {
     std::string word;
     if (!(in >> word >> r.firstPresentNs) || word != "first_present_ns") return r;
     Frame f;
-    while (in >> f.t >> f.ms >> f.stillCopies >> f.partial) r.frames.push_back(f);
+    while (in >> f.t >> f.ms >> f.drawn) r.frames.push_back(f);
     if (timed) {
         std::ifstream t(times);
         double kb = 0;
@@ -108,11 +108,12 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// Median frame time of the frames whose time lies in [from, to).
+// Median frame time of the frames drawn whose time lies in [from, to) (a frame left as
+// the last one because nothing changed would flatter the figure).
 double MedianFrame(const RunResult& r, double from, double to, int* count = nullptr) {
     std::vector<double> v;
     for (const Frame& f : r.frames)
-        if (f.t >= from && f.t < to) v.push_back(f.ms);
+        if (f.t >= from && f.t < to && f.drawn) v.push_back(f.ms);
     if (count) *count = int(v.size());
     return Median(v);
 }
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
                 flightMs{"match frame, ball in flight, camera moving", "ms"}, turnX{"  first turn / minimal", "x"},
                 flightX{"  in flight / minimal", "x"}, minimalMb{"minimal program peak RSS", "MB"},
                 gameMb{"match peak RSS", "MB"}, moreMb{"  match - minimal", "MB"};
-            int flightFrames = 0, movingFrames = 0;
+            int flightFrames = 0, turnFrames = 0;
             for (int rep = -1; rep < reps; ++rep) { // rep -1 warms the caches and is not counted
                 const RunResult m = Run({minimal, "--screen", size, "--frames", "1500"}, true);
                 const RunResult g = Run({game, "--scene", "2.ShootWall", "--screen", size, "--fps", "1000", "--seconds",
@@ -185,10 +186,7 @@ int main(int argc, char** argv) {
                 if (!check(m, "minimal program") || !check(g, "match")) break;
                 if (rep < 0) continue;
                 const double mm = Median([&] { std::vector<double> v; for (size_t i = 30; i < m.frames.size(); ++i) v.push_back(m.frames[i].ms); return v; }());
-                const double turn = MedianFrame(g, 0.2, 0.5), flight = MedianFrame(g, 0.75, 1.15, &flightFrames);
-                movingFrames = 0;
-                for (const Frame& f : g.frames)
-                    if (f.t >= 0.75 && f.t < 1.15 && !f.stillCopies && !f.partial) ++movingFrames;
+                const double turn = MedianFrame(g, 0.2, 0.5, &turnFrames), flight = MedianFrame(g, 0.75, 1.15, &flightFrames);
                 minimalMs.v.push_back(mm);
                 turnMs.v.push_back(turn);
                 flightMs.v.push_back(flight);
@@ -200,7 +198,7 @@ int main(int argc, char** argv) {
             }
             Header(("Window " + std::string(size) + ", uncapped").c_str());
             for (const Series* s : {&minimalMs, &turnMs, &turnX, &flightMs, &flightX, &minimalMb, &gameMb, &moreMb}) s->Print();
-            std::printf("  (%d frames in flight per run, %d of them drawn whole)\n", flightFrames, movingFrames);
+            std::printf("  (frames drawn per run: %d of 300 at the first turn, %d of 400 in flight)\n", turnFrames, flightFrames);
         }
     }
 

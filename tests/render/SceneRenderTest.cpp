@@ -12,6 +12,7 @@
 #include "engine/ui/Build.h"
 #include "engine/ui/Graphic.h"
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace {
@@ -161,49 +162,45 @@ TEST(SceneRender, NoCameraClearsAndWidgetsStillDraw) {
     EXPECT_LT(c.x + c.y + c.z, 90);
 }
 
-// While the view and most of the set stand still, the renderer draws again only where
-// something changes.  Every such frame must match the same frame drawn whole: a box
-// moving behind the net and through the goal frame with its shadow, a changing label,
-// and a label that goes away.
-TEST(SceneRender, RedrawingOnlyWhatChangesLooksLikeDrawingWhole) {
+// With skipping on, a frame that would look as the last one drawn is not drawn (the
+// front then does not swap), and any change to what is seen draws it again, whole.
+TEST(SceneRender, AFrameIsDrawnOnlyWhenSomethingSeenChanged) {
     rendertest::GLWorld g;
     const int W = 270, H = 480;
     if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
     eng::World& w = *g.world;
-    BuildFootballSet(w);
-    auto* mover = Put(w, "Mover", eng::Mesh::Box({0.6f, 0.6f, 0.6f}), {-6, 0.5f, 2.6f}, "Diffuse", {0.9f, 0.2f, 0.2f, 1});
+    Set s = BuildFootballSet(w);
+    auto* box = Put(w, "Box", eng::Mesh::Box({0.6f, 0.6f, 0.6f}), {-2, 0.5f, -3}, "Diffuse", {0.9f, 0.2f, 0.2f, 1});
     eng::SceneObject* canvas = eng::ui::MakeCanvas(w, "Canvas", {540, 960});
-    eng::ui::Text* counter = eng::ui::MakeText(canvas, "Counter", "0", eng::ui::Box{{0.2f, 0.9f}, {0, 0}, {300, 80}}, 60);
-    eng::ui::Text* note = eng::ui::MakeText(canvas, "Note", "kick", eng::ui::Box{{0.7f, 0.3f}, {0, 0}, {300, 80}}, 50);
+    eng::ui::Text* label = eng::ui::MakeText(canvas, "Label", "0", eng::ui::Box{{0.2f, 0.9f}, {0, 0}, {300, 80}}, 60);
+    g.gl->SetSkipUnchanged(true);
+    w.Frame(1 / 60.f);
+    ASSERT_TRUE(g.gl->frameDrawn());
+    const std::vector<uint8_t> first = eng::gl::ReadPixels(0, 0, W, H);
+    w.Frame(1 / 60.f);
+    EXPECT_FALSE(g.gl->frameDrawn()) << "nothing changed";
+    EXPECT_EQ(eng::gl::ReadPixels(0, 0, W, H), first) << "a skipped frame leaves the last one as it was";
 
-    int partial = 0, compared = 0;
-    for (int f = 0; f < 48; ++f) {
-        // Still for a while, then across the goal behind the net, then out in front of it.
-        if (f >= 8) mover->transform().SetPosition({-6 + (f - 8) * 0.3f, 0.5f, f < 30 ? 2.6f : -1.f});
-        counter->text = std::to_string(f / 3);
-        if (f == 36) note->object().SetActive(false);
+    struct Change { const char* what; std::function<void()> apply; };
+    const Change changes[] = {
+        {"a mesh moves", [&] { box->transform().SetPosition({-1.5f, 0.5f, -3}); }},
+        {"a colour changes", [&] { box->sharedMaterials[0]->SetColor({0.2f, 0.9f, 0.2f, 1}); }},
+        {"a mesh is hidden", [&] { box->object().SetActive(false); }},
+        {"the camera turns", [&] { s.cam->transform().LookAt({0.5f, 1.0f, 0}); }},
+        {"a label changes", [&] { label->text = "1"; }},
+        {"a label goes", [&] { label->object().SetActive(false); }},
+        {"the background changes", [&] { s.cam->backgroundColor = {0.5f, 0.6f, 0.9f, 1}; }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
         w.Frame(1 / 60.f);
-        if (g.gl->stats().partialRects == 0) continue;
-        ++partial;
-        if (f % 3) continue;
-        const std::vector<uint8_t> drawnInParts = eng::gl::ReadPixels(0, 0, W, H);
-        g.gl->SetStillCopy(false);
-        w.Frame(0); // the same frame, drawn whole
-        const std::vector<uint8_t> whole = eng::gl::ReadPixels(0, 0, W, H);
-        g.gl->SetStillCopy(true);
-        ASSERT_EQ(drawnInParts.size(), whole.size());
-        size_t differ = 0;
-        for (size_t i = 0; i < whole.size(); ++i)
-            if (std::abs(int(drawnInParts[i]) - int(whole[i])) > 2) ++differ;
-        EXPECT_EQ(differ, 0u) << "frame " << f;
-        if (differ) {
-            std::string err;
-            eng::gl::SaveScreenshot(rendertest::OutputDir() + "/partial_mismatch.png", W, H, err);
-        }
-        ++compared;
+        EXPECT_TRUE(g.gl->frameDrawn()) << c.what;
+        w.Frame(1 / 60.f);
+        EXPECT_FALSE(g.gl->frameDrawn()) << "after " << c.what << ", nothing more changed";
     }
-    EXPECT_GT(partial, 15);
-    EXPECT_GT(compared, 4);
+    g.gl->SetSkipUnchanged(false);
+    w.Frame(1 / 60.f);
+    EXPECT_TRUE(g.gl->frameDrawn()) << "without skipping every frame is drawn";
 }
 
 } // namespace

@@ -114,56 +114,6 @@ void main() {
 
 struct Vertex { Vec3 p, n; Vec2 uv; };
 
-// A rectangle of the frame in whole pixels, [x0, x1) x [y0, y1), origin bottom-left.
-struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool Empty() const { return x1 <= x0 || y1 <= y0; }
-    int64_t Area() const { return Empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
-    void Add(const Box& b) {
-        if (b.Empty()) return;
-        if (Empty()) { *this = b; return; }
-        x0 = std::min(x0, b.x0); y0 = std::min(y0, b.y0);
-        x1 = std::max(x1, b.x1); y1 = std::max(y1, b.y1);
-    }
-    /// Overlapping, or apart by under `gap` pixels.
-    bool Meets(const Box& b, int gap = 0) const {
-        return !Empty() && !b.Empty() && x0 < b.x1 + gap && b.x0 < x1 + gap && y0 < b.y1 + gap && b.y0 < y1 + gap;
-    }
-};
-
-// The pixels that points seen through `vp` may cover on a w x h frame: their bounds, a
-// pixel or two wider; the whole frame when one is at or behind the eye.
-template <class Point>
-Box ProjectAll(const Mat4& vp, int w, int h, size_t n, Point at) {
-    float mnx = 1e30f, mny = 1e30f, mxx = -1e30f, mxy = -1e30f;
-    for (size_t i = 0; i < n; ++i) {
-        const Vec4 c = vp * Vec4(at(i), 1);
-        if (c.w <= 1e-4f) return Box{0, 0, w, h};
-        const float x = (c.x / c.w * 0.5f + 0.5f) * float(w), y = (c.y / c.w * 0.5f + 0.5f) * float(h);
-        mnx = std::min(mnx, x); mxx = std::max(mxx, x);
-        mny = std::min(mny, y); mxy = std::max(mxy, y);
-    }
-    if (n == 0) return {};
-    auto clampTo = [](float v, int hi) { return int(std::clamp(v, -1.f, float(hi) + 1.f)); };
-    Box b{clampTo(std::floor(mnx) - 2, w), clampTo(std::floor(mny) - 2, h), clampTo(std::ceil(mxx) + 2, w),
-          clampTo(std::ceil(mxy) + 2, h)};
-    b.x0 = std::max(b.x0, 0); b.y0 = std::max(b.y0, 0);
-    b.x1 = std::min(b.x1, w); b.y1 = std::min(b.y1, h);
-    return b;
-}
-
-Box ProjectPoints(const Mat4& vp, int w, int h, const Vertex* v, size_t n) {
-    return ProjectAll(vp, w, h, n, [&](size_t i) { return v[i].p; });
-}
-
-// A mesh's box (its own space) placed by `model`.
-Box ProjectBounds(const Mat4& vp, int w, int h, const Mat4& model, const Vec3& mn, const Vec3& mx) {
-    return ProjectAll(vp, w, h, 8, [&](size_t i) {
-        const Vec3 p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
-        return Vec3(model * Vec4(p, 1));
-    });
-}
-
 // Meshes up to this size are drawn in one call with the others of their material.
 constexpr size_t kBatchVertices = 2048;
 
@@ -472,111 +422,42 @@ struct GLRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
     GLuint shadowVao = 0, shadowVbo = 0;      // all flat shadows of a camera, in one draw
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;  // the frame, at the screen's size
-    std::vector<ScreenRect> overlay;            // where the overlay draws this frame
-    std::vector<Box> lastChanging;              // what changed in the last frame, to be drawn again now
-    uint64_t lastSceneKey = 0;                  // what stood still in it; 0 when it cannot be kept
     bool shadowUploaded = false;
-    struct Ribbon { const Material* material = nullptr; std::vector<Vertex> verts; std::vector<uint32_t> idx; Box rect; };
+    struct Ribbon { const Material* material = nullptr; std::vector<Vertex> verts; std::vector<uint32_t> idx; };
     std::vector<Ribbon> trails;                 // this frame's trails, built once
-
-    /// The rectangles to draw again when only `now` and the last frame's changes need it:
-    /// touching ones joined, at most a few; false when that is most of the frame.
-    bool PlanPartial(const std::vector<Box>& now, int w, int h, std::vector<Box>& out) const {
-        out.clear();
-        for (const auto* list : {&now, &lastChanging})
-            for (const Box& b : *list)
-                if (!b.Empty()) out.push_back(b);
-        // Touching ones are joined until none touch: the rectangles drawn are apart, so
-        // nothing blended is drawn twice over one pixel.
-        constexpr size_t kMostRects = 6;
-        for (;;) {
-            bool joined = false;
-            for (size_t i = 0; i < out.size() && !joined; ++i)
-                for (size_t j = i + 1; j < out.size(); ++j)
-                    if (out[i].Meets(out[j], 8)) {
-                        out[i].Add(out[j]);
-                        out.erase(out.begin() + std::ptrdiff_t(j));
-                        joined = true;
-                        break;
-                    }
-            if (joined) continue;
-            if (out.size() <= kMostRects) break;
-            size_t bi = 0, bj = 1;
-            int64_t best = INT64_MAX;
-            for (size_t i = 0; i < out.size(); ++i)
-                for (size_t j = i + 1; j < out.size(); ++j) {
-                    Box u = out[i];
-                    u.Add(out[j]);
-                    const int64_t grow = u.Area() - out[i].Area() - out[j].Area();
-                    if (grow < best) { best = grow; bi = i; bj = j; }
-                }
-            out[bi].Add(out[bj]);
-            out.erase(out.begin() + std::ptrdiff_t(bj));
-        }
-        int64_t area = 0;
-        for (const Box& b : out) area += b.Area();
-        return area * 2 < int64_t(w) * h;
-    }
+    int targetW = 0, targetH = 0;               // the window's drawable, 0 = the screen's size
+    // The frame off-screen at the screen's size, for a window buffer of another size.
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fboW = 0, fboH = 0;
-
-    // The opaque meshes that have stood still, drawn once by the first camera and
-    // copied in (colour, depth and stencil) while that camera and they stay as they are.
-    GLuint stillFbo = 0, stillColorRb = 0, stillDepthRb = 0;
-    int stillW = 0, stillH = 0;
-    uint64_t stillKey = 0; // what the copy holds; 0 when it holds nothing
-    bool stillEnabled = true;
-    struct Track { uint64_t signature = 0; uint32_t stableFrames = 0; uint64_t seen = 0; };
-    std::unordered_map<const Renderer*, Track> tracks; // per opaque renderer of the first camera
-    Track cameraTrack;
-
-    static void Allocate(GLuint& fb, GLuint& color, GLuint& depth, int w, int h) {
-        if (!fb) {
-            glGenFramebuffers(1, &fb);
-            glGenRenderbuffers(1, &color);
-            glGenRenderbuffers(1, &depth);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    }
-    static void Release(GLuint& fb, GLuint& color, GLuint& depth) {
-        if (!fb) return;
-        glDeleteFramebuffers(1, &fb);
-        glDeleteRenderbuffers(1, &color);
-        glDeleteRenderbuffers(1, &depth);
-        fb = color = depth = 0;
-    }
-
-    /// Notes a signature; true once it has been the same for enough frames to count as still.
-    static bool Settle(Track& t, uint64_t signature) {
-        constexpr uint32_t kStillFrames = 4;
-        if (t.signature != signature) {
-            t.signature = signature;
-            t.stableFrames = 0;
-        } else if (t.stableFrames < kStillFrames) {
-            ++t.stableFrames;
-        }
-        return t.stableFrames >= kStillFrames;
-    }
-
+    bool offscreen = false;                     // the last frame was drawn there
     void EnsureTarget(int w, int h) {
         if (fbo && w == fboW && h == fboH) return;
-        Allocate(fbo, colorRb, depthRb, w, h);
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &colorRb);
+            glGenRenderbuffers(1, &depthRb);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
         fboW = w;
         fboH = h;
     }
-    void EnsureStillTarget(int w, int h) {
-        if (stillFbo && w == stillW && h == stillH) return;
-        Allocate(stillFbo, stillColorRb, stillDepthRb, w, h);
-        stillW = w;
-        stillH = h;
-        stillKey = 0;
+    void ReleaseTarget() {
+        if (!fbo) return;
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &colorRb);
+        glDeleteRenderbuffers(1, &depthRb);
+        fbo = colorRb = depthRb = 0;
+        fboW = fboH = 0;
     }
+    bool skipUnchanged = false;
+    uint64_t overlaySignature = 0;              // what the overlay drawn after this frame looks like
+    uint64_t shownSignature = 0;                // what the frame last drawn looked like; 0 = unknown
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
     std::vector<Vertex> shadowVerts;
@@ -587,6 +468,7 @@ struct GLRenderer::Impl {
     std::vector<Vec3> worldScratch;
     std::vector<Vec2> hullPts, hull;
     uint64_t frames = 0;
+    bool drawn = false; // this frame was drawn (not left as the last one)
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f)); // towards the sun: high, behind the kicker
     Vec3 shadowDir = glm::normalize(Vec3(0.3f, -0.9f, 0.7f));
 
@@ -620,7 +502,6 @@ struct GLRenderer::Impl {
 
     // Meshes whose data is gone give their buffers back, now and then.
     void Sweep() {
-        std::erase_if(tracks, [&](const auto& kv) { return kv.second.seen + 1 < frames; });
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (it->second.source.expired()) {
                 glDeleteVertexArrays(1, &it->second.vao);
@@ -678,26 +559,30 @@ void GLRenderer::Shutdown() {
     }
     I.program = 0;
     I.bound = 0;
-    Impl::Release(I.fbo, I.colorRb, I.depthRb);
-    Impl::Release(I.stillFbo, I.stillColorRb, I.stillDepthRb);
-    I.stillKey = 0;
-    I.tracks.clear();
+    I.shownSignature = 0;
+    I.ReleaseTarget();
 }
 
-void GLRenderer::SetOverlayRects(const std::vector<ScreenRect>& rects) { impl_->overlay = rects; }
-
-void GLRenderer::SetStillCopy(bool on) {
-    impl_->stillEnabled = on;
-    if (!on) impl_->stillKey = impl_->lastSceneKey = 0;
+void GLRenderer::SetDrawableSize(int width, int height) {
+    impl_->targetW = width;
+    impl_->targetH = height;
 }
+
+void GLRenderer::SetSkipUnchanged(bool on) {
+    impl_->skipUnchanged = on;
+    if (!on) impl_->shownSignature = 0;
+}
+
+void GLRenderer::SetOverlaySignature(uint64_t signature) { impl_->overlaySignature = signature; }
+
+bool GLRenderer::frameDrawn() const { return impl_->drawn; }
 
 void GLRenderer::PresentToWindow(int windowWidth, int windowHeight) {
     auto& I = *impl_;
-    if (!I.fbo) return;
+    if (!I.offscreen || !I.fbo) return; // drawn in the window itself: nothing to copy
     glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, I.fboW, I.fboH, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                      (windowWidth == I.fboW && windowHeight == I.fboH) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, I.fboW, I.fboH, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -712,8 +597,6 @@ struct Item {
     bool ground = false;
     float groundY = 0;
     bool drawn = false;
-    bool still = false; // drawn into the copy of what stands still
-    Box rect;           // where it may cover the frame (worked out while the copy is in use)
     // Opaque items: worked out once per frame.
     GpuMesh* gpu = nullptr;
     int mode = 0;
@@ -726,6 +609,7 @@ void Mix(uint64_t& h, const void* data, size_t n) {
     const auto* b = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
 }
+template <class T> void MixValue(uint64_t& h, const T& v) { Mix(h, &v, sizeof v); }
 
 int ModeOf(const Material& m) {
     const Shader* s = m.shader();
@@ -737,6 +621,46 @@ int ModeOf(const Material& m) {
 Vec4 ColorOf(const Material& m) {
     if (ModeOf(m) == kParticle) return m.HasColor("_TintColor") ? m.GetColor("_TintColor") : Vec4(0.5f);
     return m.color();
+}
+
+// What the frame will look like: the cameras, every drawn mesh with its look and place,
+// the trails, the overlay and the sizes.  Equal signatures draw equal frames.
+uint64_t FrameSignature(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H, int TW, int TH,
+                        uint64_t overlay) {
+    uint64_t h = kHashSeed;
+    for (int v : {W, H, TW, TH}) MixValue(h, v);
+    MixValue(h, overlay);
+    for (Camera* c : cams) {
+        const Mat4 vp = c->projectionMatrix() * c->viewMatrix();
+        MixValue(h, vp);
+        MixValue(h, c->transform().position());
+        MixValue(h, c->backgroundColor);
+        MixValue(h, c->orthographic);
+    }
+    for (const auto& ref : reg.renderers()) {
+        Renderer* r = ref.get();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr || !mr->mesh || mr->mesh->indices.empty() || r->sharedMaterials.empty() || !r->sharedMaterials[0]) continue;
+        const Material& m = *r->sharedMaterials[0];
+        const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
+        MixValue(h, ids);
+        MixValue(h, mr->mesh->version);
+        MixValue(h, r->transform().localToWorld());
+        MixValue(h, ColorOf(m));
+        MixValue(h, r->castShadows);
+    }
+    for (const auto& ref : reg.trails()) {
+        TrailRenderer* t = ref.get();
+        if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial) continue;
+        const void* id = t->sharedMaterial.get();
+        MixValue(h, id);
+        MixValue(h, ColorOf(*t->sharedMaterial));
+        MixValue(h, t->startWidth);
+        MixValue(h, t->endWidth);
+        for (const auto& p : t->points()) MixValue(h, p.position);
+    }
+    return h | 1;
 }
 
 // Projects onto the ground plane y = h along the light.
@@ -759,21 +683,35 @@ void GLRenderer::Render() {
     stats_ = {};
     if (!I.program) return;
     World& w = World::current();
+    // The frame is drawn straight into the window's own buffer; only when that buffer
+    // could not take the screen's size (a surface that cannot follow an orientation
+    // change) is it drawn off-screen at the screen's size and copied in, scaled.
     const int W = Screen::width(), H = Screen::height();
-    I.EnsureTarget(W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+    const int TW = I.targetW > 0 ? I.targetW : W, TH = I.targetH > 0 ? I.targetH : H;
+    const bool offscreen = TW != W || TH != H;
+    RenderRegistry& reg = RenderRegistry::Of(w);
+    std::vector<Camera*> cams;
+    for (Camera* c : reg.CamerasByDepth())
+        if (c && c->isActiveAndEnabled()) cams.push_back(c);
+    I.drawn = true;
+    if (I.skipUnchanged) {
+        // A frame that would look as the one on screen is not drawn at all.
+        const uint64_t signature = FrameSignature(cams, reg, W, H, TW, TH, I.overlaySignature);
+        if (signature == I.shownSignature) {
+            I.drawn = false;
+            return;
+        }
+        I.shownSignature = signature;
+    }
+    I.offscreen = offscreen;
+    if (offscreen) I.EnsureTarget(W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? I.fbo : 0);
     glViewport(0, 0, W, H);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-
-    RenderRegistry& reg = RenderRegistry::Of(w);
-    std::vector<Camera*> cams;
-    for (Camera* c : reg.CamerasByDepth())
-        if (c && c->isActiveAndEnabled()) cams.push_back(c);
     if (cams.empty()) {
-        I.lastSceneKey = 0;
         glClearColor(0.05f, 0.07f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         return;
@@ -876,53 +814,6 @@ void GLRenderer::Render() {
             if (a.ground != b.ground) return !a.ground;
             return a.ground ? a.groundY > b.groundY : a.dist < b.dist;
         });
-        // What the first camera's meshes look like this frame: those that have looked the
-        // same for a few frames, under a camera that has too, are "still".
-        uint64_t stillKey = 0, sceneKey = 0;
-        if (ci == 0 && I.stillEnabled) {
-            uint64_t cam = kHashSeed;
-            Mix(cam, &vp[0][0], sizeof(Mat4));
-            Mix(cam, &camPos[0], sizeof(Vec3));
-            Mix(cam, &bg[0], sizeof(Vec4));
-            Mix(cam, &W, sizeof W);
-            Mix(cam, &H, sizeof H);
-            const bool camStill = I.Settle(I.cameraTrack, cam);
-            auto settle = [&](Item& it) {
-                uint64_t h = kHashSeed;
-                const void* ids[3] = {it.mesh.get(), it.mat, it.mat->mainTexture().get()};
-                Mix(h, ids, sizeof ids);
-                Mix(h, &it.mesh->version, sizeof it.mesh->version);
-                Mix(h, &it.model[0][0], sizeof(Mat4));
-                const Vec4 color = ColorOf(*it.mat);
-                const int mode = ModeOf(*it.mat);
-                const bool shadows = it.r->castShadows;
-                Mix(h, &color[0], sizeof color);
-                Mix(h, &mode, sizeof mode);
-                Mix(h, &shadows, sizeof shadows);
-                Impl::Track& t = I.tracks[it.r];
-                t.seen = I.frames;
-                it.still = I.Settle(t, h) && camStill;
-                return h * 0x9E3779B97F4A7C15ull + 1;
-            };
-            uint64_t sum = 0, count = 0;
-            for (auto& it : opaque) {
-                const uint64_t h = settle(it);
-                if (it.still) { sum += h; ++count; }
-            }
-            if (count) {
-                I.EnsureStillTarget(W, H);
-                stillKey = (cam ^ sum ^ (count << 48)) | 1;
-                // The frame outside what moves stays as it was while the blended meshes
-                // that stand still stay so too.
-                uint64_t blendSum = 0, blendCount = 0;
-                for (auto& it : blended) {
-                    const uint64_t h = settle(it);
-                    if (it.still) { blendSum += h; ++blendCount; }
-                }
-                sceneKey = (stillKey ^ (blendSum * 31) ^ (blendCount << 40)) | 1;
-            }
-        }
-
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -931,10 +822,10 @@ void GLRenderer::Render() {
         // their vertices moved to the world here; at the place of the nearest of them.
         // With `clip`, only meshes whose rectangle meets it.
         size_t batchNo = 0;
-        auto drawOpaque = [&](bool still, const Box* clip) {
+        auto drawOpaque = [&] {
         for (size_t i = 0; i < opaque.size(); ++i) {
             Item& it = opaque[i];
-            if (it.drawn || it.still != still || (clip && !it.rect.Meets(*clip))) continue;
+            if (it.drawn) continue;
             const int mode = it.mode;
             const GpuMesh* g = it.gpu;
             const GLenum face = it.face;
@@ -942,9 +833,7 @@ void GLRenderer::Render() {
             if (!it.ground && !g->cpu.empty()) {
                 for (size_t j = i + 1; j < opaque.size(); ++j) {
                     const Item& o = opaque[j];
-                    if (o.drawn || o.ground || o.mat != it.mat || o.still != still || o.gpu->cpu.empty() || o.face != face ||
-                        (clip && !o.rect.Meets(*clip)))
-                        continue;
+                    if (o.drawn || o.ground || o.mat != it.mat || o.gpu->cpu.empty() || o.face != face) continue;
                     I.group.push_back(j);
                 }
             }
@@ -989,7 +878,6 @@ void GLRenderer::Render() {
         // faces towards the light are kept: they cover its whole shadow.
         const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
         I.shadowVerts.clear();
-        Box shadowRect, movingShadowRect; // of all shadows, and of the moving casters' ones
         for (auto& it : opaque) {
             if (!it.r->castShadows || it.mode != kLit) continue;
             GpuMesh* g = it.gpu;
@@ -998,7 +886,6 @@ void GLRenderer::Render() {
             if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
             const Mesh& m = *it.mesh;
             const Mat4 toGround = shadow * it.model;
-            const size_t first = I.shadowVerts.size();
             if (g->convex) {
                 // A convex part's shadow is one polygon: its outline, as a fan.
                 I.hullPts.clear();
@@ -1027,11 +914,6 @@ void GLRenderer::Render() {
                 }
             }
             ++stats_.shadows;
-            if (stillKey) {
-                const Box r = ProjectPoints(vp, W, H, I.shadowVerts.data() + first, I.shadowVerts.size() - first);
-                shadowRect.Add(r);
-                if (!it.still) movingShadowRect.Add(r);
-            }
         }
         auto drawShadows = [&] {
             if (I.shadowVerts.empty()) return;
@@ -1085,12 +967,10 @@ void GLRenderer::Render() {
                     rb.idx.insert(rb.idx.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
                 }
             }
-            if (stillKey) rb.rect = ProjectPoints(vp, W, H, rb.verts.data(), rb.verts.size());
             I.trails.push_back(std::move(rb));
         }
-        auto drawTrails = [&](const Box* clip) {
+        auto drawTrails = [&] {
             for (const Impl::Ribbon& rb : I.trails) {
-                if (clip && !rb.rect.Meets(*clip)) continue;
                 glBindVertexArray(I.dynVao);
                 glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
                 glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rb.verts.size() * sizeof(Vertex)), rb.verts.data(), GL_STREAM_DRAW);
@@ -1108,88 +988,23 @@ void GLRenderer::Render() {
 
         // Blended, back to front.
         std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
-        auto drawBlended = [&](const Box* clip) {
+        auto drawBlended = [&] {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             for (auto& it : blended) {
-                if (clip && !it.rect.Meets(*clip)) continue;
                 draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
                 ++stats_.transparent;
             }
-            drawTrails(clip);
+            drawTrails();
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         };
 
-        // Where this frame differs from the last: what moves now or moved then, and the
-        // overlay's places.  When only that changed, only that is drawn again.
-        std::vector<Box> changing;
-        if (stillKey) {
-            for (auto& it : opaque) {
-                it.rect = ProjectBounds(vp, W, H, it.model, it.gpu->boundsMin, it.gpu->boundsMax);
-                if (!it.still) changing.push_back(it.rect);
-            }
-            for (auto& it : blended) {
-                GpuMesh* g = I.Get(it.mesh);
-                it.rect = ProjectBounds(vp, W, H, it.model, g->boundsMin, g->boundsMax);
-                if (!it.still) changing.push_back(it.rect);
-            }
-            if (!movingShadowRect.Empty()) changing.push_back(movingShadowRect);
-            for (const Impl::Ribbon& rb : I.trails) changing.push_back(rb.rect);
-            for (const ScreenRect& r : I.overlay) changing.push_back(Box{r.x, r.y, r.x + r.w, r.y + r.h});
-        }
-        std::vector<Box> redraw;
-        const bool partial = stillKey && stillKey == I.stillKey && sceneKey == I.lastSceneKey && cams.size() == 1 &&
-                             I.PlanPartial(changing, W, H, redraw);
-        I.lastChanging = changing;
-        I.lastSceneKey = (cams.size() == 1) ? sceneKey : 0;
-
-        if (partial) {
-            // The rest of the frame is as the last one left it.  Every copy comes before
-            // any drawing: a copy into a frame with drawing queued would wait for it.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.stillFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.fbo);
-            for (const Box& r : redraw)
-                glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
-                                  GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
-            glEnable(GL_SCISSOR_TEST);
-            for (const Box& r : redraw) {
-                glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-                for (auto& it : opaque) it.drawn = it.still;
-                drawOpaque(false, &r);
-                if (shadowRect.Meets(r)) drawShadows();
-                drawBlended(&r);
-                ++stats_.partialRects;
-            }
-            glDisable(GL_SCISSOR_TEST);
-            continue;
-        }
-        if (stillKey) {
-            // The still meshes are drawn again only when something about them changed;
-            // the frame starts from their copy, and the moving ones are drawn over it.
-            if (stillKey != I.stillKey) {
-                glBindFramebuffer(GL_FRAMEBUFFER, I.stillFbo);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                drawOpaque(true, nullptr);
-                I.stillKey = stillKey;
-                ++stats_.stillRedraws;
-            } else {
-                for (auto& it : opaque) it.drawn = it.drawn || it.still;
-            }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.stillFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.fbo);
-            glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                              GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
-            ++stats_.stillCopies;
-        } else {
-            glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        }
-        drawOpaque(false, nullptr);
+        glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        drawOpaque();
         drawShadows();
-        drawBlended(nullptr);
+        drawBlended();
     }
     glBindVertexArray(0);
     glUseProgram(0);

@@ -18,19 +18,11 @@ class Texture;
 
 namespace eng::gl {
 
-/// A rectangle of the frame in pixels, origin bottom-left.
-struct ScreenRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
 struct RenderStats {
     int drawCalls = 0;
     int cameras = 0;
     int shadows = 0;
     int transparent = 0;
-    int stillCopies = 0;  // frames started from the copy of the opaque meshes that stand still
-    int stillRedraws = 0; // times that copy was drawn again
-    int partialRects = 0; // rectangles redrawn when only parts of the frame changed (0: drawn whole)
 };
 
 class GLRenderer : public FrameSystem {
@@ -43,20 +35,26 @@ public:
     void Render() override;
     void Shutdown() override;
 
-    /// Copies the frame (drawn off-screen at the screen's size, so a window that cannot
-    /// follow an orientation change still gets whole frames) to the window's surface.
+    /// The frame is drawn straight into the current window's buffer, whose size this is
+    /// (0 x 0, the default: the screen's size).  When it differs from the screen's (a
+    /// surface that cannot follow an orientation change), the frame is drawn off-screen
+    /// at the screen's size instead and PresentToWindow copies it in, scaled.
+    void SetDrawableSize(int width, int height);
+
+    /// Before the swap: copies an off-screen frame into the window's buffer (see
+    /// SetDrawableSize); nothing to do when the frame was drawn there.
     void PresentToWindow(int windowWidth, int windowHeight);
 
-    /// Whether the first camera's opaque meshes that have stood still (with the camera)
-    /// for a few frames are drawn once and copied in while nothing about them changes,
-    /// and whether, while the rest stands still too, only the parts of the frame where
-    /// something moves (meshes, their shadows, trails, the overlay) are drawn again
-    /// (on by default).  The frame looks the same either way.
-    void SetStillCopy(bool on);
-
-    /// Where the overlay drawn after this renderer (the UI) puts pixels this frame; given
-    /// before Render.  Those parts of the frame are drawn afresh under it.
-    void SetOverlayRects(const std::vector<ScreenRect>& rects);
+    /// When on, a frame that would look exactly as the last one drawn (the same cameras,
+    /// meshes, looks, places, trails, overlay and size) is not drawn at all, and
+    /// frameDrawn() says so: the front then leaves the window showing the last frame and
+    /// does not swap.  Off by default (a caller that always swaps needs every frame drawn).
+    void SetSkipUnchanged(bool on);
+    /// What the overlay drawn after this renderer (the UI) will look like this frame, as a
+    /// hash of its drawing; given before Render when frames may be skipped.
+    void SetOverlaySignature(uint64_t signature);
+    /// Whether the last Render drew the frame (false: skipped, the last one stands).
+    bool frameDrawn() const;
 
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
