@@ -162,6 +162,32 @@ TEST(SceneRender, NoCameraClearsAndWidgetsStillDraw) {
     EXPECT_LT(c.x + c.y + c.z, 90);
 }
 
+// Sampling one texture level over a backdrop, and over the near band of a pitch seen at
+// a grazing angle, must give the frame GL's per-pixel level choice gives: from the ball's
+// spot and from low beside the goal, where the bands and levels differ.
+TEST(SceneRender, PlainSamplingLooksLikePerPixelLevels) {
+    rendertest::GLWorld g;
+    const int W = 270, H = 480;
+    if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
+    eng::World& w = *g.world;
+    Set s = BuildFootballSet(w);
+    for (Vec3 eye : {Vec3(0, 2.2f, -24), Vec3(-9, 0.6f, -6)}) {
+        s.cam->transform().SetPosition(eye);
+        s.cam->transform().LookAt({0, 1.0f, 4});
+        g.gl->SetPlainSampling(true);
+        w.Frame(1 / 60.f);
+        const std::vector<uint8_t> plain = eng::gl::ReadPixels(0, 0, W, H);
+        g.gl->SetPlainSampling(false);
+        w.Frame(0);
+        const std::vector<uint8_t> perPixel = eng::gl::ReadPixels(0, 0, W, H);
+        ASSERT_EQ(plain.size(), perPixel.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            if (std::abs(int(plain[i]) - int(perPixel[i])) > 3) ++differ;
+        EXPECT_LT(differ, plain.size() / 200) << "from " << eye.x << "," << eye.y << "," << eye.z;
+    }
+}
+
 // With skipping on, a frame that would look as the last one drawn is not drawn (the
 // front then does not swap), and any change to what is seen draws it again, whole.
 TEST(SceneRender, AFrameIsDrawnOnlyWhenSomethingSeenChanged) {

@@ -15,6 +15,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -136,8 +138,140 @@ struct GpuMesh {
 struct GLTexture {
     GLuint name = 0;
     int w = 0, h = 0;
+    int levels = 0;
     ~GLTexture() { if (name) glDeleteTextures(1, &name); }
 };
+
+// Sampling one fixed level of a texture (plain bilinear, `level` >= 0) instead of
+// picking the level per pixel (-1): on software GL working out the level for each
+// pixel costs more than the lookup itself.
+void SampleLevel(const GLTexture& t, int level) {
+    if (level >= 0) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(level, t.levels - 1));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample
+    }
+}
+
+// How a flat mesh of a few triangles with one texture mapping (a backdrop, the pitch)
+// maps texels to pixels.  On a plane u/w, v/w and 1/w change linearly across the
+// screen, so the texels per pixel GL's level choice looks at are exact at any point.
+struct PlaneMapping {
+    Vec3 q, qu, qv;              // f(x, y) = f.x * x + f.y * y + f.z for 1/w, u/w, v/w
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the part of the frame it covers
+    /// Texels per pixel at a point of the frame (GL's rho); 0 where it cannot be told.
+    float Rho(float x, float y) const {
+        const float iw = q.x * x + q.y * y + q.z;
+        if (iw <= 1e-6f) return 0;
+        const float u = (qu.x * x + qu.y * y + qu.z) / iw, v = (qv.x * x + qv.y * y + qv.z) / iw;
+        const Vec2 dx((qu.x - u * q.x) / iw, (qv.x - v * q.x) / iw), dy((qu.y - u * q.y) / iw, (qv.y - v * q.y) / iw);
+        return std::max(glm::length(dx), glm::length(dy));
+    }
+};
+
+bool MapPlane(const Mat4& vp, const Mat4& model, const std::vector<Vertex>& v, const std::vector<uint32_t>& idx, int w,
+              int h, int W, int H, PlaneMapping& out) {
+    if (idx.size() < 3 || idx.size() > 12 || w <= 0 || h <= 0) return false;
+    Vec3 sp[3]; // x, y in pixels, 1/w
+    Vec2 uv[3];
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool behind = false;
+    for (size_t k = 0; k < idx.size(); ++k) {
+        if (idx[k] >= v.size()) return false;
+        const Vec4 c = vp * (model * Vec4(v[idx[k]].p, 1));
+        if (c.w <= 0.1f) { behind = true; continue; }
+        const Vec2 p((c.x / c.w * 0.5f + 0.5f) * float(W), (c.y / c.w * 0.5f + 0.5f) * float(H));
+        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+        if (k < 3) {
+            sp[k] = Vec3(p, 1.f / c.w);
+            uv[k] = v[idx[k]].uv * Vec2(float(w), float(h));
+        }
+    }
+    // One plane and one mapping: every point lies on the first triangle's plane with the
+    // texture coordinates its mapping gives there.
+    const Vec3 a = v[idx[0]].p, e1 = v[idx[1]].p - a, e2 = v[idx[2]].p - a;
+    const Vec3 n = glm::cross(e1, e2);
+    const float nn = glm::dot(n, n);
+    if (nn < 1e-12f) return false;
+    for (uint32_t i : idx) {
+        const Vec3 d = v[i].p - a;
+        if (std::abs(glm::dot(d, n)) > 1e-4f * std::sqrt(nn)) return false;
+        const float b1 = glm::dot(glm::cross(d, e2), n) / nn, b2 = glm::dot(glm::cross(e1, d), n) / nn;
+        const Vec2 want = v[idx[0]].uv + (v[idx[1]].uv - v[idx[0]].uv) * b1 + (v[idx[2]].uv - v[idx[0]].uv) * b2;
+        if (glm::length(want - v[i].uv) > 1e-3f) return false;
+    }
+    if (behind) {
+        // Partly behind the eye (the pitch under the camera): its part on screen is not
+        // bounded by its points, so the whole frame; the mapping comes from where the rays
+        // through three points of the frame meet its plane.
+        x0 = y0 = 0;
+        x1 = float(W);
+        y1 = float(H);
+        const Mat4 inv = glm::inverse(vp * model); // clip space to the mesh's own space
+        const Vec2 ua = v[idx[0]].uv;
+        int k = 0;
+        for (const Vec2 f : {Vec2(0.1f, 0.1f), Vec2(0.9f, 0.1f), Vec2(0.5f, 0.4f)}) {
+            const Vec2 ndc = f * 2.f - 1.f;
+            Vec4 n0 = inv * Vec4(ndc, -1, 1), n1 = inv * Vec4(ndc, 1, 1);
+            if (std::abs(n0.w) < 1e-9f || std::abs(n1.w) < 1e-9f) return false;
+            const Vec3 p0 = Vec3(n0) / n0.w, p1 = Vec3(n1) / n1.w;
+            const float den = glm::dot(p1 - p0, n);
+            if (std::abs(den) < 1e-9f) return false;
+            const float t = glm::dot(a - p0, n) / den;
+            if (t <= 0 || t > 1) return false; // that ray misses it in front of the eye
+            const Vec3 p = p0 + (p1 - p0) * t, d = p - a;
+            const float b1 = glm::dot(glm::cross(d, e2), n) / nn, b2 = glm::dot(glm::cross(e1, d), n) / nn;
+            const Vec4 c = vp * (model * Vec4(p, 1));
+            if (c.w <= 0.1f) return false;
+            sp[k] = Vec3(f.x * float(W), f.y * float(H), 1.f / c.w);
+            uv[k] = (ua + (v[idx[1]].uv - ua) * b1 + (v[idx[2]].uv - ua) * b2) * Vec2(float(w), float(h));
+            ++k;
+        }
+    }
+    const glm::mat3 m(Vec3(sp[0].x, sp[1].x, sp[2].x), Vec3(sp[0].y, sp[1].y, sp[2].y), Vec3(1));
+    if (std::abs(glm::determinant(m)) < 1e-3f) return false;
+    const glm::mat3 inv = glm::inverse(m);
+    out.q = inv * Vec3(sp[0].z, sp[1].z, sp[2].z);
+    out.qu = inv * Vec3(uv[0].x * sp[0].z, uv[1].x * sp[1].z, uv[2].x * sp[2].z);
+    out.qv = inv * Vec3(uv[0].y * sp[0].z, uv[1].y * sp[1].z, uv[2].y * sp[2].z);
+    out.x0 = std::max(x0, 0.f); out.y0 = std::max(y0, 0.f);
+    out.x1 = std::min(x1, float(W)); out.y1 = std::min(y1, float(H));
+    return out.x1 > out.x0 && out.y1 > out.y0;
+}
+
+// The level GL's per-pixel choice would pick all over the mapped part of the frame (it
+// picks the nearest, round(log2(rho)); rho is largest and smallest at the corners of a
+// plane's part), or -1 when that choice varies over it.
+int OneLevel(const PlaneMapping& m) {
+    float lo = 1e30f, hi = 0;
+    for (const Vec2 p : {Vec2(m.x0, m.y0), Vec2(m.x1, m.y0), Vec2(m.x0, m.y1), Vec2(m.x1, m.y1),
+                         Vec2((m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2)}) {
+        const float rho = m.Rho(p.x, p.y);
+        lo = std::min(lo, rho);
+        hi = std::max(hi, rho);
+    }
+    if (!(lo > 0)) return -1;
+    auto level = [](float rho) { return std::max(0, int(std::floor(std::log2(rho) + 0.5f))); };
+    return level(lo) == level(hi * 1.02f) ? level(lo) : -1; // a little margin at a level's edge
+}
+
+// The rows of the frame, from the bottom up to the one returned, where the texture is
+// magnified or nearly so (GL would sample its full-size level there): a surface seen
+// at a grazing angle, near below and far above (the pitch).  0 when there are none.
+int RowsAtFullSize(const PlaneMapping& m) {
+    constexpr float kLevelZero = 1.41421356f; // GL rounds to level 0 below this
+    int top = int(m.y0);
+    for (int y = int(m.y0); y < int(m.y1); y += 8) {
+        const float yc = float(std::min(y + 8, int(m.y1)));
+        const float rho = std::max({m.Rho(m.x0, yc), m.Rho((m.x0 + m.x1) / 2, yc), m.Rho(m.x1, yc)});
+        if (!(rho > 0) || rho >= kLevelZero) break;
+        top = int(yc);
+    }
+    return top;
+}
 
 
 GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
@@ -256,58 +390,83 @@ void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
 }
 
-// The smaller levels, averaged 2 x 2 on the CPU: software GL builds them by
-// drawing, which costs far more at the first texture than this loop.
-void UploadMipmaps(const unsigned char* base, int w, int h) {
-    std::vector<unsigned char> prev, next;
-    const unsigned char* src = base; // the base level is read in place, not copied
-    int level = 0;
+// A texture's image decoded with every smaller level, averaged 2 x 2 on the CPU:
+// software GL builds them by drawing, which costs far more at the first texture than
+// this loop.  Rows bottom first (GL's order; uv (0,0) is the image's bottom-left).
+struct DecodedImage {
+    int w = 0, h = 0;
+    std::vector<std::vector<unsigned char>> levels;
+};
+
+DecodedImage Decode(const std::string& file) {
+    DecodedImage d;
+    int n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &d.w, &d.h, &n, 4);
+    if (!px) return d;
+    std::vector<unsigned char> base(size_t(d.w) * size_t(d.h) * 4);
+    const size_t row = size_t(d.w) * 4;
+    for (int y = 0; y < d.h; ++y) std::memcpy(base.data() + size_t(d.h - 1 - y) * row, px + size_t(y) * row, row);
+    stbi_image_free(px);
+    d.levels.push_back(std::move(base));
+    int w = d.w, h = d.h;
     while (w > 1 || h > 1) {
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        next.assign(size_t(nw) * size_t(nh) * 4, 0);
-        for (int y = 0; y < nh; ++y)
-            for (int x = 0; x < nw; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                    auto at = [&](int xx, int yy) { return int(src[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
-                    next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
-                        (unsigned char)((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-                }
-        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-        prev.swap(next);
-        src = prev.data();
+        const unsigned char* src = d.levels.back().data();
+        std::vector<unsigned char> next(size_t(nw) * size_t(nh) * 4);
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const unsigned char* a = src + (size_t(y0) * size_t(w) + size_t(x0)) * 4;
+                const unsigned char* b = src + (size_t(y0) * size_t(w) + size_t(x1)) * 4;
+                const unsigned char* c = src + (size_t(y1) * size_t(w) + size_t(x0)) * 4;
+                const unsigned char* e = src + (size_t(y1) * size_t(w) + size_t(x1)) * 4;
+                unsigned char* out = next.data() + (size_t(y) * size_t(nw) + size_t(x)) * 4;
+                for (int k = 0; k < 4; ++k) out[k] = (unsigned char)((a[k] + b[k] + c[k] + e[k] + 2) / 4);
+            }
+        }
+        d.levels.push_back(std::move(next));
         w = nw;
         h = nh;
     }
+    return d;
+}
+
+std::string FileOf(const Texture& t) {
+    // A texture named without a file finds its image when the resource exists.
+    return t.file().empty() ? FindResourceFile(t.path(), {".png", ".jpg"}) : t.file();
+}
+
+void Finish(Texture& t, GLTexture& gt, const DecodedImage& d, const std::string& file) {
+    if (d.levels.empty()) {
+        if (!file.empty()) Logf("Texture \"{}\": cannot decode {}", t.path(), file);
+        return;
+    }
+    glGenTextures(1, &gt.name);
+    glBindTexture(GL_TEXTURE_2D, gt.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int w = d.w, h = d.h;
+    for (size_t level = 0; level < d.levels.size(); ++level) {
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.levels[level].data());
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gt.w = d.w;
+    gt.h = d.h;
+    gt.levels = int(d.levels.size());
 }
 
 GLTexture* Upload(Texture& t) {
     if (t.backendData) return static_cast<GLTexture*>(t.backendData.get());
     auto gt = std::make_shared<GLTexture>();
     t.backendData = gt; // set even on failure, so a bad file is tried once
-    // A texture named without a file finds its image when the resource exists.
-    const std::string file = t.file().empty() ? FindResourceFile(t.path(), {".png", ".jpg"}) : t.file();
+    const std::string file = FileOf(t);
     if (file.empty()) return gt.get();
-    int w = 0, h = 0, n = 0;
-    stbi_set_flip_vertically_on_load(1); // GL's rows start at the bottom; uv (0,0) is the image's bottom-left
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!px) {
-        Logf("Texture \"{}\": cannot decode {}", t.path(), file);
-        return gt.get();
-    }
-    glGenTextures(1, &gt->name);
-    glBindTexture(GL_TEXTURE_2D, gt->name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    UploadMipmaps(px, w, h);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    stbi_image_free(px);
-    gt->w = w;
-    gt->h = h;
+    Finish(t, *gt, Decode(file), file);
     return gt.get();
 }
 
@@ -456,6 +615,7 @@ struct GLRenderer::Impl {
         fboW = fboH = 0;
     }
     bool skipUnchanged = false;
+    bool plainSampling = true;
     uint64_t overlaySignature = 0;              // what the overlay drawn after this frame looks like
     uint64_t shownSignature = 0;                // what the frame last drawn looked like; 0 = unknown
     std::vector<Vertex> scratch;
@@ -572,6 +732,8 @@ void GLRenderer::SetSkipUnchanged(bool on) {
     impl_->skipUnchanged = on;
     if (!on) impl_->shownSignature = 0;
 }
+
+void GLRenderer::SetPlainSampling(bool on) { impl_->plainSampling = on; }
 
 void GLRenderer::SetOverlaySignature(uint64_t signature) { impl_->overlaySignature = signature; }
 
@@ -793,10 +955,40 @@ void GLRenderer::Render() {
             const GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
             if (!I.Prepare(mode | (tex ? kTextured : 0), model, color)) return;
             setCull(face != 0, face);
-            if (tex) glBindTexture(GL_TEXTURE_2D, tex);
             glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
+            const GLTexture* gt = tex ? Upload(*it.mat->mainTexture()) : nullptr;
+            PlaneMapping pm;
+            if (!tex || !I.plainSampling || !MapPlane(vp, model, g->cpu, it.mesh->indices, gt->w, gt->h, W, H, pm)) {
+                if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+                return;
+            }
+            // A flat textured mesh: where GL would take one level all over, that level is
+            // sampled plainly; a surface seen at a grazing angle is drawn in two bands, the
+            // near one (texture at full size) plainly and the far one with per-pixel levels.
+            glBindTexture(GL_TEXTURE_2D, tex);
+            const int level = OneLevel(pm);
+            const int split = level >= 0 ? 0 : RowsAtFullSize(pm);
+            if (level >= 0 || split >= int(pm.y1) - 1) {
+                SampleLevel(*gt, std::max(level, 0));
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+            } else if (split > 32) {
+                glEnable(GL_SCISSOR_TEST);
+                SampleLevel(*gt, 0);
+                glScissor(0, 0, W, split);
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                SampleLevel(*gt, -1);
+                glScissor(0, split, W, H - split);
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                glDisable(GL_SCISSOR_TEST);
+                stats_.drawCalls += 2;
+            } else {
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+            }
+            SampleLevel(*gt, -1); // as every other draw of it expects
         };
 
         // Opaque, nearest first, so hidden fragments fail the depth test early; flat ground

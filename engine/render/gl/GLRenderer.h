@@ -56,6 +56,11 @@ public:
     /// Whether the last Render drew the frame (false: skipped, the last one stands).
     bool frameDrawn() const;
 
+    /// Flat textured meshes (backdrops, the pitch) sample one texture level where GL's
+    /// per-pixel choice would give that level all over them or over a band of the frame
+    /// (on by default; cheaper on software GL).  The frame looks the same either way.
+    void SetPlainSampling(bool on);
+
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
     static std::string Describe();
