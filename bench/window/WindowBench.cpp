@@ -16,7 +16,8 @@
 //   memory    peak resident memory of the frame runs, as /usr/bin/time reports it.
 //   idle      CPU seconds (user + system, /usr/bin/time) per second of wall time of a
 //             screen standing still for S seconds at the 60 fps cap, beside the minimal
-//             program's at 60 fps.
+//             program's at 60 fps: the difference between a run that stops when the
+//             screen has come to rest and one that stays S seconds longer.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -140,7 +141,7 @@ std::string Sibling(const char* self, const std::string& rel) {
 
 int main(int argc, char** argv) {
     int reps = 7;
-    double idleSeconds = 6;
+    double idleSeconds = 4;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
@@ -223,17 +224,32 @@ int main(int argc, char** argv) {
     }
 
     if (want("idle")) {
-        // Each screen standing still, as a player leaves it: the game's own 60 fps cap.
-        struct Screen { std::string name; std::vector<std::string> args; std::string session; };
+        // Each screen standing still, as a player leaves it, at the game's own 60 fps cap.
+        // A run of `lead` seconds and one of `lead` + S seconds, both under /usr/bin/time:
+        // the difference is what S seconds at rest cost, without the start-up and without
+        // what the screen does before it comes to rest (the pause freezes the match after
+        // its overlay has gone).
+        struct Screen { std::string name; std::vector<std::string> args; std::string session; double lead; };
         const std::vector<Screen> screens = {
-            {"splash (privacy notice)", {}, ""},
-            {"main menu", {"--scene", "MainMenu"}, ""},
-            {"match, first turn", {"--scene", "2.ShootWall"}, ""},
-            {"match, paused", {"--scene", "2.ShootWall"}, R"({"t":0.5,"click":"PauseGame"})"},
-            {"duel, first turn", {"--scene", "Duel"}, ""},
-            {"goalkeeper, first turn", {"--scene", "Keeper"}, ""},
+            {"splash (privacy notice)", {}, "", 2},
+            {"main menu", {"--scene", "MainMenu"}, "", 2},
+            {"match, first turn", {"--scene", "2.ShootWall"}, "", 2},
+            {"match, paused", {"--scene", "2.ShootWall"}, R"({"t":0.5,"click":"PauseGame"})", 6},
+            {"duel, first turn", {"--scene", "Duel"}, "", 2},
+            {"goalkeeper, first turn", {"--scene", "Keeper"}, "", 2},
         };
-        const std::string secs = std::to_string(idleSeconds);
+        auto secs = [](double v) { char b[32]; std::snprintf(b, sizeof b, "%.2f", v); return std::string(b); };
+        auto atRest = [&](std::vector<std::string> base, double lead, const char* what, double& cpuPerSecond) {
+            std::vector<std::string> a = base, b = base;
+            a.insert(a.end(), {"--seconds", secs(lead)});
+            b.insert(b.end(), {"--seconds", secs(lead + idleSeconds)});
+            const RunResult ra = Run(a, true), rb = Run(b, true);
+            if (!check(ra, what) || !check(rb, what)) return false;
+            const double wall = rb.elapsed - ra.elapsed;
+            if (wall <= 0.5) return false;
+            cpuPerSecond = ((rb.user + rb.sys) - (ra.user + ra.sys)) / wall;
+            return true;
+        };
         Series minimalCpu{"minimal program at 60 fps", "cpu"};
         std::vector<Series> cpu, ratio;
         for (const Screen& s : screens) {
@@ -241,27 +257,25 @@ int main(int argc, char** argv) {
             ratio.push_back({"  / minimal", "x"});
         }
         for (int rep = 0; rep < reps; ++rep) {
-            const RunResult m = Run({minimal, "--fps", "60", "--seconds", secs}, true);
-            if (!check(m, "minimal program")) break;
-            const double base = (m.user + m.sys) / m.elapsed;
+            double base = 0;
+            if (!atRest({minimal, "--fps", "60"}, 2, "minimal program", base)) break;
             minimalCpu.v.push_back(base);
             for (size_t i = 0; i < screens.size(); ++i) {
-                std::vector<std::string> a = {game, "--fps", "60", "--seconds", secs, "--prefs", prefs};
+                std::vector<std::string> a = {game, "--fps", "60", "--prefs", prefs};
                 a.insert(a.end(), screens[i].args.begin(), screens[i].args.end());
                 if (!screens[i].session.empty()) {
                     const fs::path p = g_dir / ("idle" + std::to_string(i) + ".jsonl");
                     std::ofstream(p) << screens[i].session << "\n";
                     a.insert(a.end(), {"--input", p.string()});
                 }
-                const RunResult g = Run(a, true);
-                if (!check(g, screens[i].name.c_str())) continue;
-                const double c = (g.user + g.sys) / g.elapsed;
+                double c = 0;
+                if (!atRest(a, screens[i].lead, screens[i].name.c_str(), c)) continue;
                 cpu[i].v.push_back(c);
-                ratio[i].v.push_back(c / base);
+                ratio[i].v.push_back(base > 0 ? c / base : 0);
             }
         }
-        Header(("At rest: CPU seconds per second over " + secs.substr(0, secs.find('.')) +
-                " s at 60 fps, start-up included, 540x960").c_str());
+        Header(("At rest: CPU seconds per second over " + secs(idleSeconds) +
+                " s at 60 fps (user + system, /usr/bin/time), 540x960").c_str());
         minimalCpu.Print();
         for (size_t i = 0; i < screens.size(); ++i) { cpu[i].Print(); ratio[i].Print(); }
     }

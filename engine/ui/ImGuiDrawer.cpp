@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace eng::ui {
 
@@ -281,8 +282,34 @@ void ImGuiDrawer::Render() {
     ImGui::SetCurrentContext(I.ctx);
     ImGuiIO& io = ImGui::GetIO();
     // A frame the renderer left as it was (nothing changed, the overlay neither) is not drawn over.
-    if (auto* renderer = World::current().system<gl::GLRenderer>(); renderer && !renderer->frameDrawn()) return;
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    auto* renderer = World::current().system<gl::GLRenderer>();
+    if (renderer && !renderer->frameDrawn()) return;
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!renderer || renderer->redrawnParts().empty() || !data) {
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    } else {
+        // Only parts of the kept frame were drawn again: the overlay goes over those only
+        // (elsewhere it is there already), each draw clipped to the part as well.
+        std::vector<ImVec4> clips;
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (const ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) clips.push_back(c.ClipRect);
+        const float H = data->DisplaySize.y;
+        for (const auto& p : renderer->redrawnParts()) {
+            const ImVec4 part(float(p[0]), H - float(p[1] + p[3]), float(p[0] + p[2]), H - float(p[1]));
+            size_t k = 0;
+            for (int l = 0; l < data->CmdListsCount; ++l)
+                for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) {
+                    const ImVec4& o = clips[k++];
+                    c.ClipRect = ImVec4(std::max(o.x, part.x), std::max(o.y, part.y), std::min(o.z, part.z), std::min(o.w, part.w));
+                    if (c.ClipRect.z < c.ClipRect.x) c.ClipRect.z = c.ClipRect.x; // nothing of it in the part
+                    if (c.ClipRect.w < c.ClipRect.y) c.ClipRect.w = c.ClipRect.y;
+                }
+            ImGui_ImplOpenGL3_RenderDrawData(data);
+        }
+        size_t k = 0;
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) c.ClipRect = clips[k++];
+    }
     // The font atlas lives on the GPU from the first frame on; its CPU copies can go.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
 }

@@ -188,6 +188,51 @@ TEST(SceneRender, PlainSamplingLooksLikePerPixelLevels) {
     }
 }
 
+// At rest the frame is kept and only the parts where something changed are drawn again.
+// Every frame must look as the same frame drawn whole into the kept frame: a box moving
+// behind the net and through the goal frame with its shadow, a label that changes, one
+// that goes away.
+TEST(SceneRender, RedrawingOnlyWhatChangedAtRestLooksLikeDrawingWhole) {
+    const int W = 270, H = 480;
+    auto run = [&](bool inParts, int* parts) {
+        std::vector<std::vector<uint8_t>> frames;
+        rendertest::GLWorld g;
+        if (!g.Open(W, H)) return frames;
+        eng::World& w = *g.world;
+        BuildFootballSet(w);
+        auto* mover = Put(w, "Mover", eng::Mesh::Box({0.6f, 0.6f, 0.6f}), {-6, 0.5f, 2.6f}, "Diffuse", {0.9f, 0.2f, 0.2f, 1});
+        eng::SceneObject* canvas = eng::ui::MakeCanvas(w, "Canvas", {540, 960});
+        eng::ui::Text* counter = eng::ui::MakeText(canvas, "Counter", "0", eng::ui::Box{{0.2f, 0.9f}, {0, 0}, {300, 80}}, 60);
+        eng::ui::Text* note = eng::ui::MakeText(canvas, "Note", "kick", eng::ui::Box{{0.7f, 0.3f}, {0, 0}, {300, 80}}, 50);
+        g.gl->SetSkipUnchanged(true);
+        g.gl->SetRestRedraw(true, !inParts);
+        for (int f = 0; f < 48; ++f) {
+            // Still for a while, then across the goal behind the net, then out in front of it.
+            if (f >= 12) mover->transform().SetPosition({-6 + (f - 12) * 0.3f, 0.5f, f < 30 ? 2.6f : -1.f});
+            counter->text = std::to_string(f / 6);
+            if (f == 36) note->object().SetActive(false);
+            w.Frame(1 / 60.f);
+            if (parts && !g.gl->redrawnParts().empty()) ++*parts;
+            if (g.gl->frameDrawn()) frames.push_back(eng::gl::ReadPixels(0, 0, W, H));
+            else frames.push_back(frames.empty() ? std::vector<uint8_t>{} : frames.back());
+        }
+        return frames;
+    };
+    int parts = 0;
+    const auto atRest = run(true, &parts);
+    if (atRest.empty()) GTEST_SKIP() << "no GL window here";
+    const auto whole = run(false, nullptr);  // the kept frame drawn whole every time
+    ASSERT_EQ(atRest.size(), whole.size());
+    EXPECT_GT(parts, 20) << "the parts that changed are drawn again at rest";
+    for (size_t f = 0; f < whole.size(); ++f) {
+        ASSERT_EQ(atRest[f].size(), whole[f].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < whole[f].size(); ++i)
+            if (std::abs(int(atRest[f][i]) - int(whole[f][i])) > 2) ++differ;
+        EXPECT_EQ(differ, 0u) << "frame " << f;
+    }
+}
+
 // With skipping on, a frame that would look as the last one drawn is not drawn (the
 // front then does not swap), and any change to what is seen draws it again, whole.
 TEST(SceneRender, AFrameIsDrawnOnlyWhenSomethingSeenChanged) {

@@ -15,6 +15,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -115,6 +116,41 @@ void main() {
 )";
 
 struct Vertex { Vec3 p, n; Vec2 uv; };
+
+// A rectangle of the frame in whole pixels, [x0, x1) x [y0, y1), origin bottom-left.
+struct ClipBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    int64_t Area() const { return Empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
+    void Add(const ClipBox& b) {
+        if (b.Empty()) return;
+        if (Empty()) { *this = b; return; }
+        x0 = std::min(x0, b.x0); y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1); y1 = std::max(y1, b.y1);
+    }
+    bool Meets(const ClipBox& b, int gap) const {
+        return !Empty() && !b.Empty() && x0 < b.x1 + gap && b.x0 < x1 + gap && y0 < b.y1 + gap && b.y0 < y1 + gap;
+    }
+    ClipBox And(const ClipBox& b) const {
+        return {std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
+    }
+};
+
+// The pixels points seen through `vp` may cover on a W x H frame, two pixels wider; the
+// whole frame when one is at or behind the eye.
+ClipBox Cover(const Mat4& vp, int W, int H, const std::vector<Vec3>& pts) {
+    float mnx = 1e30f, mny = 1e30f, mxx = -1e30f, mxy = -1e30f;
+    for (const Vec3& p : pts) {
+        const Vec4 c = vp * Vec4(p, 1);
+        if (c.w <= 1e-4f) return {0, 0, W, H};
+        const float x = (c.x / c.w * 0.5f + 0.5f) * float(W), y = (c.y / c.w * 0.5f + 0.5f) * float(H);
+        mnx = std::min(mnx, x); mxx = std::max(mxx, x);
+        mny = std::min(mny, y); mxy = std::max(mxy, y);
+    }
+    if (pts.empty()) return {};
+    ClipBox b{int(std::floor(mnx)) - 2, int(std::floor(mny)) - 2, int(std::ceil(mxx)) + 2, int(std::ceil(mxy)) + 2};
+    return b.And({0, 0, W, H});
+}
 
 // Meshes up to this size are drawn in one call with the others of their material.
 constexpr size_t kBatchVertices = 2048;
@@ -616,6 +652,19 @@ struct GLRenderer::Impl {
     }
     bool skipUnchanged = false;
     bool plainSampling = true;
+    // At rest (the view still for a while, little moving): the frame is kept off-screen,
+    // only the parts where something changed are drawn again there, and it is copied in.
+    bool restRedraw = true;
+    bool restWhole = false;                     // checks: the kept frame drawn whole every time
+    bool restValid = false;                     // the off-screen frame holds the last frame shown
+    uint64_t restCamera = 0;
+    int restStill = 0;                          // frames the view has stood still
+    uint64_t restOverlay = 0;
+    uint64_t restFrameNo = 0;
+    struct Seen { uint64_t hash = 0; ClipBox rect; uint64_t frame = 0; };
+    std::unordered_map<const void*, Seen> seen; // per renderer and trail: how it looked and where
+    std::vector<ClipBox> clips;                 // this frame's redrawn parts (empty: drawn whole)
+    const ClipBox* clip = nullptr;              // the part being drawn now
     uint64_t overlaySignature = 0;              // what the overlay drawn after this frame looks like
     uint64_t shownSignature = 0;                // what the frame last drawn looked like; 0 = unknown
     std::vector<Vertex> scratch;
@@ -731,9 +780,16 @@ void GLRenderer::SetDrawableSize(int width, int height) {
 void GLRenderer::SetSkipUnchanged(bool on) {
     impl_->skipUnchanged = on;
     if (!on) impl_->shownSignature = 0;
+    if (!on) impl_->restValid = false;
 }
 
 void GLRenderer::SetPlainSampling(bool on) { impl_->plainSampling = on; }
+
+void GLRenderer::SetRestRedraw(bool on, bool whole) {
+    impl_->restRedraw = on;
+    impl_->restWhole = whole;
+    impl_->restValid = false;
+}
 
 void GLRenderer::SetOverlaySignature(uint64_t signature) { impl_->overlaySignature = signature; }
 
@@ -865,15 +921,18 @@ void GLRenderer::Render() {
         }
         I.shownSignature = signature;
     }
-    I.offscreen = offscreen;
-    if (offscreen) I.EnsureTarget(W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? I.fbo : 0);
+    I.clips.clear();
+    const bool rest = I.skipUnchanged && I.restRedraw && !offscreen && PlanRest(cams, reg, W, H);
+    I.offscreen = offscreen || rest;
+    if (I.offscreen) I.EnsureTarget(W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.offscreen ? I.fbo : 0);
     glViewport(0, 0, W, H);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
     if (cams.empty()) {
+        I.restValid = false;
         glClearColor(0.05f, 0.07f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         return;
@@ -885,6 +944,14 @@ void GLRenderer::Render() {
     glDisable(GL_CULL_FACE);
 
     std::vector<Item> opaque, blended;
+    const std::vector<ClipBox> whole{ClipBox{0, 0, W, H}};
+    const std::vector<ClipBox>& parts = I.clips.empty() ? whole : I.clips;
+    for (const ClipBox& part : parts) {
+    I.clip = I.clips.empty() ? nullptr : &part;
+    if (I.clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0);
+    }
     for (size_t ci = 0; ci < cams.size(); ++ci) {
         Camera* cam = cams[ci];
         ++stats_.cameras;
@@ -976,13 +1043,16 @@ void GLRenderer::Render() {
                 ++stats_.drawCalls;
             } else if (split > 32) {
                 glEnable(GL_SCISSOR_TEST);
+                const ClipBox all{0, 0, W, H}, within = I.clip ? *I.clip : all;
+                auto scissor = [](const ClipBox& b) { glScissor(b.x0, b.y0, std::max(0, b.x1 - b.x0), std::max(0, b.y1 - b.y0)); };
                 SampleLevel(*gt, 0);
-                glScissor(0, 0, W, split);
+                scissor(within.And({0, 0, W, split}));
                 glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
                 SampleLevel(*gt, -1);
-                glScissor(0, split, W, H - split);
+                scissor(within.And({0, split, W, H}));
                 glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-                glDisable(GL_SCISSOR_TEST);
+                if (I.clip) scissor(*I.clip);
+                else glDisable(GL_SCISSOR_TEST);
                 stats_.drawCalls += 2;
             } else {
                 glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
@@ -1198,8 +1268,131 @@ void GLRenderer::Render() {
         drawShadows();
         drawBlended();
     }
+    }
+    I.clip = nullptr;
+    glDisable(GL_SCISSOR_TEST);
+    stats_.partialRects = int(I.clips.size());
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+const std::vector<std::array<int, 4>>& GLRenderer::redrawnParts() const {
+    static thread_local std::vector<std::array<int, 4>> out;
+    out.clear();
+    for (const ClipBox& b : impl_->clips) out.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    return out;
+}
+
+bool GLRenderer::PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H) {
+    auto& I = *impl_;
+    ++I.restFrameNo;
+    // The view: one camera standing still for a while.
+    uint64_t camHash = kHashSeed;
+    for (Camera* c : cams) {
+        MixValue(camHash, c->projectionMatrix() * c->viewMatrix());
+        MixValue(camHash, c->backgroundColor);
+    }
+    MixValue(camHash, W);
+    MixValue(camHash, H);
+    if (camHash != I.restCamera) { I.restCamera = camHash; I.restStill = 0; } else if (I.restStill < 1000) ++I.restStill;
+    const bool overlayChanged = I.overlaySignature != I.restOverlay;
+    I.restOverlay = I.overlaySignature;
+    if (cams.size() != 1) { I.restValid = false; I.seen.clear(); return false; }
+    const Mat4 vp = cams[0]->projectionMatrix() * cams[0]->viewMatrix();
+    const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
+    // Where each renderer and trail lies now and whether it looks as it did: what changed
+    // is drawn again where it is now and where it was.
+    std::vector<ClipBox> changed;
+    std::vector<Vec3> pts;
+    auto note = [&](const void* key, uint64_t hash, const ClipBox& rect) {
+        Impl::Seen& st = I.seen[key];
+        if (st.frame + 1 != I.restFrameNo || st.hash != hash) {
+            changed.push_back(rect);
+            changed.push_back(st.rect); // empty when new
+        }
+        st.hash = hash;
+        st.rect = rect;
+        st.frame = I.restFrameNo;
+    };
+    for (const auto& ref : reg.renderers()) {
+        Renderer* r = ref.get();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr || !mr->mesh || mr->mesh->indices.empty() || r->sharedMaterials.empty() || !r->sharedMaterials[0]) continue;
+        const Material& m = *r->sharedMaterials[0];
+        uint64_t h = kHashSeed;
+        const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
+        MixValue(h, ids);
+        MixValue(h, mr->mesh->version);
+        const Mat4 model = r->transform().localToWorld();
+        MixValue(h, model);
+        MixValue(h, ColorOf(m));
+        MixValue(h, r->castShadows);
+        const auto it = I.seen.find(r);
+        if (it != I.seen.end() && it->second.frame + 1 == I.restFrameNo && it->second.hash == h) {
+            it->second.frame = I.restFrameNo; // as it was: no need to work out where it lies
+            continue;
+        }
+        GpuMesh* g = I.Get(mr->mesh);
+        pts.clear();
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 p((c & 1) ? g->boundsMax.x : g->boundsMin.x, (c & 2) ? g->boundsMax.y : g->boundsMin.y,
+                         (c & 4) ? g->boundsMax.z : g->boundsMin.z);
+            const Vec4 wp = model * Vec4(p, 1);
+            pts.push_back(Vec3(wp));
+            if (r->castShadows) pts.push_back(Vec3(shadow * wp)); // its flat shadow on the ground
+        }
+        note(r, h, Cover(vp, W, H, pts));
+    }
+    for (const auto& ref : reg.trails()) {
+        TrailRenderer* t = ref.get();
+        if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial || t->points().size() < 2) continue;
+        uint64_t h = kHashSeed;
+        pts.clear();
+        for (const auto& p : t->points()) {
+            MixValue(h, p.position);
+            const float r = std::max(t->startWidth, t->endWidth);
+            pts.push_back(p.position + Vec3(r));
+            pts.push_back(p.position - Vec3(r));
+        }
+        MixValue(h, ColorOf(*t->sharedMaterial));
+        note(t, h, Cover(vp, W, H, pts));
+    }
+    // What is no longer drawn is drawn over where it was.
+    for (auto it = I.seen.begin(); it != I.seen.end();) {
+        if (it->second.frame != I.restFrameNo) {
+            changed.push_back(it->second.rect);
+            it = I.seen.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    constexpr int kStillFrames = 8;
+    const bool wasValid = I.restValid;
+    I.restValid = I.restStill >= kStillFrames;
+    if (!I.restValid) return false;
+    if (!wasValid || overlayChanged || I.restWhole) return true; // drawn whole into the kept frame
+    // Touching parts joined until none touch (nothing blended is drawn twice over a pixel),
+    // at most a few; drawn whole when that is most of the frame.
+    std::vector<ClipBox>& out = I.clips;
+    for (const ClipBox& b : changed)
+        if (!b.Empty()) out.push_back(b);
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < out.size() && !joined; ++i)
+            for (size_t j = i + 1; j < out.size(); ++j)
+                if (out[i].Meets(out[j], 8) || out.size() > 4) {
+                    out[i].Add(out[j]);
+                    out.erase(out.begin() + std::ptrdiff_t(j));
+                    joined = true;
+                    break;
+                }
+    }
+    int64_t area = 0;
+    for (const ClipBox& b : out) area += b.Area();
+    if (area * 2 > int64_t(W) * H) out.clear(); // most of it: drawn whole
+    else if (out.empty()) out.push_back(ClipBox{0, 0, 1, 1}); // only the overlay's signature moved: one pixel
+    return true;
 }
 
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error) {

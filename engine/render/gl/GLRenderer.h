@@ -7,12 +7,15 @@
 // common subset of OpenGL 3.3 core and GLES 3.0.  Only this module includes GL.
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Math.h"
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
+class Camera;
+class RenderRegistry;
 class Texture;
 }
 
@@ -23,6 +26,7 @@ struct RenderStats {
     int cameras = 0;
     int shadows = 0;
     int transparent = 0;
+    int partialRects = 0; // parts of the kept frame drawn again at rest (0: drawn whole)
 };
 
 class GLRenderer : public FrameSystem {
@@ -61,11 +65,22 @@ public:
     /// (on by default; cheaper on software GL).  The frame looks the same either way.
     void SetPlainSampling(bool on);
 
+    /// With skipping on (and PresentToWindow before each swap): once the view has stood
+    /// still for a few frames the frame is kept off-screen, only the parts where something
+    /// seen changed (a mesh, its shadow, a trail) are drawn again there, and it is copied
+    /// to the window; a change of the overlay draws it whole (on by default).  The frame
+    /// looks the same either way.  `whole` (for checks): the kept frame is drawn whole.
+    void SetRestRedraw(bool on, bool whole = false);
+    /// The parts drawn again in the last frame (x, y, width, height; origin bottom-left),
+    /// empty when it was drawn whole: the overlay is drawn again there only.
+    const std::vector<std::array<int, 4>>& redrawnParts() const;
+
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
     static std::string Describe();
 
 private:
+    bool PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
