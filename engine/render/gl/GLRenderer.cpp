@@ -650,6 +650,7 @@ struct GLRenderer::Impl {
         fbo = colorRb = depthRb = 0;
         fboW = fboH = 0;
     }
+    int windowDepthStencil = -1;                // the window's buffer has depth and stencil (-1: not asked yet)
     bool skipUnchanged = false;
     bool plainSampling = true;
     // At rest (the view still for a while, little moving): the frame is kept off-screen,
@@ -769,6 +770,9 @@ void GLRenderer::Shutdown() {
     I.program = 0;
     I.bound = 0;
     I.shownSignature = 0;
+    I.windowDepthStencil = -1;
+    I.restValid = false;
+    I.seen.clear();
     I.ReleaseTarget();
 }
 
@@ -906,7 +910,18 @@ void GLRenderer::Render() {
     // change) is it drawn off-screen at the screen's size and copied in, scaled.
     const int W = Screen::width(), H = Screen::height();
     const int TW = I.targetW > 0 ? I.targetW : W, TH = I.targetH > 0 ? I.targetH : H;
-    const bool offscreen = TW != W || TH != H;
+    if (I.windowDepthStencil < 0) {
+        // A window buffer without depth or stencil (a front that asks for colour only)
+        // gets its frames drawn off-screen and copied in, as one of another size does.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint depth = 0, stencil = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+        while (glGetError() != GL_NO_ERROR) {}
+        I.windowDepthStencil = depth >= 16 && stencil >= 8 ? 1 : 0;
+        Logf("Renderer: frames drawn {}", I.windowDepthStencil ? "straight into the window" : "off-screen and copied in");
+    }
+    const bool offscreen = TW != W || TH != H || I.windowDepthStencil == 0;
     RenderRegistry& reg = RenderRegistry::Of(w);
     std::vector<Camera*> cams;
     for (Camera* c : reg.CamerasByDepth())
