@@ -13,6 +13,7 @@ for a in "$@"; do
   esac
 done
 scripts/setup.sh
+web/setup.sh   # emscripten, Chromium and the browser driver for the web version's test
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 # Tests run in parallel, one per core up to eight (window and sound checks take two).

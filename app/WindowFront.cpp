@@ -48,11 +48,22 @@ void PressEscape(eng::World& w) {
 // F1 shows or hides the testers' tools of the match.
 void PressTuningSwitch(eng::World&) { DevTools::Toggle(); }
 
-// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set.
+// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set;
+// with FREEKICK_FRAME_LOG=FILE every frame's figures go to FILE (the window benchmark reads it).
 struct FrameStats {
     std::vector<double> work;
+    struct Row { double gameTime, workMs; int drawn; };
+    std::vector<Row> rows;
     double firstFrame = 0;
-    int drawCalls = 0, widgets = 0, stillCopies = 0, stillRedraws = 0, partialFrames = 0;
+    int64_t firstPresentNs = 0; // steady clock at the end of the first swap
+    void Write(const char* file) const {
+        FILE* f = std::fopen(file, "w");
+        if (!f) return;
+        std::fprintf(f, "first_present_ns %lld\n", (long long)firstPresentNs);
+        for (const Row& r : rows) std::fprintf(f, "%.6f %.4f %d\n", r.gameTime, r.workMs, r.drawn);
+        std::fclose(f);
+    }
+    int drawCalls = 0, widgets = 0, skipped = 0;
     void Print(const std::string& driver) const {
         if (work.empty()) return;
         std::vector<double> s = work;
@@ -60,10 +71,9 @@ struct FrameStats {
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
         std::fprintf(stderr, "FRAMESTATS driver=%s frames=%zu median_ms=%.3f p95_ms=%.3f first_frame_ms=%.1f peak_rss_mb=%.1f"
-                     " draw_calls=%d widgets=%d still_copies=%d still_redraws=%d partial_frames=%d\n",
+                     " draw_calls=%d widgets=%d skipped_frames=%d\n",
                      driver.c_str(), s.size(), s[s.size() / 2] * 1e3, s[s.size() * 95 / 100] * 1e3, firstFrame * 1e3,
-                     double(ru.ru_maxrss) / 1024.0, drawCalls, widgets, stillCopies,
-                     stillRedraws, partialFrames);
+                     double(ru.ru_maxrss) / 1024.0, drawCalls, widgets, skipped);
     }
 };
 
@@ -97,13 +107,15 @@ bool RunWindowed(const Options& opt, Game& game) {
     w.platform().headless = false;
     w.platform().urlOpener = [](const std::string& url) { eng::Window::OpenURL(url); };
 
-    const bool wantStats = std::getenv("FREEKICK_FRAME_STATS") != nullptr;
+    const char* frameLog = std::getenv("FREEKICK_FRAME_LOG");
+    const bool wantStats = std::getenv("FREEKICK_FRAME_STATS") != nullptr || frameLog;
     FrameStats stats;
     std::vector<bool> shot(opt.screenshots.size(), false);
     const double cap = opt.fps > 0 ? 1.0 / opt.fps : 0;
     double last = eng::Window::Now();
     float dt = opt.fps > 0 ? 1.0f / float(opt.fps) : 1.0f / 60.f;
     bool paused = false;
+    int shownW = 0, shownH = 0, drawAnyway = 0;
 
     for (;;) {
         const double frameStart = eng::Window::Now();
@@ -114,6 +126,20 @@ bool RunWindowed(const Options& opt, Game& game) {
         if (ev.appPause > 0 && !paused) { paused = true; w.SendAppPause(true); }
         if (ev.appPause < 0 && paused) { paused = false; w.SendAppPause(false); }
         window->Resize(eng::Screen::width(), eng::Screen::height()); // follows the scene's orientation
+        gl->SetDrawableSize(window->bufferWidth(), window->bufferHeight());
+        // The GL driver may take the window's new size only at a swap after a resize: the
+        // next few frames are drawn and swapped whatever they show.
+        if (window->width() != shownW || window->height() != shownH) {
+            shownW = window->width();
+            shownH = window->height();
+            drawAnyway = 3;
+        }
+        // A frame that looks as the last one is not drawn again, unless a screenshot wants it.
+        bool screenshotDue = false;
+        for (size_t i = 0; i < opt.screenshots.size(); ++i)
+            screenshotDue = screenshotDue || (!shot[i] && w.time().unscaledTime + dt + 1e-6 >= opt.screenshots[i].time);
+        gl->SetSkipUnchanged(!screenshotDue && drawAnyway == 0);
+        if (drawAnyway > 0) --drawAnyway;
 
         w.Frame(dt);
 
@@ -125,16 +151,21 @@ bool RunWindowed(const Options& opt, Game& game) {
             else
                 eng::Logf("screenshot failed: {}", error);
         }
-        gl->PresentToWindow(window->width(), window->height());
-        window->Swap();
+        if (gl->frameDrawn()) {
+            gl->PresentToWindow(window->bufferWidth(), window->bufferHeight());
+            window->Swap();
+        }
         const double done = eng::Window::Now();
-        if (stats.work.empty()) stats.firstFrame = SinceStart();
+        if (stats.work.empty() && !stats.firstPresentNs) {
+            stats.firstFrame = SinceStart();
+            stats.firstPresentNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch()).count();
+        }
         if (wantStats) {
             stats.work.push_back(done - frameStart);
+            if (frameLog) stats.rows.push_back({double(w.time().unscaledTime), (done - frameStart) * 1e3, gl->frameDrawn()});
             stats.drawCalls = gl->stats().drawCalls;
-            stats.stillCopies += gl->stats().stillCopies;
-            stats.stillRedraws += gl->stats().stillRedraws;
-            stats.partialFrames += gl->stats().partialRects > 0 ? 1 : 0;
+            stats.skipped += gl->frameDrawn() ? 0 : 1;
             stats.widgets = ui->drawnWidgets();
         }
 
@@ -156,5 +187,6 @@ bool RunWindowed(const Options& opt, Game& game) {
             eng::Logf("screenshot not taken: {} (at {} s) came after the run's end at {:.3f} s", opt.screenshots[i].file,
                       opt.screenshots[i].time, w.time().unscaledTime);
     if (wantStats) stats.Print(window->driver());
+    if (frameLog) stats.Write(frameLog);
     return true;
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Eight kicks of every keeper level, shooting level and wall setting: one world each.
-constexpr int64_t kKicks = sim::kCells * 8;
+// One 16-kick item of every keeper level, shooting level and wall setting.
+constexpr int64_t kKicks = sim::kCells * sim::kKicksPerItem;
 
 void BM_SimKicks(benchmark::State& state) {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));

@@ -1,6 +1,7 @@
 #include "scenes/KeeperSetup.h"
 #include "scenes/FigureLook.h"
 #include "engine/animation/AnimationSet.h"
+#include "engine/animation/AnimationCache.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/World.h"
@@ -185,9 +186,10 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     AnimationSystem::Ensure(world);
     KeeperAndWall out;
     std::string error;
-    std::optional<AnimationSet> set = LoadAnimationResource("Keeper/keeper", &error);
+    // Parsed once per process and shared read-only by every world (the simulator runs many).
+    const std::shared_ptr<const AnimationSet> set = SharedAnimationResource("Keeper/keeper", &error);
     if (!set) eng::Logf("Keeper animations not loaded: {}", error);
-    const AnimationSet* data = set ? &*set : nullptr;
+    const AnimationSet* data = set.get();
 
     // ---- the keeper ----
     SceneObject* keeper = world.CreateObject("GoalKeeper");
@@ -236,10 +238,10 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     out.wall = wallObj->AddComponent<Wall>();
     out.wall->_poleLeft = poleLeft;
     out.wall->_poleRight = poleRight;
-    std::optional<AnimationSet> players = LoadAnimationResource("Players/players", &error);
+    const std::shared_ptr<const AnimationSet> players = SharedAnimationResource("Players/players", &error);
     if (!players) eng::Logf("Player animations not loaded: {}", error);
     for (int i = 0; i < kWallPool; ++i)
-        out.wall->_bodiesEditor.emplace_back(MakeWallPlayer(world, wallObj, i, *out.wall, players ? &*players : nullptr));
+        out.wall->_bodiesEditor.emplace_back(MakeWallPlayer(world, wallObj, i, *out.wall, players.get()));
     out.wall->setWallUniform(kWallKit);
     out.wall->SetActiveWall(false); // the pool starts hidden
     return out;

@@ -1,4 +1,5 @@
 #include "scenes/KickerLook.h"
+#include "engine/animation/AnimationCache.h"
 #include "engine/animation/AnimationSet.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
@@ -18,7 +19,7 @@ void AddKicker(World& w) {
     if (!ball) return;
     anim::AnimationSystem::Ensure(w);
     std::string error;
-    std::optional<anim::AnimationSet> set = anim::LoadAnimationResource("Players/players", &error);
+    const std::shared_ptr<const anim::AnimationSet> set = anim::SharedAnimationResource("Players/players", &error);
     if (!set) {
         Logf("Player animations not loaded: {}", error);
         return;

@@ -17,6 +17,7 @@
 #include "flow/MainmenuHandler.h"
 #include "scenes/FigureLook.h"
 #include "scenes/MainMenuLook.h"
+#include "engine/animation/AnimationCache.h"
 #include "engine/animation/AnimationSet.h"
 #include "flow/WatchVideoControl.h"
 
@@ -295,7 +296,8 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     // The footballer models; only the browsed (and the saved) one is shown.  Each wears
     // the shared outfit materials and has his own skin, hair, build and boots.
     std::string error;
-    std::optional<eng::anim::AnimationSet> players = eng::anim::LoadAnimationResource("Players/players", &error);
+    const std::shared_ptr<const eng::anim::AnimationSet> players =
+        eng::anim::SharedAnimationResource("Players/players", &error);
     if (!players) eng::Logf("Player animations not loaded: {}", error);
     for (size_t i = 0; i < std::size(kPlayerPrices); ++i) {
         SceneObject* model = w.CreateObject(fmt::format("Player{}", i));

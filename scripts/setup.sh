@@ -4,7 +4,8 @@
 set -euo pipefail
 PKGS=(cmake g++ pkg-config libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb libimgui-dev libbullet-dev
-      libglm-dev libopenal-dev libfmt-dev libstb-dev nlohmann-json3-dev sox imagemagick x11-apps)
+      libglm-dev libopenal-dev libfmt-dev libstb-dev nlohmann-json3-dev sox imagemagick x11-apps time
+      openmpi-bin libopenmpi-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

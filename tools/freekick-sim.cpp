@@ -1,14 +1,23 @@
 // freekick-sim: the balancing simulator.  Plays computer kicks in the headless match
 // against every keeper level and shooting level, with and without the wall, and
-// prints (and writes as CSV and SVG) how often they score, are saved or miss.
+// prints (and writes as CSV and SVG) how often they score, are saved or miss; plays
+// sweeps of tuning variants and fits a keeper table to a target curve.  Runs alone
+// on its threads or under mpirun across processes and machines.
+#include "tools/sim/Checkpoint.h"
+#include "tools/sim/Executor.h"
+#include "tools/sim/Fit.h"
+#include "tools/sim/Mpi.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/Report.h"
 #include "tools/sim/Simulator.h"
+#include "tools/sim/Sweep.h"
+#include "tools/sim/SweepReport.h"
 #include <fmt/format.h>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -24,14 +33,16 @@ void DrawProgress(int64_t done, int64_t total) {
 }
 
 int Bench(const sim::Options& opt, int cores) {
-    // The same kicks (same seed, same worlds) on one thread and on every core.
+    // The same items (same seed) on one thread and on every core; the run on every core
+    // plays four times as many, so that the last items' tail weighs little in its rate.
     sim::RunConfig one;
-    one.kicks = opt.kicksGiven ? opt.kicks : sim::kCells * 8;
+    one.kicks = opt.kicksGiven ? opt.kicks : sim::kCells * sim::kKicksPerItem;
     one.seed = opt.seed;
     one.threads = 1;
     const sim::RunResult a = sim::Run(one);
     sim::RunConfig many = one;
     many.threads = cores;
+    many.kicks = 4 * one.kicks;
     const sim::RunResult b = sim::Run(many);
     const double single = a.cpuSeconds > 0 ? double(a.kicks()) / a.cpuSeconds : 0;
     const double throughput = b.wallSeconds > 0 ? double(b.kicks()) / b.wallSeconds : 0;
@@ -39,8 +50,100 @@ int Bench(const sim::Options& opt, int cores) {
                a.cpuSeconds);
     fmt::print("sim {} threads: {:.1f} kicks per second ({} kicks, {:.2f} s); {:.1f} kicks per CPU-second\n", cores,
                throughput, b.kicks(), b.wallSeconds, b.cpuSeconds > 0 ? double(b.kicks()) / b.cpuSeconds : 0.0);
-    fmt::print("sim ratio: {:.2f}x the single-thread rate on {} threads\n", single > 0 ? throughput / single : 0.0,
-               cores);
+    fmt::print("sim ratio: {:.2f}x the single-thread rate on {} threads (they ran on {:.1f} cores on average: "
+               "CPU-s over wall-s)\n", single > 0 ? throughput / single : 0.0, cores,
+               b.wallSeconds > 0 ? b.cpuSeconds / b.wallSeconds : 0.0);
+    return 0;
+}
+
+std::string Speed(const sim::BatchResult& b) {
+    const int64_t played = b.kicks - b.resumedKicks;
+    return fmt::format("{} kicks on {} rank(s) x {} threads in {:.1f} s ({:.1f} CPU-s): {:.1f} kicks per CPU-second, "
+                       "{:.1f} kicks per second{}\n", played, b.stats.ranks, b.stats.threads, b.stats.wallSeconds,
+                       b.stats.cpuSeconds, b.stats.cpuSeconds > 0 ? double(played) / b.stats.cpuSeconds : 0.0,
+                       b.stats.wallSeconds > 0 ? double(played) / b.stats.wallSeconds : 0.0,
+                       b.resumedKicks > 0 ? fmt::format(" ({} more from the checkpoint)", b.resumedKicks) : "");
+}
+
+std::string Joined(int argc, char** argv) {
+    std::string s;
+    for (int i = 1; i < argc; ++i) s += (i > 1 ? " " : "") + std::string(argv[i]);
+    return s;
+}
+
+int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, int threads) {
+    std::string error;
+    if (opt.bench) return Bench(opt, threads);
+
+    // Read the inputs first: a bad file stops before anything is played or overwritten.
+    std::vector<sim::Variant> variants;
+    if (!opt.sweepPath.empty() && !sim::LoadSweep(opt.sweepPath, opt.kicks, variants, error)) {
+        std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+        return 2;
+    }
+    sim::FitTarget target;
+    if (!opt.fitPath.empty() && !sim::LoadFitTarget(opt.fitPath, target, error)) {
+        std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+        return 2;
+    }
+    std::unique_ptr<sim::Checkpoint> checkpoint;
+    if (!opt.resumePath.empty()) {
+        checkpoint = sim::Checkpoint::Resume(opt.resumePath, error);
+        if (!checkpoint) {
+            std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+            return 2;
+        }
+        if (checkpoint->about() != Joined(argc, argv))
+            std::fprintf(stderr, "freekick-sim: resuming %zu items of a run made with: %s\n", checkpoint->size(),
+                         checkpoint->about().c_str());
+    } else {
+        checkpoint = sim::Checkpoint::Create(opt.checkpointPath.empty() ? "freekick-sim.checkpoint" : opt.checkpointPath,
+                                             Joined(argc, argv), error);
+        if (!checkpoint) {
+            std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const bool bar = opt.progress && isatty(fileno(stderr));
+    std::function<void(int64_t, int64_t)> progress;
+    if (bar) progress = DrawProgress;
+
+    std::string table, csv, svg, json;
+    if (!opt.fitPath.empty()) {
+        const sim::FitResult fit = sim::RunFit(target, opt.seed, exec, checkpoint.get(), progress);
+        if (bar) std::fputs("\n", stderr);
+        table = sim::FormatFitReport(target, fit);
+        csv = sim::FormatFitCsv(target, fit);
+        svg = sim::FormatFitSvg(target, fit);
+        json = sim::FormatFitJson(target, fit);
+        table += fmt::format("{} kicks in {} rounds in {:.1f} s ({:.1f} CPU-s)\n", fit.kicks, fit.rounds.size(),
+                             fit.wallSeconds, fit.cpuSeconds);
+    } else if (!variants.empty()) {
+        const sim::BatchResult r = sim::PlayBatch(sim::JobsOf(variants), opt.seed, exec, checkpoint.get(), progress);
+        if (bar) std::fputs("\n", stderr);
+        table = sim::FormatSweepTable(variants, r) + Speed(r);
+        csv = sim::FormatSweepCsv(variants, r);
+        svg = sim::FormatSweepSvg(variants, r);
+    } else {
+        sim::Job job;
+        job.name = "game";
+        job.tables = sim::GameTables();
+        for (int c = 0; c < sim::kCells; ++c) job.kicks[size_t(c)] = sim::KicksInCell(opt.kicks, c);
+        const sim::BatchResult b = sim::PlayBatch({job}, opt.seed, exec, checkpoint.get(), progress);
+        if (bar) std::fputs("\n", stderr);
+        sim::RunResult r;
+        r.cells = b.cells[0];
+        table = sim::FormatTable(r) + Speed(b);
+        csv = sim::FormatCsv(r);
+        svg = sim::FormatSvg(r);
+    }
+    fmt::print("{}", table);
+    if (!sim::WriteFile(opt.csvPath, csv, error) || !sim::WriteFile(opt.svgPath, svg, error) ||
+        (!json.empty() && !sim::WriteFile(opt.jsonPath, json, error))) {
+        std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+        return 1;
+    }
+    fmt::print("wrote {}, {}{}\n", opt.csvPath, opt.svgPath, json.empty() ? "" : " and " + opt.jsonPath);
     return 0;
 }
 
@@ -49,36 +152,31 @@ int Bench(const sim::Options& opt, int cores) {
 int main(int argc, char** argv) {
     sim::Options opt;
     std::string error;
-    if (!sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
-        std::fprintf(stderr, "freekick-sim: %s\n%s", error.c_str(), sim::Usage());
+    const bool parsed = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error);
+    // Under mpirun every rank starts here; only rank 0 speaks and writes.
+    sim::MpiSession mpi(argc, argv);
+    if (!parsed) {
+        if (mpi.rank() == 0) std::fprintf(stderr, "freekick-sim: %s\n%s", error.c_str(), sim::Usage());
         return 2;
     }
     if (opt.help) {
-        std::fputs(sim::Usage(), stdout);
+        if (mpi.rank() == 0) std::fputs(sim::Usage(), stdout);
         return 0;
     }
-    const int cores = opt.threads > 0 ? opt.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = opt.threadsGiven ? opt.threads : std::max(1, cores / std::max(1, mpi.ranksOnThisMachine()));
+    // mpirun binds a rank to one core unless told otherwise: threads would then share it.
+    cpu_set_t set;
+    if (mpi.active() && sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) < threads)
+        std::fprintf(stderr, "freekick-sim: rank %d may use %d core(s) but plays on %d threads; "
+                     "start it with mpirun --bind-to none\n", mpi.rank(), CPU_COUNT(&set), threads);
     try {
-        if (opt.bench) return Bench(opt, cores);
-        sim::RunConfig cfg;
-        cfg.kicks = opt.kicks;
-        cfg.seed = opt.seed;
-        cfg.threads = cores;
-        const bool bar = opt.progress && isatty(fileno(stderr));
-        if (bar) cfg.progress = DrawProgress;
-        const sim::RunResult r = sim::Run(cfg);
-        if (bar) std::fputs("\n", stderr);
-        fmt::print("{}", sim::FormatTable(r));
-        fmt::print("{}", sim::FormatSpeed(r));
-        if (!sim::WriteFile(opt.csvPath, sim::FormatCsv(r), error) ||
-            !sim::WriteFile(opt.svgPath, sim::FormatSvg(r), error)) {
-            std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
-            return 1;
-        }
-        fmt::print("wrote {} and {}\n", opt.csvPath, opt.svgPath);
+        if (mpi.rank() > 0) return sim::RunMpiWorker(mpi, threads);
+        std::unique_ptr<sim::Executor> exec =
+            mpi.size() > 1 ? sim::MakeMpiExecutor(mpi, threads) : sim::MakeLocalExecutor(threads);
+        return Main(argc, argv, opt, *exec, threads);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "freekick-sim: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

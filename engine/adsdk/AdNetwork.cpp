@@ -273,6 +273,7 @@ NetworkCore::Outcome NetworkCore::Draw(const std::string& unit) {
 }
 
 void NetworkCore::Start() {
+    if (config.onEventLoop) return; // no worker: Pump raises the due events itself
     std::lock_guard<std::mutex> lock(m_);
     if (worker_.joinable() || stop_) return;
     worker_ = std::thread([this] { WorkerLoop(); });
@@ -295,16 +296,35 @@ void NetworkCore::Schedule(double due, std::function<void()> raise) {
     timeline_.emplace(std::make_pair(due, ++seq_), std::move(raise));
 }
 
+extern thread_local std::shared_ptr<MainThreadExecutor> t_workerExecutor;
+
 void NetworkCore::Pump(double now) {
     std::unique_lock<std::mutex> lock(m_);
+    if (config.onEventLoop) {
+        // On the event loop (a browser page), inside the frame: the same events in the same
+        // order as the worker raises them, and the handlers' work still goes through the
+        // main-thread executor, drained later in the frame as with the worker.
+        if (stop_ || raisingInline_) return; // a handler that pumps again waits for the next frame
+        raisingInline_ = true;
+        t_workerExecutor = executor;
+        while (!stop_ && !timeline_.empty() && timeline_.begin()->first.first <= now) {
+            auto node = timeline_.extract(timeline_.begin());
+            lock.unlock();
+            node.mapped()();
+            ++eventsRaised;
+            node = {};
+            lock.lock();
+        }
+        t_workerExecutor.reset();
+        raisingInline_ = false;
+        return;
+    }
     if (stop_ || !worker_.joinable() || timeline_.empty() || timeline_.begin()->first.first > now) return;
     target_ = now;
     const uint64_t ticket = ++requested_;
     cv_.notify_all();
     cv_.wait(lock, [&] { return done_ >= ticket || stop_; });
 }
-
-extern thread_local std::shared_ptr<MainThreadExecutor> t_workerExecutor;
 
 void NetworkCore::WorkerLoop() {
     t_workerExecutor = executor;

@@ -53,6 +53,14 @@ struct AdNetworkConfig {
     /// The adapter readiness map reported at initialisation, in this order.
     std::vector<std::pair<std::string, AdapterStatus>> adapters = DefaultAdapters();
     std::string offlineErrorText = "Network Error: the device is offline.";
+    /// Events raised within the frame on the main thread's event loop instead of on a
+    /// worker thread: the same events in the same order, their handlers' work still queued
+    /// to the main-thread executor.  A browser page has no threads, so it runs this way.
+#ifdef __EMSCRIPTEN__
+    bool onEventLoop = true;
+#else
+    bool onEventLoop = false;
+#endif
 
     static std::vector<std::pair<std::string, AdapterStatus>> DefaultAdapters();
     const UnitBehaviour& For(const std::string& unit) const;

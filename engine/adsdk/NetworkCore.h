@@ -83,6 +83,7 @@ private:
     double target_ = 0;
     uint64_t requested_ = 0, done_ = 0;
     bool stop_ = false;
+    bool raisingInline_ = false; // Pump is raising events on the event loop
     std::thread worker_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ClipCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -38,14 +39,13 @@ std::shared_ptr<AudioClip> AudioSystem::Clip(const std::string& resourcePath) {
     if (missing_.count(resourcePath)) return nullptr;
     const std::string file = AudioResourceRoot() + "/" + resourcePath + ".wav";
     std::string error;
-    auto clip = AudioClip::ReadFile(file, &error);
+    auto clip = SharedClipFromFile(file, resourcePath, &error);  // read once per process
     if (!clip) {
         // One line per missing path; the source stays silent.
         Logf("Audio: cannot load clip \"{}\" from {}: {}", resourcePath, file, error);
         missing_.insert(resourcePath);
         return nullptr;
     }
-    clip->path = resourcePath;
     clips_[resourcePath] = clip;
     return clip;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Private to engine/physics: the Bullet objects behind colliders and bodies.
-// Nothing outside this folder includes this header (or Bullet).
+// Nothing outside this folder includes this header (or Bullet), but the benchmark
+// that times Bullet's own step on the game's world.
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"

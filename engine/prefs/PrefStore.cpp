@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace eng {
 
@@ -396,6 +399,10 @@ bool PrefStore::Flush() {
         return false;
     }
     if (kept) sqlite3_busy_timeout(db_, kWriteWaitMs);
+#ifdef __EMSCRIPTEN__
+    // In a browser the file lives in memory until the page copies its folder to IndexedDB.
+    if (kept) EM_ASM({ if (Module.fkPersist) Module.fkPersist(); });
+#endif
     if (kept && writeTroubleLogged_) Logf("prefs: the {} kept change(s) reached {}", kept, path_);
     writeTroubleLogged_ = false;
     return true;

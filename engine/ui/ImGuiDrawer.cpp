@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace eng::ui {
 
@@ -51,6 +53,39 @@ std::string StripTags(const std::string& s) {
     return out;
 }
 
+// What the overlay's drawing looks like: its vertices, indices and draw commands, hashed
+// eight bytes at a time.  Equal signatures draw the same pixels.
+uint64_t Signature(const ImDrawData& data) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, b + i, 8);
+            h = (h ^ v) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        for (; i < n; ++i) h = (h ^ b[i]) * 0x100000001B3ull;
+    };
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList* dl = data.CmdLists[l];
+        mix(dl->VtxBuffer.Data, size_t(dl->VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(dl->IdxBuffer.Data, size_t(dl->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& c : dl->CmdBuffer) {
+            mix(&c.ClipRect, sizeof c.ClipRect);
+            const ImTextureID tex = c.GetTexID();
+            mix(&tex, sizeof tex);
+            mix(&c.VtxOffset, sizeof c.VtxOffset);
+            mix(&c.IdxOffset, sizeof c.IdxOffset);
+            mix(&c.ElemCount, sizeof c.ElemCount);
+        }
+    }
+    mix(&data.DisplaySize, sizeof data.DisplaySize);
+    mix(&data.FramebufferScale, sizeof data.FramebufferScale);
+    return h;
+}
+
 } // namespace
 
 struct ImGuiDrawer::Impl {
@@ -59,7 +94,6 @@ struct ImGuiDrawer::Impl {
     bool backend = false;
     float screenH = 0;
     bool built = false;                  // this frame's drawing is laid out
-    std::vector<gl::ScreenRect> rects;   // where it lies
     std::map<std::string, std::shared_ptr<Texture>> sprites;
 
     ImTextureID Sprite(const std::string& path) {
@@ -124,22 +158,8 @@ struct DrawCtx {
     float H;
     ImGuiDrawer::Impl* impl;
     int count = 0;
-    std::vector<gl::ScreenRect>* rects = nullptr; // where each widget's vertices lie, bottom-left origin
     std::vector<ImGuiDrawer::DrawnItem>* items = nullptr; // what was drawn, for layout checks
 
-    // The bounds of the vertices added since `from`, one or two pixels wider for coverage.
-    void NoteSince(int from) const {
-        if (!rects || from >= dl->VtxBuffer.Size) return;
-        ImVec2 mn(FLT_MAX, FLT_MAX), mx(-FLT_MAX, -FLT_MAX);
-        for (int i = from; i < dl->VtxBuffer.Size; ++i) {
-            const ImVec2 p = dl->VtxBuffer[i].pos;
-            mn = ImVec2(std::min(mn.x, p.x), std::min(mn.y, p.y));
-            mx = ImVec2(std::max(mx.x, p.x), std::max(mx.y, p.y));
-        }
-        const int x0 = int(std::floor(mn.x)) - 2, x1 = int(std::ceil(mx.x)) + 2;
-        const int y0 = int(std::floor(H - mx.y)) - 2, y1 = int(std::ceil(H - mn.y)) + 2;
-        rects->push_back({x0, y0, x1 - x0, y1 - y0});
-    }
     ImVec2 Min(const Rect& r) const { return ImVec2(r.x, H - (r.y + r.h)); }
     ImVec2 Max(const Rect& r) const { return ImVec2(r.x + r.w, H - r.y); }
 };
@@ -188,7 +208,6 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
     if (!o.activeInHierarchy() || o.destroyPending()) return;
     auto* w = o.GetComponent<Widget>();
     bool clipped = false;
-    const int firstVertex = d.dl->VtxBuffer.Size;
     if (w && w->isActiveAndEnabled()) {
         const Rect r = w->screenRect();
         const ImVec2 mn = d.Min(r), mx = d.Max(r);
@@ -236,7 +255,6 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
             DrawText(d, *txt, r, scale);
             ++d.count;
         }
-        d.NoteSince(firstVertex);
         if (dynamic_cast<ScrollView*>(sel)) {
             d.dl->PushClipRect(mn, mx, true);
             clipped = true;
@@ -258,6 +276,7 @@ void ImGuiDrawer::BeforeRender() {
     ImGuiIO& io = ImGui::GetIO();
     const float W = float(Screen::width()), H = float(Screen::height());
     io.DisplaySize = ImVec2(W, H);
+    auto* renderer = w.system<gl::GLRenderer>();
     io.DeltaTime = std::max(1e-4f, w.time().unscaledDeltaTime);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -269,16 +288,14 @@ void ImGuiDrawer::BeforeRender() {
                 canvases.push_back(c);
     // Nested canvases draw with their parents; roots by sort order, stable in creation order.
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    I.rects.clear();
     DrawCtx d{ImGui::GetBackgroundDrawList(), I.font, H, &I};
-    d.rects = &I.rects;
     items_.clear();
     if (record_) d.items = &items_;
     for (Canvas* c : canvases) DrawObject(d, c->object(), c->scale());
     drawn_ = d.count;
     ImGui::Render();
     I.built = true;
-    if (auto* renderer = w.system<gl::GLRenderer>()) renderer->SetOverlayRects(I.rects);
+    if (renderer) renderer->SetOverlaySignature(Signature(*ImGui::GetDrawData()));
 }
 
 void ImGuiDrawer::Render() {
@@ -286,7 +303,35 @@ void ImGuiDrawer::Render() {
     if (!I.ctx || !I.backend || !I.built) return;
     ImGui::SetCurrentContext(I.ctx);
     ImGuiIO& io = ImGui::GetIO();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // A frame the renderer left as it was (nothing changed, the overlay neither) is not drawn over.
+    auto* renderer = World::current().system<gl::GLRenderer>();
+    if (renderer && !renderer->frameDrawn()) return;
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!renderer || renderer->redrawnParts().empty() || !data) {
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    } else {
+        // Only parts of the kept frame were drawn again: the overlay goes over those only
+        // (elsewhere it is there already), each draw clipped to the part as well.
+        std::vector<ImVec4> clips;
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (const ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) clips.push_back(c.ClipRect);
+        const float H = data->DisplaySize.y;
+        for (const auto& p : renderer->redrawnParts()) {
+            const ImVec4 part(float(p[0]), H - float(p[1] + p[3]), float(p[0] + p[2]), H - float(p[1]));
+            size_t k = 0;
+            for (int l = 0; l < data->CmdListsCount; ++l)
+                for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) {
+                    const ImVec4& o = clips[k++];
+                    c.ClipRect = ImVec4(std::max(o.x, part.x), std::max(o.y, part.y), std::min(o.z, part.z), std::min(o.w, part.w));
+                    if (c.ClipRect.z < c.ClipRect.x) c.ClipRect.z = c.ClipRect.x; // nothing of it in the part
+                    if (c.ClipRect.w < c.ClipRect.y) c.ClipRect.w = c.ClipRect.y;
+                }
+            ImGui_ImplOpenGL3_RenderDrawData(data);
+        }
+        size_t k = 0;
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) c.ClipRect = clips[k++];
+    }
     // The font atlas lives on the GPU from the first frame on; its CPU copies can go.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
 }

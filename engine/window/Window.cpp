@@ -33,9 +33,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Frames are drawn off-screen and copied in: the window's own buffer needs colour only.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Frames are drawn straight into the window's buffer: depth, and stencil for the shadows.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!sw) {
@@ -51,8 +51,11 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     w->context_ = ctx;
     SDL_GL_MakeCurrent(sw, ctx);
     SDL_GL_SetSwapInterval(0); // the front caps the frame rate itself (vsync fails under Xvfb)
-    w->width_ = width;
-    w->height_ = height;
+    w->width_ = w->openedW_ = width;
+    w->height_ = w->openedH_ = height;
+    // The offscreen driver draws into a buffer made once: resizing the window leaves it be.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->fixedBuffer_ = driver && std::string(driver) == "offscreen";
     return w;
 }
 

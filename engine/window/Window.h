@@ -43,6 +43,10 @@ public:
     void Resize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
+    /// The size of the buffer GL draws into: the window's, except on a surface that keeps
+    /// the size it was opened with (SDL's offscreen driver).
+    int bufferWidth() const { return fixedBuffer_ ? openedW_ : width_; }
+    int bufferHeight() const { return fixedBuffer_ ? openedH_ : height_; }
     /// Shows the frame drawn since the last swap.
     void Swap();
     /// Seconds since an arbitrary start, high resolution.
@@ -58,6 +62,8 @@ private:
     void* window_ = nullptr;  // SDL_Window*
     void* context_ = nullptr; // SDL_GLContext
     int width_ = 0, height_ = 0;
+    int openedW_ = 0, openedH_ = 0;
+    bool fixedBuffer_ = false;
     bool minimized_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 using namespace eng;
 using namespace eng::adsdk;
@@ -137,6 +138,48 @@ TEST(AdNetwork, SameSeedGivesTheSameOutcomes) {
     EXPECT_NE(a, outcomes(8));
     EXPECT_NE(a.find('L'), std::string::npos);
     EXPECT_NE(a.find('F'), std::string::npos);
+}
+
+// A browser page has no threads: there the network raises its events on the event loop,
+// inside the frame.  The same requests must give the same events in the same order, with
+// the handlers' work still waiting for the executor's drain.
+TEST(AdNetwork, OnTheEventLoopTheSameEventsComeInTheSameOrder) {
+    auto events = [](bool onEventLoop) {
+        AdNetworkConfig c;
+        c.defaults.fillRate = 0.5;
+        c.defaults.latencyMin = 0.05;
+        c.defaults.latencyMax = 0.6;
+        c.onEventLoop = onEventLoop;
+        Net n(c, 11);
+        const auto mainId = std::this_thread::get_id();
+        std::string log;
+        int raisedOnMain = 0;
+        std::vector<std::unique_ptr<InterstitialAd>> ads;
+        for (int i = 0; i < 30; ++i) {
+            auto ad = std::make_unique<InterstitialAd>("u" + std::to_string(i % 7));
+            auto note = [&, i](const char* what) {
+                raisedOnMain += std::this_thread::get_id() == mainId;
+                MobileAds::Executor().ExecuteInUpdate([&log, i, what] { log += what + std::to_string(i) + " "; });
+            };
+            ad->OnAdLoaded.Add([note] { note("L"); });
+            ad->OnAdFailedToLoad.Add([note](const AdError&) { note("F"); });
+            ad->LoadAd();
+            ads.push_back(std::move(ad));
+        }
+        n.Run(0.3);
+        const std::string early = log;
+        // Reloads while others are in flight, and a second round.
+        for (int i = 0; i < 30; i += 3) ads[i]->LoadAd();
+        n.Run(1.0);
+        return std::make_tuple(early, log, raisedOnMain);
+    };
+    const auto [threadEarly, threadLog, threadOnMain] = events(false);
+    const auto [loopEarly, loopLog, loopOnMain] = events(true);
+    EXPECT_EQ(threadOnMain, 0) << "with a worker, events are raised off the main thread";
+    EXPECT_GT(loopOnMain, 30) << "on the event loop, every event is raised on the main thread";
+    EXPECT_FALSE(loopEarly.empty());
+    EXPECT_EQ(loopEarly, threadEarly);
+    EXPECT_EQ(loopLog, threadLog);
 }
 
 TEST(AdNetwork, RewardedAdPaysWhenWatchedToTheEndAndNotWhenClosedEarly) {

@@ -12,6 +12,7 @@
 #include "engine/ui/Build.h"
 #include "engine/ui/Graphic.h"
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace {
@@ -161,49 +162,116 @@ TEST(SceneRender, NoCameraClearsAndWidgetsStillDraw) {
     EXPECT_LT(c.x + c.y + c.z, 90);
 }
 
-// While the view and most of the set stand still, the renderer draws again only where
-// something changes.  Every such frame must match the same frame drawn whole: a box
-// moving behind the net and through the goal frame with its shadow, a changing label,
-// and a label that goes away.
-TEST(SceneRender, RedrawingOnlyWhatChangesLooksLikeDrawingWhole) {
+// Sampling one texture level over a backdrop, and over the near band of a pitch seen at
+// a grazing angle, must give the frame GL's per-pixel level choice gives: from the ball's
+// spot and from low beside the goal, where the bands and levels differ.
+TEST(SceneRender, PlainSamplingLooksLikePerPixelLevels) {
     rendertest::GLWorld g;
     const int W = 270, H = 480;
     if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
     eng::World& w = *g.world;
-    BuildFootballSet(w);
-    auto* mover = Put(w, "Mover", eng::Mesh::Box({0.6f, 0.6f, 0.6f}), {-6, 0.5f, 2.6f}, "Diffuse", {0.9f, 0.2f, 0.2f, 1});
-    eng::SceneObject* canvas = eng::ui::MakeCanvas(w, "Canvas", {540, 960});
-    eng::ui::Text* counter = eng::ui::MakeText(canvas, "Counter", "0", eng::ui::Box{{0.2f, 0.9f}, {0, 0}, {300, 80}}, 60);
-    eng::ui::Text* note = eng::ui::MakeText(canvas, "Note", "kick", eng::ui::Box{{0.7f, 0.3f}, {0, 0}, {300, 80}}, 50);
-
-    int partial = 0, compared = 0;
-    for (int f = 0; f < 48; ++f) {
-        // Still for a while, then across the goal behind the net, then out in front of it.
-        if (f >= 8) mover->transform().SetPosition({-6 + (f - 8) * 0.3f, 0.5f, f < 30 ? 2.6f : -1.f});
-        counter->text = std::to_string(f / 3);
-        if (f == 36) note->object().SetActive(false);
+    Set s = BuildFootballSet(w);
+    for (Vec3 eye : {Vec3(0, 2.2f, -24), Vec3(-9, 0.6f, -6)}) {
+        s.cam->transform().SetPosition(eye);
+        s.cam->transform().LookAt({0, 1.0f, 4});
+        g.gl->SetPlainSampling(true);
         w.Frame(1 / 60.f);
-        if (g.gl->stats().partialRects == 0) continue;
-        ++partial;
-        if (f % 3) continue;
-        const std::vector<uint8_t> drawnInParts = eng::gl::ReadPixels(0, 0, W, H);
-        g.gl->SetStillCopy(false);
-        w.Frame(0); // the same frame, drawn whole
-        const std::vector<uint8_t> whole = eng::gl::ReadPixels(0, 0, W, H);
-        g.gl->SetStillCopy(true);
-        ASSERT_EQ(drawnInParts.size(), whole.size());
+        const std::vector<uint8_t> plain = eng::gl::ReadPixels(0, 0, W, H);
+        g.gl->SetPlainSampling(false);
+        w.Frame(0);
+        const std::vector<uint8_t> perPixel = eng::gl::ReadPixels(0, 0, W, H);
+        ASSERT_EQ(plain.size(), perPixel.size());
         size_t differ = 0;
-        for (size_t i = 0; i < whole.size(); ++i)
-            if (std::abs(int(drawnInParts[i]) - int(whole[i])) > 2) ++differ;
-        EXPECT_EQ(differ, 0u) << "frame " << f;
-        if (differ) {
-            std::string err;
-            eng::gl::SaveScreenshot(rendertest::OutputDir() + "/partial_mismatch.png", W, H, err);
-        }
-        ++compared;
+        for (size_t i = 0; i < plain.size(); ++i)
+            if (std::abs(int(plain[i]) - int(perPixel[i])) > 3) ++differ;
+        EXPECT_LT(differ, plain.size() / 200) << "from " << eye.x << "," << eye.y << "," << eye.z;
     }
-    EXPECT_GT(partial, 15);
-    EXPECT_GT(compared, 4);
+}
+
+// At rest the frame is kept and only the parts where something changed are drawn again.
+// Every frame must look as the same frame drawn whole into the kept frame: a box moving
+// behind the net and through the goal frame with its shadow, a label that changes, one
+// that goes away.
+TEST(SceneRender, RedrawingOnlyWhatChangedAtRestLooksLikeDrawingWhole) {
+    const int W = 270, H = 480;
+    auto run = [&](bool inParts, int* parts) {
+        std::vector<std::vector<uint8_t>> frames;
+        rendertest::GLWorld g;
+        if (!g.Open(W, H)) return frames;
+        eng::World& w = *g.world;
+        BuildFootballSet(w);
+        auto* mover = Put(w, "Mover", eng::Mesh::Box({0.6f, 0.6f, 0.6f}), {-6, 0.5f, 2.6f}, "Diffuse", {0.9f, 0.2f, 0.2f, 1});
+        eng::SceneObject* canvas = eng::ui::MakeCanvas(w, "Canvas", {540, 960});
+        eng::ui::Text* counter = eng::ui::MakeText(canvas, "Counter", "0", eng::ui::Box{{0.2f, 0.9f}, {0, 0}, {300, 80}}, 60);
+        eng::ui::Text* note = eng::ui::MakeText(canvas, "Note", "kick", eng::ui::Box{{0.7f, 0.3f}, {0, 0}, {300, 80}}, 50);
+        g.gl->SetSkipUnchanged(true);
+        g.gl->SetRestRedraw(true, !inParts);
+        for (int f = 0; f < 48; ++f) {
+            // Still for a while, then across the goal behind the net, then out in front of it.
+            if (f >= 12) mover->transform().SetPosition({-6 + (f - 12) * 0.3f, 0.5f, f < 30 ? 2.6f : -1.f});
+            counter->text = std::to_string(f / 6);
+            if (f == 36) note->object().SetActive(false);
+            w.Frame(1 / 60.f);
+            if (parts && !g.gl->redrawnParts().empty()) ++*parts;
+            if (g.gl->frameDrawn()) frames.push_back(eng::gl::ReadPixels(0, 0, W, H));
+            else frames.push_back(frames.empty() ? std::vector<uint8_t>{} : frames.back());
+        }
+        return frames;
+    };
+    int parts = 0;
+    const auto atRest = run(true, &parts);
+    if (atRest.empty()) GTEST_SKIP() << "no GL window here";
+    const auto whole = run(false, nullptr);  // the kept frame drawn whole every time
+    ASSERT_EQ(atRest.size(), whole.size());
+    EXPECT_GT(parts, 20) << "the parts that changed are drawn again at rest";
+    for (size_t f = 0; f < whole.size(); ++f) {
+        ASSERT_EQ(atRest[f].size(), whole[f].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < whole[f].size(); ++i)
+            if (std::abs(int(atRest[f][i]) - int(whole[f][i])) > 2) ++differ;
+        EXPECT_EQ(differ, 0u) << "frame " << f;
+    }
+}
+
+// With skipping on, a frame that would look as the last one drawn is not drawn (the
+// front then does not swap), and any change to what is seen draws it again, whole.
+TEST(SceneRender, AFrameIsDrawnOnlyWhenSomethingSeenChanged) {
+    rendertest::GLWorld g;
+    const int W = 270, H = 480;
+    if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
+    eng::World& w = *g.world;
+    Set s = BuildFootballSet(w);
+    auto* box = Put(w, "Box", eng::Mesh::Box({0.6f, 0.6f, 0.6f}), {-2, 0.5f, -3}, "Diffuse", {0.9f, 0.2f, 0.2f, 1});
+    eng::SceneObject* canvas = eng::ui::MakeCanvas(w, "Canvas", {540, 960});
+    eng::ui::Text* label = eng::ui::MakeText(canvas, "Label", "0", eng::ui::Box{{0.2f, 0.9f}, {0, 0}, {300, 80}}, 60);
+    g.gl->SetSkipUnchanged(true);
+    w.Frame(1 / 60.f);
+    ASSERT_TRUE(g.gl->frameDrawn());
+    const std::vector<uint8_t> first = eng::gl::ReadPixels(0, 0, W, H);
+    w.Frame(1 / 60.f);
+    EXPECT_FALSE(g.gl->frameDrawn()) << "nothing changed";
+    EXPECT_EQ(eng::gl::ReadPixels(0, 0, W, H), first) << "a skipped frame leaves the last one as it was";
+
+    struct Change { const char* what; std::function<void()> apply; };
+    const Change changes[] = {
+        {"a mesh moves", [&] { box->transform().SetPosition({-1.5f, 0.5f, -3}); }},
+        {"a colour changes", [&] { box->sharedMaterials[0]->SetColor({0.2f, 0.9f, 0.2f, 1}); }},
+        {"a mesh is hidden", [&] { box->object().SetActive(false); }},
+        {"the camera turns", [&] { s.cam->transform().LookAt({0.5f, 1.0f, 0}); }},
+        {"a label changes", [&] { label->text = "1"; }},
+        {"a label goes", [&] { label->object().SetActive(false); }},
+        {"the background changes", [&] { s.cam->backgroundColor = {0.5f, 0.6f, 0.9f, 1}; }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        w.Frame(1 / 60.f);
+        EXPECT_TRUE(g.gl->frameDrawn()) << c.what;
+        w.Frame(1 / 60.f);
+        EXPECT_FALSE(g.gl->frameDrawn()) << "after " << c.what << ", nothing more changed";
+    }
+    g.gl->SetSkipUnchanged(false);
+    w.Frame(1 / 60.f);
+    EXPECT_TRUE(g.gl->frameDrawn()) << "without skipping every frame is drawn";
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The balancing simulator: the same figures whatever the thread count, kicks that
 // really play out in the match (wall, keeper level, random spots), the report's
 // arithmetic and files, and the command line.
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "match/GoalKeeper.h"
 #include "match/GoalKeeperHorizontalFly.h"
 #include "match/GoalKeeperLevel.h"
 #include "match/ShootAI.h"
@@ -97,6 +100,56 @@ TEST(Simulator, AKickDependsOnlyOnItsSeedInAFreshWorld) {
     EXPECT_EQ(spotA, spotB);
 }
 
+TEST(Simulator, AnItemPlaysAlikeInANewWorldAndInOneThatPlayedOthersBefore) {
+    // A thread keeps its world from item to item; an item's kicks must not depend on
+    // what that world played before (other cells, other tables).
+    sim::Tables odd = sim::GameTables();
+    std::string error;
+    ASSERT_TRUE(sim::SetNamed(odd, "keeper.all.flyDistance", 3.0, error)) << error;
+    ASSERT_TRUE(sim::SetNamed(odd, "shooter.all.yMid_Max", 3.5, error)) << error;
+    struct Case {
+        const sim::Tables* tables;
+        int cell;
+        int64_t first;
+    };
+    const Case cases[] = {{&sim::GameTables(), sim::CellIndex({12, 1, true}), 0},
+                          {&odd, sim::CellIndex({3, 0, false}), 16},
+                          {&sim::GameTables(), sim::CellIndex({7, 3, false}), 32}};
+    std::unique_ptr<sim::KickRunner> reused;
+    for (const Case& c : cases) {
+        sim::Tally a;
+        eng::Vec3 ballA;
+        {
+            std::unique_ptr<sim::KickRunner> fresh;  // gone before the reused world plays again
+            a = sim::PlayItem(fresh, 5, *c.tables, c.cell, c.first, 3);
+            ballA = Shoot::share->transform().position();
+        }
+        const sim::Tally b = sim::PlayItem(reused, 5, *c.tables, c.cell, c.first, 3);
+        EXPECT_EQ(a, b) << "cell " << c.cell;
+        // The ball ended in the same place to the last bit.
+        EXPECT_EQ(ballA, Shoot::share->transform().position()) << "cell " << c.cell;
+    }
+}
+
+TEST(Simulator, AVariantsTablesReachTheKick) {
+    sim::Tables t = sim::GameTables();
+    std::string error;
+    ASSERT_TRUE(sim::SetNamed(t, "keeper.5.flyDistance", 2.75, error));
+    ASSERT_TRUE(sim::SetNamed(t, "keeper.5.delayFactor", 0.5, error));
+    ASSERT_TRUE(sim::SetNamed(t, "keeper.5.moveSpeed", 4, error));
+    ASSERT_TRUE(sim::SetNamed(t, "shooter.2.yMid_Max", 3.9, error));
+    sim::KickRunner runner(1, &t);
+    runner.Kick({5, 1, false}, 11);
+    EXPECT_FLOAT_EQ(GoalKeeperHorizontalFly::share->_deltaDistance, 2.75f);
+    EXPECT_FLOAT_EQ(GoalKeeper::share->_delayFactor, 0.5f);
+    EXPECT_FLOAT_EQ(GoalKeeperLevel::share->_levels[5]._moveSpeed, 4.0f);
+    EXPECT_FLOAT_EQ(ShootAI::shareAI->dataShootAI[2]._yMid_Max, 3.9f);
+    // Other levels keep the game's values.
+    runner.Kick({4, 1, false}, 12);
+    EXPECT_FLOAT_EQ(GoalKeeperHorizontalFly::share->_deltaDistance, 1.3f);
+    EXPECT_FLOAT_EQ(GoalKeeper::share->_delayFactor, 1.0f);
+}
+
 TEST(Simulator, CellsAndKickSplit) {
     for (int i = 0; i < sim::kCells; ++i) EXPECT_EQ(sim::CellIndex(sim::CellAt(i)), i);
     EXPECT_EQ(sim::CellAt(sim::kCells - 1).keeper, sim::kKeeperLevels - 1);
@@ -181,7 +234,8 @@ TEST(Options, GoodAndBadFlags) {
 
     const std::vector<std::vector<std::string>> bad = {
         {"--kicks"}, {"--kicks", "0"}, {"--kicks", "12x"}, {"--kicks", "-5"}, {"--seed", "abc"},
-        {"--threads", "0"}, {"--threads", "99999"}, {"--csv", ""}, {"--svg"}, {"--frobnicate"}};
+        {"--threads", "0"}, {"--threads", "99999"}, {"--csv", ""}, {"--svg"}, {"--frobnicate"},
+        {"--sweep"}, {"--resume", ""}, {"--fit", "t.json", "--sweep", "s.json"}, {"--bench", "--fit", "t.json"}};
     for (const auto& args : bad) {
         sim::Options x;
         std::string err;

@@ -21,7 +21,8 @@ bool Number(const std::string& s, T lo, T hi, T& out) {
 
 const char* Usage() {
     return "usage: freekick-sim [--kicks N] [--seed S] [--threads T] [--csv FILE] [--svg FILE]\n"
-           "                    [--no-progress] [--bench] [--help]\n"
+           "                    [--sweep FILE | --fit FILE [--json FILE]] [--checkpoint FILE]\n"
+           "                    [--resume FILE] [--no-progress] [--bench] [--help]\n"
            "  Plays computer kicks in the headless match against every keeper level (0-13) and\n"
            "  every duel shooting level (0-3), with and without the wall, and prints the goal,\n"
            "  save and miss rates with 95 % intervals.\n"
@@ -30,10 +31,19 @@ const char* Usage() {
            "  --threads T   worker threads, one match world each (default: every core)\n"
            "  --csv FILE    the table as CSV (default freekick-sim.csv)\n"
            "  --svg FILE    the goal-rate chart (default freekick-sim.svg)\n"
+           "  --sweep FILE  play variants of the tuning tables (JSON, see the README) beside the\n"
+           "                game's own; --kicks is then the default per variant\n"
+           "  --fit FILE    search a keeper table for a target goal rate per keeper level (JSON)\n"
+           "  --json FILE   the fit's proposed table (default freekick-fit.json)\n"
+           "  --checkpoint FILE  finished items as they arrive (default freekick-sim.checkpoint)\n"
+           "  --resume FILE continue a stopped run from its checkpoint (give the run's own flags)\n"
            "  --no-progress no progress bar\n"
-           "  --bench       play the same kicks on one thread and on every core (--threads) and\n"
-           "                print kicks per CPU-second, kicks per second and their ratio\n"
-           "                (--kicks default 896 here)\n";
+           "  Under mpirun every rank plays items on its threads (default: its share of the\n"
+           "  machine's cores); rank 0 hands them out and writes the outputs.\n"
+           "  --bench       play kicks on one thread and on every core (--threads) and print kicks\n"
+           "                per CPU-second, kicks per second and their ratio (--kicks: those of\n"
+           "                the one-thread run, default 1792, a 16-kick item per combination;\n"
+           "                the run on every core plays four times as many)\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -67,13 +77,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--threads: not a thread count from 1 to 1024: '" + v + "'";
                 return false;
             }
-        } else if (a == "--csv" || a == "--svg") {
+            out.threadsGiven = true;
+        } else if (a == "--csv" || a == "--svg" || a == "--sweep" || a == "--fit" || a == "--json" ||
+                   a == "--checkpoint" || a == "--resume") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = a + ": empty file name";
                 return false;
             }
-            (a == "--csv" ? out.csvPath : out.svgPath) = v;
+            (a == "--csv" ? out.csvPath : a == "--svg" ? out.svgPath : a == "--sweep" ? out.sweepPath
+             : a == "--fit" ? out.fitPath : a == "--json" ? out.jsonPath : a == "--checkpoint" ? out.checkpointPath
+             : out.resumePath) = v;
         } else if (a == "--bench") {
             out.bench = true;
         } else if (a == "--no-progress") {
@@ -84,6 +98,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             error = a + ": unknown flag";
             return false;
         }
+    }
+    if (!out.sweepPath.empty() && !out.fitPath.empty()) {
+        error = "--fit: cannot go with --sweep";
+        return false;
+    }
+    if (out.bench && (!out.sweepPath.empty() || !out.fitPath.empty() || !out.resumePath.empty())) {
+        error = "--bench: cannot go with --sweep, --fit or --resume";
+        return false;
     }
     return true;
 }

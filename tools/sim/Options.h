@@ -16,6 +16,12 @@ struct Options {
     bool kicksGiven = false;
     bool progress = true;       ///< a progress bar when standard error is a terminal
     bool help = false;
+    std::string sweepPath;       ///< --sweep: variants of the tuning tables
+    std::string fitPath;         ///< --fit: a target goal rate per keeper level
+    std::string jsonPath = "freekick-fit.json";  ///< the fit's proposed table
+    std::string checkpointPath;  ///< where finished items go (default freekick-sim.checkpoint)
+    std::string resumePath;      ///< a checkpoint to continue from
+    bool threadsGiven = false;
 };
 
 /// Parses the arguments after the program name.  False with `error` naming the flag

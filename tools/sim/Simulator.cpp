@@ -41,12 +41,6 @@ constexpr float kMaxFrame = 0.2f;
 // still undecided after this much game time is counted as a miss (and reported).
 constexpr float kMaxKickSeconds = 15.0f;
 
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -83,16 +77,8 @@ Tally& Tally::operator+=(const Tally& o) {
 }
 
 ShootingLevel ShootingLevelAt(int level) {
-    // The duel's table, read from a duel controller's defaults so the two never drift apart.
-    static const std::vector<ShootingLevel> table = [] {
-        const SimpleMatchLogic duel;
-        std::vector<ShootingLevel> t;
-        for (size_t i = 0; i < duel._curveLevels.size() && i < duel._difficultyShootLevels.size(); ++i)
-            t.push_back({duel._curveLevels[i], duel._difficultyShootLevels[i]});
-        return t;
-    }();
-    if (level < 0 || size_t(level) >= table.size()) throw std::out_of_range("shooting level");
-    return table[size_t(level)];
+    if (level < 0 || level >= kShootingLevels) throw std::out_of_range("shooting level");
+    return GameTables().shooting[size_t(level)];
 }
 
 uint64_t Mix(std::initializer_list<uint64_t> values) {
@@ -109,11 +95,13 @@ uint64_t Mix(std::initializer_list<uint64_t> values) {
 
 struct KickRunner::State {
     std::unique_ptr<eng::World> world;
+    Tables tables;
+    bool hasTables = false;  ///< false: the scene keeps the game's own
     uint64_t finishId = 0, touchId = 0;
     bool decided = false, goal = false, touched = false;
 };
 
-KickRunner::KickRunner(uint64_t worldSeed) : s_(std::make_unique<State>()) {
+KickRunner::KickRunner(uint64_t worldSeed, const Tables* tables) : s_(std::make_unique<State>()) {
     eng::WorldConfig cfg;
     cfg.seed = worldSeed;
     cfg.headless = true;
@@ -122,6 +110,30 @@ KickRunner::KickRunner(uint64_t worldSeed) : s_(std::make_unique<State>()) {
     w.log().SetMuted(true);
     w.AddSystem(std::make_unique<eng::InputSystem>());
     RegisterScenes(w);
+    Build(tables);
+}
+
+KickRunner::~KickRunner() {
+    GoalDetermine::EventFinishShoot.Remove(s_->finishId);
+    GoalKeeper::EventBallHitGK.Remove(s_->touchId);
+    s_->world.reset();
+}
+
+void KickRunner::Restart(uint64_t worldSeed, const Tables* tables) {
+    eng::World& w = *s_->world;
+    // The clock and the random source as a new world has them; the scene load below
+    // replaces every object (nothing in this scene survives a load) and the physics world.
+    w.time() = eng::TimeState{};
+    w.random().Seed(worldSeed);
+    Build(tables);
+}
+
+void KickRunner::Build(const Tables* tables) {
+    eng::World& w = *s_->world;
+    State* st = s_.get();
+    // Listeners join after the scene's own, as in a new world.
+    GoalDetermine::EventFinishShoot.Remove(st->finishId);
+    GoalKeeper::EventBallHitGK.Remove(st->touchId);
     if (!w.LoadSceneNow(kScene)) throw std::runtime_error("freekick-sim: no scene \"Demo\"");
     // The runner places the ball and kicks itself: the demo's own turn timer stays off.
     if (DemoShootAI* demo = w.FindComponent<DemoShootAI>(true)) {
@@ -134,36 +146,89 @@ KickRunner::KickRunner(uint64_t worldSeed) : s_(std::make_unique<State>()) {
     w.Frame(kFlightFrame);
     if (!ShootAI::shareAI || !DemoShoot::share || !GoalKeeperLevel::share || !GoalKeeper::share)
         throw std::runtime_error("freekick-sim: the match scene lacks its shooter, turns or keeper");
-    State* st = s_.get();
     st->finishId = GoalDetermine::EventFinishShoot.Add(nullptr, [st](bool isGoal, Area) {
         if (st->decided) return;
         st->decided = true;
         st->goal = isGoal;
     });
     st->touchId = GoalKeeper::EventBallHitGK.Add(nullptr, [st] { st->touched = true; });
+    if (tables) {
+        // Into the components that read them; each kick's setLevel passes the keeper row on.
+        st->tables = *tables;
+        GoalKeeperLevel& level = *GoalKeeperLevel::share;
+        for (int k = 0; k < kKeeperLevels; ++k) {
+            const KeeperRow& r = tables->keeper[size_t(k)];
+            level._levels[size_t(k)] = LevelGK(r.responsive, r.flyDistance, r.moveSpeed);
+        }
+        ShootAI::shareAI->dataShootAI.clear();
+        for (const ShooterRow& r : tables->shooter)
+            ShootAI::shareAI->dataShootAI.push_back({r.distance, r.yMidMin, r.yEndMinWhenMidMin, r.yEndMaxWhenMidMin,
+                                                      r.yMidMax, r.yEndMinWhenMidMax, r.yEndMaxWhenMidMax});
+    }
+    st->hasTables = tables != nullptr;
 }
 
-KickRunner::~KickRunner() {
-    GoalDetermine::EventFinishShoot.Remove(s_->finishId);
-    GoalKeeper::EventBallHitGK.Remove(s_->touchId);
-    s_->world.reset();
+// Reads the keeper's dive windows by setting each level in turn: use it on a world
+// that plays no more kicks.
+Tables KickRunner::SceneTables() const {
+    Tables t;
+    GoalKeeperLevel& level = *GoalKeeperLevel::share;
+    GoalKeeper& keeper = *GoalKeeper::share;
+    for (int k = 0; k < kKeeperLevels; ++k) {
+        const LevelGK& l = level._levels[size_t(k)];
+        // The dive window is not in the record: setLevel writes it into the keeper.
+        level.setLevel(k);
+        t.keeper[size_t(k)] = {l._responsive, l._moveSpeed, l._flyDistance, keeper._delayFactor};
+    }
+    for (const ShootAI::DataShootAI& r : ShootAI::shareAI->dataShootAI)
+        t.shooter.push_back({r._distance, r._yMid_Min, r._yEnd_Min_When_Mid_Min, r._yEnd_Max_When_Mid_Min, r._yMid_Max,
+                             r._yEnd_Min_When_Mid_Max, r._yEnd_Max_When_Mid_Max});
+    // The duel's shooting levels, from a duel controller's defaults.
+    const SimpleMatchLogic duel;
+    for (int i = 0; i < kShootingLevels; ++i) {
+        if (size_t(i) >= duel._curveLevels.size() || size_t(i) >= duel._difficultyShootLevels.size())
+            throw std::runtime_error("freekick-sim: the duel has fewer than four shooting levels");
+        t.shooting[size_t(i)] = {duel._curveLevels[size_t(i)], duel._difficultyShootLevels[size_t(i)]};
+    }
+    return t;
+}
+
+const Tables& GameTables() {
+    static const Tables tables = [] {
+        // Read in a world of its own on a thread of its own, so no caller's world is touched.
+        Tables t;
+        std::exception_ptr error;
+        std::thread([&] {
+            try {
+                KickRunner r(1);
+                t = r.SceneTables();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }).join();
+        if (error) std::rethrow_exception(error);
+        return t;
+    }();
+    return tables;
 }
 
 Outcome KickRunner::Kick(const Cell& cell, uint64_t kickSeed) {
     eng::World& w = *s_->world;
     undecided_ = false;
-    const ShootingLevel lv = ShootingLevelAt(cell.shooting);
+    const ShootingLevel lv =
+        s_->hasTables ? s_->tables.shooting.at(size_t(cell.shooting)) : ShootingLevelAt(cell.shooting);
 
     // The turn: keeper level, wall, a new random spot (the wall lines up at the ball).
     // The seed goes in after the wall flag: putting the wall up at the old spot draws a
     // number of values that depends on that spot, and the new turn must not.
     GoalKeeperLevel::share->setLevel(cell.keeper);
+    if (s_->hasTables) GoalKeeper::share->_delayFactor = s_->tables.keeper.at(size_t(cell.keeper)).delayFactor;
     DemoShoot::share->SetIsWallKick(cell.wall);
     w.random().Seed(kickSeed);
     DemoShoot::share->Reset(true);
     for (float left = kShootAfter; left > 1e-4f; left -= kWaitFrame) w.Frame(std::min(left, kWaitFrame));
 
-    // The computer's kick with the duel's values for this shooting level.
+    // The computer's kick with this shooting level's bend and aim.
     s_->decided = s_->goal = s_->touched = false;
     ShootAI::shareAI->shoot(Direction::Both, lv.curveLevel, lv.difficulty);
     for (float t = 0; !s_->decided && t < kMaxKickSeconds; t += kFlightFrame) {
@@ -178,7 +243,62 @@ Outcome KickRunner::Kick(const Cell& cell, uint64_t kickSeed) {
     return s_->touched ? Outcome::Save : Outcome::Miss;
 }
 
-// ---- the whole run ----
+// ---- jobs and items ----
+
+int64_t Job::total() const {
+    int64_t n = 0;
+    for (int64_t k : kicks) n += k;
+    return n;
+}
+
+std::vector<int64_t> SpreadKicks(int64_t total, const std::vector<int>& cells) {
+    std::vector<int64_t> out(kCells, 0);
+    if (cells.empty() || total <= 0) return out;
+    const int64_t n = int64_t(cells.size());
+    for (int64_t i = 0; i < n; ++i) out[size_t(cells[size_t(i)])] += total / n + (i < total % n ? 1 : 0);
+    return out;
+}
+
+std::vector<int> CellsOf(Walls walls) {
+    std::vector<int> out;
+    for (int c = 0; c < kCells; ++c) {
+        const bool wall = CellAt(c).wall;
+        if (walls == Walls::Both || (walls == Walls::On) == wall) out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<Item> PlanItems(const std::vector<Job>& jobs) {
+    std::vector<Item> items;
+    for (size_t j = 0; j < jobs.size(); ++j)
+        for (int c = 0; c < kCells; ++c) {
+            const int64_t n = jobs[j].kicks[size_t(c)];
+            for (int64_t k = 0; k < n; k += kKicksPerItem)
+                items.push_back({int(j), c, k, int(std::min<int64_t>(kKicksPerItem, n - k))});
+        }
+    return items;
+}
+
+uint64_t ItemKey(uint64_t seed, const Tables& tables, const Item& item) {
+    return Mix({seed, tables.Fingerprint(), uint64_t(item.cell), uint64_t(item.first), uint64_t(item.count)});
+}
+
+Tally PlayItem(std::unique_ptr<KickRunner>& runner, uint64_t seed, const Tables& tables, int cellIndex, int64_t first,
+               int count) {
+    const Cell cell = CellAt(cellIndex);
+    const uint64_t worldSeed = Mix({seed, uint64_t(cellIndex), uint64_t(first), 0xA11CEull});
+    if (!runner) runner = std::make_unique<KickRunner>(worldSeed, &tables);
+    else runner->Restart(worldSeed, &tables);
+    Tally t;
+    for (int64_t k = first; k < first + count; ++k) {
+        const uint64_t s = Mix({seed, uint64_t(cell.keeper), uint64_t(cell.shooting), uint64_t(cell.wall), uint64_t(k)});
+        t.Add(runner->Kick(cell, s));
+        if (runner->lastUndecided()) ++t.undecided;
+    }
+    return t;
+}
+
+// ---- the plain run ----
 
 int64_t KicksInCell(int64_t total, int cell) {
     if (total <= 0) return 0;
@@ -189,75 +309,6 @@ int64_t RunResult::kicks() const {
     int64_t n = 0;
     for (const Tally& t : cells) n += t.kicks;
     return n;
-}
-
-RunResult Run(const RunConfig& cfg) {
-    struct Item {
-        int cell;
-        int64_t first, count;
-    };
-    std::vector<Item> items;
-    for (int c = 0; c < kCells; ++c) {
-        const int64_t n = KicksInCell(cfg.kicks, c);
-        for (int64_t k = 0; k < n; k += kKicksPerItem) items.push_back({c, k, std::min<int64_t>(kKicksPerItem, n - k)});
-    }
-
-    RunResult out;
-    out.cells.assign(kCells, Tally{});
-    const int threads = int(std::clamp<int64_t>(cfg.threads, 1, std::max<int64_t>(1, int64_t(items.size()))));
-    out.threads = threads;
-    std::vector<Tally> itemResults(items.size());
-    std::vector<double> cpu(size_t(threads), 0.0);
-    std::atomic<size_t> next{0};
-    std::atomic<int64_t> done{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr error;
-    std::mutex errorMutex;
-
-    auto worker = [&](int id) {
-        const double cpu0 = ThreadCpuSeconds();
-        try {
-            for (size_t i = next++; i < items.size() && !failed; i = next++) {
-                const Item& it = items[i];
-                const Cell cell = CellAt(it.cell);
-                KickRunner runner(Mix({cfg.seed, uint64_t(it.cell), uint64_t(it.first), 0xA11CEull}));
-                Tally t;
-                for (int64_t k = it.first; k < it.first + it.count; ++k) {
-                    const uint64_t seed = Mix({cfg.seed, uint64_t(cell.keeper), uint64_t(cell.shooting),
-                                               uint64_t(cell.wall), uint64_t(k)});
-                    t.Add(runner.Kick(cell, seed));
-                    if (runner.lastUndecided()) ++t.undecided;
-                    ++done;
-                }
-                itemResults[i] = t;  // each item is written by the one thread that took it
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(errorMutex);
-            if (!error) error = std::current_exception();
-            failed = true;
-        }
-        cpu[size_t(id)] = ThreadCpuSeconds() - cpu0;
-    };
-
-    const auto wall0 = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) pool.emplace_back(worker, i);
-    int64_t total = 0;
-    for (const Item& it : items) total += it.count;
-    if (cfg.progress) {
-        while (done < total && !failed) {
-            cfg.progress(done, total);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    for (auto& t : pool) t.join();
-    if (cfg.progress && !failed) cfg.progress(done, total);
-    if (error) std::rethrow_exception(error);
-    out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    for (double c : cpu) out.cpuSeconds += c;
-    // Merged in item order: the same sums whichever thread played which item.
-    for (size_t i = 0; i < items.size(); ++i) out.cells[size_t(items[i].cell)] += itemResults[i];
-    return out;
 }
 
 } // namespace sim

@@ -15,8 +15,10 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -118,53 +120,38 @@ void main() {
 struct Vertex { Vec3 p, n; Vec2 uv; };
 
 // A rectangle of the frame in whole pixels, [x0, x1) x [y0, y1), origin bottom-left.
-struct Box {
+struct ClipBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
     int64_t Area() const { return Empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
-    void Add(const Box& b) {
+    void Add(const ClipBox& b) {
         if (b.Empty()) return;
         if (Empty()) { *this = b; return; }
         x0 = std::min(x0, b.x0); y0 = std::min(y0, b.y0);
         x1 = std::max(x1, b.x1); y1 = std::max(y1, b.y1);
     }
-    /// Overlapping, or apart by under `gap` pixels.
-    bool Meets(const Box& b, int gap = 0) const {
+    bool Meets(const ClipBox& b, int gap) const {
         return !Empty() && !b.Empty() && x0 < b.x1 + gap && b.x0 < x1 + gap && y0 < b.y1 + gap && b.y0 < y1 + gap;
+    }
+    ClipBox And(const ClipBox& b) const {
+        return {std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
     }
 };
 
-// The pixels that points seen through `vp` may cover on a w x h frame: their bounds, a
-// pixel or two wider; the whole frame when one is at or behind the eye.
-template <class Point>
-Box ProjectAll(const Mat4& vp, int w, int h, size_t n, Point at) {
+// The pixels points seen through `vp` may cover on a W x H frame, two pixels wider; the
+// whole frame when one is at or behind the eye.
+ClipBox Cover(const Mat4& vp, int W, int H, const std::vector<Vec3>& pts) {
     float mnx = 1e30f, mny = 1e30f, mxx = -1e30f, mxy = -1e30f;
-    for (size_t i = 0; i < n; ++i) {
-        const Vec4 c = vp * Vec4(at(i), 1);
-        if (c.w <= 1e-4f) return Box{0, 0, w, h};
-        const float x = (c.x / c.w * 0.5f + 0.5f) * float(w), y = (c.y / c.w * 0.5f + 0.5f) * float(h);
+    for (const Vec3& p : pts) {
+        const Vec4 c = vp * Vec4(p, 1);
+        if (c.w <= 1e-4f) return {0, 0, W, H};
+        const float x = (c.x / c.w * 0.5f + 0.5f) * float(W), y = (c.y / c.w * 0.5f + 0.5f) * float(H);
         mnx = std::min(mnx, x); mxx = std::max(mxx, x);
         mny = std::min(mny, y); mxy = std::max(mxy, y);
     }
-    if (n == 0) return {};
-    auto clampTo = [](float v, int hi) { return int(std::clamp(v, -1.f, float(hi) + 1.f)); };
-    Box b{clampTo(std::floor(mnx) - 2, w), clampTo(std::floor(mny) - 2, h), clampTo(std::ceil(mxx) + 2, w),
-          clampTo(std::ceil(mxy) + 2, h)};
-    b.x0 = std::max(b.x0, 0); b.y0 = std::max(b.y0, 0);
-    b.x1 = std::min(b.x1, w); b.y1 = std::min(b.y1, h);
-    return b;
-}
-
-Box ProjectPoints(const Mat4& vp, int w, int h, const Vertex* v, size_t n) {
-    return ProjectAll(vp, w, h, n, [&](size_t i) { return v[i].p; });
-}
-
-// A mesh's box (its own space) placed by `model`.
-Box ProjectBounds(const Mat4& vp, int w, int h, const Mat4& model, const Vec3& mn, const Vec3& mx) {
-    return ProjectAll(vp, w, h, 8, [&](size_t i) {
-        const Vec3 p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
-        return Vec3(model * Vec4(p, 1));
-    });
+    if (pts.empty()) return {};
+    ClipBox b{int(std::floor(mnx)) - 2, int(std::floor(mny)) - 2, int(std::ceil(mxx)) + 2, int(std::ceil(mxy)) + 2};
+    return b.And({0, 0, W, H});
 }
 
 // Meshes up to this size are drawn in one call with the others of their material.
@@ -189,8 +176,140 @@ struct GpuMesh {
 struct GLTexture {
     GLuint name = 0;
     int w = 0, h = 0;
+    int levels = 0;
     ~GLTexture() { if (name) glDeleteTextures(1, &name); }
 };
+
+// Sampling one fixed level of a texture (plain bilinear, `level` >= 0) instead of
+// picking the level per pixel (-1): on software GL working out the level for each
+// pixel costs more than the lookup itself.
+void SampleLevel(const GLTexture& t, int level) {
+    if (level >= 0) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(level, t.levels - 1));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample
+    }
+}
+
+// How a flat mesh of a few triangles with one texture mapping (a backdrop, the pitch)
+// maps texels to pixels.  On a plane u/w, v/w and 1/w change linearly across the
+// screen, so the texels per pixel GL's level choice looks at are exact at any point.
+struct PlaneMapping {
+    Vec3 q, qu, qv;              // f(x, y) = f.x * x + f.y * y + f.z for 1/w, u/w, v/w
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the part of the frame it covers
+    /// Texels per pixel at a point of the frame (GL's rho); 0 where it cannot be told.
+    float Rho(float x, float y) const {
+        const float iw = q.x * x + q.y * y + q.z;
+        if (iw <= 1e-6f) return 0;
+        const float u = (qu.x * x + qu.y * y + qu.z) / iw, v = (qv.x * x + qv.y * y + qv.z) / iw;
+        const Vec2 dx((qu.x - u * q.x) / iw, (qv.x - v * q.x) / iw), dy((qu.y - u * q.y) / iw, (qv.y - v * q.y) / iw);
+        return std::max(glm::length(dx), glm::length(dy));
+    }
+};
+
+bool MapPlane(const Mat4& vp, const Mat4& model, const std::vector<Vertex>& v, const std::vector<uint32_t>& idx, int w,
+              int h, int W, int H, PlaneMapping& out) {
+    if (idx.size() < 3 || idx.size() > 12 || w <= 0 || h <= 0) return false;
+    Vec3 sp[3]; // x, y in pixels, 1/w
+    Vec2 uv[3];
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool behind = false;
+    for (size_t k = 0; k < idx.size(); ++k) {
+        if (idx[k] >= v.size()) return false;
+        const Vec4 c = vp * (model * Vec4(v[idx[k]].p, 1));
+        if (c.w <= 0.1f) { behind = true; continue; }
+        const Vec2 p((c.x / c.w * 0.5f + 0.5f) * float(W), (c.y / c.w * 0.5f + 0.5f) * float(H));
+        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+        if (k < 3) {
+            sp[k] = Vec3(p, 1.f / c.w);
+            uv[k] = v[idx[k]].uv * Vec2(float(w), float(h));
+        }
+    }
+    // One plane and one mapping: every point lies on the first triangle's plane with the
+    // texture coordinates its mapping gives there.
+    const Vec3 a = v[idx[0]].p, e1 = v[idx[1]].p - a, e2 = v[idx[2]].p - a;
+    const Vec3 n = glm::cross(e1, e2);
+    const float nn = glm::dot(n, n);
+    if (nn < 1e-12f) return false;
+    for (uint32_t i : idx) {
+        const Vec3 d = v[i].p - a;
+        if (std::abs(glm::dot(d, n)) > 1e-4f * std::sqrt(nn)) return false;
+        const float b1 = glm::dot(glm::cross(d, e2), n) / nn, b2 = glm::dot(glm::cross(e1, d), n) / nn;
+        const Vec2 want = v[idx[0]].uv + (v[idx[1]].uv - v[idx[0]].uv) * b1 + (v[idx[2]].uv - v[idx[0]].uv) * b2;
+        if (glm::length(want - v[i].uv) > 1e-3f) return false;
+    }
+    if (behind) {
+        // Partly behind the eye (the pitch under the camera): its part on screen is not
+        // bounded by its points, so the whole frame; the mapping comes from where the rays
+        // through three points of the frame meet its plane.
+        x0 = y0 = 0;
+        x1 = float(W);
+        y1 = float(H);
+        const Mat4 inv = glm::inverse(vp * model); // clip space to the mesh's own space
+        const Vec2 ua = v[idx[0]].uv;
+        int k = 0;
+        for (const Vec2 f : {Vec2(0.1f, 0.1f), Vec2(0.9f, 0.1f), Vec2(0.5f, 0.4f)}) {
+            const Vec2 ndc = f * 2.f - 1.f;
+            Vec4 n0 = inv * Vec4(ndc, -1, 1), n1 = inv * Vec4(ndc, 1, 1);
+            if (std::abs(n0.w) < 1e-9f || std::abs(n1.w) < 1e-9f) return false;
+            const Vec3 p0 = Vec3(n0) / n0.w, p1 = Vec3(n1) / n1.w;
+            const float den = glm::dot(p1 - p0, n);
+            if (std::abs(den) < 1e-9f) return false;
+            const float t = glm::dot(a - p0, n) / den;
+            if (t <= 0 || t > 1) return false; // that ray misses it in front of the eye
+            const Vec3 p = p0 + (p1 - p0) * t, d = p - a;
+            const float b1 = glm::dot(glm::cross(d, e2), n) / nn, b2 = glm::dot(glm::cross(e1, d), n) / nn;
+            const Vec4 c = vp * (model * Vec4(p, 1));
+            if (c.w <= 0.1f) return false;
+            sp[k] = Vec3(f.x * float(W), f.y * float(H), 1.f / c.w);
+            uv[k] = (ua + (v[idx[1]].uv - ua) * b1 + (v[idx[2]].uv - ua) * b2) * Vec2(float(w), float(h));
+            ++k;
+        }
+    }
+    const glm::mat3 m(Vec3(sp[0].x, sp[1].x, sp[2].x), Vec3(sp[0].y, sp[1].y, sp[2].y), Vec3(1));
+    if (std::abs(glm::determinant(m)) < 1e-3f) return false;
+    const glm::mat3 inv = glm::inverse(m);
+    out.q = inv * Vec3(sp[0].z, sp[1].z, sp[2].z);
+    out.qu = inv * Vec3(uv[0].x * sp[0].z, uv[1].x * sp[1].z, uv[2].x * sp[2].z);
+    out.qv = inv * Vec3(uv[0].y * sp[0].z, uv[1].y * sp[1].z, uv[2].y * sp[2].z);
+    out.x0 = std::max(x0, 0.f); out.y0 = std::max(y0, 0.f);
+    out.x1 = std::min(x1, float(W)); out.y1 = std::min(y1, float(H));
+    return out.x1 > out.x0 && out.y1 > out.y0;
+}
+
+// The level GL's per-pixel choice would pick all over the mapped part of the frame (it
+// picks the nearest, round(log2(rho)); rho is largest and smallest at the corners of a
+// plane's part), or -1 when that choice varies over it.
+int OneLevel(const PlaneMapping& m) {
+    float lo = 1e30f, hi = 0;
+    for (const Vec2 p : {Vec2(m.x0, m.y0), Vec2(m.x1, m.y0), Vec2(m.x0, m.y1), Vec2(m.x1, m.y1),
+                         Vec2((m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2)}) {
+        const float rho = m.Rho(p.x, p.y);
+        lo = std::min(lo, rho);
+        hi = std::max(hi, rho);
+    }
+    if (!(lo > 0)) return -1;
+    auto level = [](float rho) { return std::max(0, int(std::floor(std::log2(rho) + 0.5f))); };
+    return level(lo) == level(hi * 1.02f) ? level(lo) : -1; // a little margin at a level's edge
+}
+
+// The rows of the frame, from the bottom up to the one returned, where the texture is
+// magnified or nearly so (GL would sample its full-size level there): a surface seen
+// at a grazing angle, near below and far above (the pitch).  0 when there are none.
+int RowsAtFullSize(const PlaneMapping& m) {
+    constexpr float kLevelZero = 1.41421356f; // GL rounds to level 0 below this
+    int top = int(m.y0);
+    for (int y = int(m.y0); y < int(m.y1); y += 8) {
+        const float yc = float(std::min(y + 8, int(m.y1)));
+        const float rho = std::max({m.Rho(m.x0, yc), m.Rho((m.x0 + m.x1) / 2, yc), m.Rho(m.x1, yc)});
+        if (!(rho > 0) || rho >= kLevelZero) break;
+        top = int(yc);
+    }
+    return top;
+}
 
 
 GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
@@ -309,58 +428,83 @@ void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
 }
 
-// The smaller levels, averaged 2 x 2 on the CPU: software GL builds them by
-// drawing, which costs far more at the first texture than this loop.
-void UploadMipmaps(const unsigned char* base, int w, int h) {
-    std::vector<unsigned char> prev, next;
-    const unsigned char* src = base; // the base level is read in place, not copied
-    int level = 0;
+// A texture's image decoded with every smaller level, averaged 2 x 2 on the CPU:
+// software GL builds them by drawing, which costs far more at the first texture than
+// this loop.  Rows bottom first (GL's order; uv (0,0) is the image's bottom-left).
+struct DecodedImage {
+    int w = 0, h = 0;
+    std::vector<std::vector<unsigned char>> levels;
+};
+
+DecodedImage Decode(const std::string& file) {
+    DecodedImage d;
+    int n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &d.w, &d.h, &n, 4);
+    if (!px) return d;
+    std::vector<unsigned char> base(size_t(d.w) * size_t(d.h) * 4);
+    const size_t row = size_t(d.w) * 4;
+    for (int y = 0; y < d.h; ++y) std::memcpy(base.data() + size_t(d.h - 1 - y) * row, px + size_t(y) * row, row);
+    stbi_image_free(px);
+    d.levels.push_back(std::move(base));
+    int w = d.w, h = d.h;
     while (w > 1 || h > 1) {
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        next.assign(size_t(nw) * size_t(nh) * 4, 0);
-        for (int y = 0; y < nh; ++y)
-            for (int x = 0; x < nw; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                    auto at = [&](int xx, int yy) { return int(src[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
-                    next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
-                        (unsigned char)((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-                }
-        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-        prev.swap(next);
-        src = prev.data();
+        const unsigned char* src = d.levels.back().data();
+        std::vector<unsigned char> next(size_t(nw) * size_t(nh) * 4);
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const unsigned char* a = src + (size_t(y0) * size_t(w) + size_t(x0)) * 4;
+                const unsigned char* b = src + (size_t(y0) * size_t(w) + size_t(x1)) * 4;
+                const unsigned char* c = src + (size_t(y1) * size_t(w) + size_t(x0)) * 4;
+                const unsigned char* e = src + (size_t(y1) * size_t(w) + size_t(x1)) * 4;
+                unsigned char* out = next.data() + (size_t(y) * size_t(nw) + size_t(x)) * 4;
+                for (int k = 0; k < 4; ++k) out[k] = (unsigned char)((a[k] + b[k] + c[k] + e[k] + 2) / 4);
+            }
+        }
+        d.levels.push_back(std::move(next));
         w = nw;
         h = nh;
     }
+    return d;
+}
+
+std::string FileOf(const Texture& t) {
+    // A texture named without a file finds its image when the resource exists.
+    return t.file().empty() ? FindResourceFile(t.path(), {".png", ".jpg"}) : t.file();
+}
+
+void Finish(Texture& t, GLTexture& gt, const DecodedImage& d, const std::string& file) {
+    if (d.levels.empty()) {
+        if (!file.empty()) Logf("Texture \"{}\": cannot decode {}", t.path(), file);
+        return;
+    }
+    glGenTextures(1, &gt.name);
+    glBindTexture(GL_TEXTURE_2D, gt.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int w = d.w, h = d.h;
+    for (size_t level = 0; level < d.levels.size(); ++level) {
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.levels[level].data());
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gt.w = d.w;
+    gt.h = d.h;
+    gt.levels = int(d.levels.size());
 }
 
 GLTexture* Upload(Texture& t) {
     if (t.backendData) return static_cast<GLTexture*>(t.backendData.get());
     auto gt = std::make_shared<GLTexture>();
     t.backendData = gt; // set even on failure, so a bad file is tried once
-    // A texture named without a file finds its image when the resource exists.
-    const std::string file = t.file().empty() ? FindResourceFile(t.path(), {".png", ".jpg"}) : t.file();
+    const std::string file = FileOf(t);
     if (file.empty()) return gt.get();
-    int w = 0, h = 0, n = 0;
-    stbi_set_flip_vertically_on_load(1); // GL's rows start at the bottom; uv (0,0) is the image's bottom-left
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!px) {
-        Logf("Texture \"{}\": cannot decode {}", t.path(), file);
-        return gt.get();
-    }
-    glGenTextures(1, &gt->name);
-    glBindTexture(GL_TEXTURE_2D, gt->name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    UploadMipmaps(px, w, h);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    stbi_image_free(px);
-    gt->w = w;
-    gt->h = h;
+    Finish(t, *gt, Decode(file), file);
     return gt.get();
 }
 
@@ -475,111 +619,57 @@ struct GLRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
     GLuint shadowVao = 0, shadowVbo = 0;      // all flat shadows of a camera, in one draw
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;  // the frame, at the screen's size
-    std::vector<ScreenRect> overlay;            // where the overlay draws this frame
-    std::vector<Box> lastChanging;              // what changed in the last frame, to be drawn again now
-    uint64_t lastSceneKey = 0;                  // what stood still in it; 0 when it cannot be kept
     bool shadowUploaded = false;
-    struct Ribbon { const Material* material = nullptr; std::vector<Vertex> verts; std::vector<uint32_t> idx; Box rect; };
+    struct Ribbon { const Material* material = nullptr; std::vector<Vertex> verts; std::vector<uint32_t> idx; };
     std::vector<Ribbon> trails;                 // this frame's trails, built once
-
-    /// The rectangles to draw again when only `now` and the last frame's changes need it:
-    /// touching ones joined, at most a few; false when that is most of the frame.
-    bool PlanPartial(const std::vector<Box>& now, int w, int h, std::vector<Box>& out) const {
-        out.clear();
-        for (const auto* list : {&now, &lastChanging})
-            for (const Box& b : *list)
-                if (!b.Empty()) out.push_back(b);
-        // Touching ones are joined until none touch: the rectangles drawn are apart, so
-        // nothing blended is drawn twice over one pixel.
-        constexpr size_t kMostRects = 6;
-        for (;;) {
-            bool joined = false;
-            for (size_t i = 0; i < out.size() && !joined; ++i)
-                for (size_t j = i + 1; j < out.size(); ++j)
-                    if (out[i].Meets(out[j], 8)) {
-                        out[i].Add(out[j]);
-                        out.erase(out.begin() + std::ptrdiff_t(j));
-                        joined = true;
-                        break;
-                    }
-            if (joined) continue;
-            if (out.size() <= kMostRects) break;
-            size_t bi = 0, bj = 1;
-            int64_t best = INT64_MAX;
-            for (size_t i = 0; i < out.size(); ++i)
-                for (size_t j = i + 1; j < out.size(); ++j) {
-                    Box u = out[i];
-                    u.Add(out[j]);
-                    const int64_t grow = u.Area() - out[i].Area() - out[j].Area();
-                    if (grow < best) { best = grow; bi = i; bj = j; }
-                }
-            out[bi].Add(out[bj]);
-            out.erase(out.begin() + std::ptrdiff_t(bj));
-        }
-        int64_t area = 0;
-        for (const Box& b : out) area += b.Area();
-        return area * 2 < int64_t(w) * h;
-    }
+    int targetW = 0, targetH = 0;               // the window's drawable, 0 = the screen's size
+    // The frame off-screen at the screen's size, for a window buffer of another size.
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fboW = 0, fboH = 0;
-
-    // The opaque meshes that have stood still, drawn once by the first camera and
-    // copied in (colour, depth and stencil) while that camera and they stay as they are.
-    GLuint stillFbo = 0, stillColorRb = 0, stillDepthRb = 0;
-    int stillW = 0, stillH = 0;
-    uint64_t stillKey = 0; // what the copy holds; 0 when it holds nothing
-    bool stillEnabled = true;
-    struct Track { uint64_t signature = 0; uint32_t stableFrames = 0; uint64_t seen = 0; };
-    std::unordered_map<const Renderer*, Track> tracks; // per opaque renderer of the first camera
-    Track cameraTrack;
-
-    static void Allocate(GLuint& fb, GLuint& color, GLuint& depth, int w, int h) {
-        if (!fb) {
-            glGenFramebuffers(1, &fb);
-            glGenRenderbuffers(1, &color);
-            glGenRenderbuffers(1, &depth);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    }
-    static void Release(GLuint& fb, GLuint& color, GLuint& depth) {
-        if (!fb) return;
-        glDeleteFramebuffers(1, &fb);
-        glDeleteRenderbuffers(1, &color);
-        glDeleteRenderbuffers(1, &depth);
-        fb = color = depth = 0;
-    }
-
-    /// Notes a signature; true once it has been the same for enough frames to count as still.
-    static bool Settle(Track& t, uint64_t signature) {
-        constexpr uint32_t kStillFrames = 4;
-        if (t.signature != signature) {
-            t.signature = signature;
-            t.stableFrames = 0;
-        } else if (t.stableFrames < kStillFrames) {
-            ++t.stableFrames;
-        }
-        return t.stableFrames >= kStillFrames;
-    }
-
+    bool offscreen = false;                     // the last frame was drawn there
     void EnsureTarget(int w, int h) {
         if (fbo && w == fboW && h == fboH) return;
-        Allocate(fbo, colorRb, depthRb, w, h);
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &colorRb);
+            glGenRenderbuffers(1, &depthRb);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
         fboW = w;
         fboH = h;
     }
-    void EnsureStillTarget(int w, int h) {
-        if (stillFbo && w == stillW && h == stillH) return;
-        Allocate(stillFbo, stillColorRb, stillDepthRb, w, h);
-        stillW = w;
-        stillH = h;
-        stillKey = 0;
+    void ReleaseTarget() {
+        if (!fbo) return;
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &colorRb);
+        glDeleteRenderbuffers(1, &depthRb);
+        fbo = colorRb = depthRb = 0;
+        fboW = fboH = 0;
     }
+    int windowDepthStencil = -1;                // the window's buffer has depth and stencil (-1: not asked yet)
+    bool skipUnchanged = false;
+    bool plainSampling = true;
+    // At rest (the view still for a while, little moving): the frame is kept off-screen,
+    // only the parts where something changed are drawn again there, and it is copied in.
+    bool restRedraw = true;
+    bool restWhole = false;                     // checks: the kept frame drawn whole every time
+    bool restValid = false;                     // the off-screen frame holds the last frame shown
+    uint64_t restCamera = 0;
+    int restStill = 0;                          // frames the view has stood still
+    uint64_t restOverlay = 0;
+    uint64_t restFrameNo = 0;
+    struct Seen { uint64_t hash = 0; ClipBox rect; uint64_t frame = 0; };
+    std::unordered_map<const void*, Seen> seen; // per renderer and trail: how it looked and where
+    std::vector<ClipBox> clips;                 // this frame's redrawn parts (empty: drawn whole)
+    const ClipBox* clip = nullptr;              // the part being drawn now
+    uint64_t overlaySignature = 0;              // what the overlay drawn after this frame looks like
+    uint64_t shownSignature = 0;                // what the frame last drawn looked like; 0 = unknown
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
     std::vector<Vertex> shadowVerts;
@@ -590,6 +680,7 @@ struct GLRenderer::Impl {
     std::vector<Vec3> worldScratch;
     std::vector<Vec2> hullPts, hull;
     uint64_t frames = 0;
+    bool drawn = false; // this frame was drawn (not left as the last one)
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f)); // towards the sun: high, behind the kicker
     Vec3 shadowDir = glm::normalize(Vec3(0.3f, -0.9f, 0.7f));
 
@@ -623,7 +714,6 @@ struct GLRenderer::Impl {
 
     // Meshes whose data is gone give their buffers back, now and then.
     void Sweep() {
-        std::erase_if(tracks, [&](const auto& kv) { return kv.second.seen + 1 < frames; });
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (it->second.source.expired()) {
                 glDeleteVertexArrays(1, &it->second.vao);
@@ -681,26 +771,42 @@ void GLRenderer::Shutdown() {
     }
     I.program = 0;
     I.bound = 0;
-    Impl::Release(I.fbo, I.colorRb, I.depthRb);
-    Impl::Release(I.stillFbo, I.stillColorRb, I.stillDepthRb);
-    I.stillKey = 0;
-    I.tracks.clear();
+    I.shownSignature = 0;
+    I.windowDepthStencil = -1;
+    I.restValid = false;
+    I.seen.clear();
+    I.ReleaseTarget();
 }
 
-void GLRenderer::SetOverlayRects(const std::vector<ScreenRect>& rects) { impl_->overlay = rects; }
-
-void GLRenderer::SetStillCopy(bool on) {
-    impl_->stillEnabled = on;
-    if (!on) impl_->stillKey = impl_->lastSceneKey = 0;
+void GLRenderer::SetDrawableSize(int width, int height) {
+    impl_->targetW = width;
+    impl_->targetH = height;
 }
+
+void GLRenderer::SetSkipUnchanged(bool on) {
+    impl_->skipUnchanged = on;
+    if (!on) impl_->shownSignature = 0;
+    if (!on) impl_->restValid = false;
+}
+
+void GLRenderer::SetPlainSampling(bool on) { impl_->plainSampling = on; }
+
+void GLRenderer::SetRestRedraw(bool on, bool whole) {
+    impl_->restRedraw = on;
+    impl_->restWhole = whole;
+    impl_->restValid = false;
+}
+
+void GLRenderer::SetOverlaySignature(uint64_t signature) { impl_->overlaySignature = signature; }
+
+bool GLRenderer::frameDrawn() const { return impl_->drawn; }
 
 void GLRenderer::PresentToWindow(int windowWidth, int windowHeight) {
     auto& I = *impl_;
-    if (!I.fbo) return;
+    if (!I.offscreen || !I.fbo) return; // drawn in the window itself: nothing to copy
     glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, I.fboW, I.fboH, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                      (windowWidth == I.fboW && windowHeight == I.fboH) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, I.fboW, I.fboH, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -715,8 +821,6 @@ struct Item {
     bool ground = false;
     float groundY = 0;
     bool drawn = false;
-    bool still = false; // drawn into the copy of what stands still
-    Box rect;           // where it may cover the frame (worked out while the copy is in use)
     // Opaque items: worked out once per frame.
     GpuMesh* gpu = nullptr;
     int mode = 0;
@@ -729,6 +833,7 @@ void Mix(uint64_t& h, const void* data, size_t n) {
     const auto* b = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
 }
+template <class T> void MixValue(uint64_t& h, const T& v) { Mix(h, &v, sizeof v); }
 
 int ModeOf(const Material& m) {
     const Shader* s = m.shader();
@@ -740,6 +845,46 @@ int ModeOf(const Material& m) {
 Vec4 ColorOf(const Material& m) {
     if (ModeOf(m) == kParticle) return m.HasColor("_TintColor") ? m.GetColor("_TintColor") : Vec4(0.5f);
     return m.color();
+}
+
+// What the frame will look like: the cameras, every drawn mesh with its look and place,
+// the trails, the overlay and the sizes.  Equal signatures draw equal frames.
+uint64_t FrameSignature(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H, int TW, int TH,
+                        uint64_t overlay) {
+    uint64_t h = kHashSeed;
+    for (int v : {W, H, TW, TH}) MixValue(h, v);
+    MixValue(h, overlay);
+    for (Camera* c : cams) {
+        const Mat4 vp = c->projectionMatrix() * c->viewMatrix();
+        MixValue(h, vp);
+        MixValue(h, c->transform().position());
+        MixValue(h, c->backgroundColor);
+        MixValue(h, c->orthographic);
+    }
+    for (const auto& ref : reg.renderers()) {
+        Renderer* r = ref.get();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr || !mr->mesh || mr->mesh->indices.empty() || r->sharedMaterials.empty() || !r->sharedMaterials[0]) continue;
+        const Material& m = *r->sharedMaterials[0];
+        const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
+        MixValue(h, ids);
+        MixValue(h, mr->mesh->version);
+        MixValue(h, r->transform().localToWorld());
+        MixValue(h, ColorOf(m));
+        MixValue(h, r->castShadows);
+    }
+    for (const auto& ref : reg.trails()) {
+        TrailRenderer* t = ref.get();
+        if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial) continue;
+        const void* id = t->sharedMaterial.get();
+        MixValue(h, id);
+        MixValue(h, ColorOf(*t->sharedMaterial));
+        MixValue(h, t->startWidth);
+        MixValue(h, t->endWidth);
+        for (const auto& p : t->points()) MixValue(h, p.position);
+    }
+    return h | 1;
 }
 
 // Projects onto the ground plane y = h along the light.
@@ -762,21 +907,49 @@ void GLRenderer::Render() {
     stats_ = {};
     if (!I.program) return;
     World& w = World::current();
+    // The frame is drawn straight into the window's own buffer; only when that buffer
+    // could not take the screen's size (a surface that cannot follow an orientation
+    // change) is it drawn off-screen at the screen's size and copied in, scaled.
     const int W = Screen::width(), H = Screen::height();
-    I.EnsureTarget(W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+    const int TW = I.targetW > 0 ? I.targetW : W, TH = I.targetH > 0 ? I.targetH : H;
+    if (I.windowDepthStencil < 0) {
+        // A window buffer without depth or stencil (a front that asks for colour only)
+        // gets its frames drawn off-screen and copied in, as one of another size does.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint depth = 0, stencil = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+        while (glGetError() != GL_NO_ERROR) {}
+        I.windowDepthStencil = depth >= 16 && stencil >= 8 ? 1 : 0;
+        Logf("Renderer: frames drawn {}", I.windowDepthStencil ? "straight into the window" : "off-screen and copied in");
+    }
+    const bool offscreen = TW != W || TH != H || I.windowDepthStencil == 0;
+    RenderRegistry& reg = RenderRegistry::Of(w);
+    std::vector<Camera*> cams;
+    for (Camera* c : reg.CamerasByDepth())
+        if (c && c->isActiveAndEnabled()) cams.push_back(c);
+    I.drawn = true;
+    if (I.skipUnchanged) {
+        // A frame that would look as the one on screen is not drawn at all.
+        const uint64_t signature = FrameSignature(cams, reg, W, H, TW, TH, I.overlaySignature);
+        if (signature == I.shownSignature) {
+            I.drawn = false;
+            return;
+        }
+        I.shownSignature = signature;
+    }
+    I.clips.clear();
+    const bool rest = I.skipUnchanged && I.restRedraw && !offscreen && PlanRest(cams, reg, W, H);
+    I.offscreen = offscreen || rest;
+    if (I.offscreen) I.EnsureTarget(W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.offscreen ? I.fbo : 0);
     glViewport(0, 0, W, H);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-
-    RenderRegistry& reg = RenderRegistry::Of(w);
-    std::vector<Camera*> cams;
-    for (Camera* c : reg.CamerasByDepth())
-        if (c && c->isActiveAndEnabled()) cams.push_back(c);
     if (cams.empty()) {
-        I.lastSceneKey = 0;
+        I.restValid = false;
         glClearColor(0.05f, 0.07f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         return;
@@ -788,6 +961,14 @@ void GLRenderer::Render() {
     glDisable(GL_CULL_FACE);
 
     std::vector<Item> opaque, blended;
+    const std::vector<ClipBox> whole{ClipBox{0, 0, W, H}};
+    const std::vector<ClipBox>& parts = I.clips.empty() ? whole : I.clips;
+    for (const ClipBox& part : parts) {
+    I.clip = I.clips.empty() ? nullptr : &part;
+    if (I.clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0);
+    }
     for (size_t ci = 0; ci < cams.size(); ++ci) {
         Camera* cam = cams[ci];
         ++stats_.cameras;
@@ -858,10 +1039,43 @@ void GLRenderer::Render() {
             const GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
             if (!I.Prepare(mode | (tex ? kTextured : 0), model, color)) return;
             setCull(face != 0, face);
-            if (tex) glBindTexture(GL_TEXTURE_2D, tex);
             glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
+            const GLTexture* gt = tex ? Upload(*it.mat->mainTexture()) : nullptr;
+            PlaneMapping pm;
+            if (!tex || !I.plainSampling || !MapPlane(vp, model, g->cpu, it.mesh->indices, gt->w, gt->h, W, H, pm)) {
+                if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+                return;
+            }
+            // A flat textured mesh: where GL would take one level all over, that level is
+            // sampled plainly; a surface seen at a grazing angle is drawn in two bands, the
+            // near one (texture at full size) plainly and the far one with per-pixel levels.
+            glBindTexture(GL_TEXTURE_2D, tex);
+            const int level = OneLevel(pm);
+            const int split = level >= 0 ? 0 : RowsAtFullSize(pm);
+            if (level >= 0 || split >= int(pm.y1) - 1) {
+                SampleLevel(*gt, std::max(level, 0));
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+            } else if (split > 32) {
+                glEnable(GL_SCISSOR_TEST);
+                const ClipBox all{0, 0, W, H}, within = I.clip ? *I.clip : all;
+                auto scissor = [](const ClipBox& b) { glScissor(b.x0, b.y0, std::max(0, b.x1 - b.x0), std::max(0, b.y1 - b.y0)); };
+                SampleLevel(*gt, 0);
+                scissor(within.And({0, 0, W, split}));
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                SampleLevel(*gt, -1);
+                scissor(within.And({0, split, W, H}));
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                if (I.clip) scissor(*I.clip);
+                else glDisable(GL_SCISSOR_TEST);
+                stats_.drawCalls += 2;
+            } else {
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+            }
+            SampleLevel(*gt, -1); // as every other draw of it expects
         };
 
         // Opaque, nearest first, so hidden fragments fail the depth test early; flat ground
@@ -879,53 +1093,6 @@ void GLRenderer::Render() {
             if (a.ground != b.ground) return !a.ground;
             return a.ground ? a.groundY > b.groundY : a.dist < b.dist;
         });
-        // What the first camera's meshes look like this frame: those that have looked the
-        // same for a few frames, under a camera that has too, are "still".
-        uint64_t stillKey = 0, sceneKey = 0;
-        if (ci == 0 && I.stillEnabled) {
-            uint64_t cam = kHashSeed;
-            Mix(cam, &vp[0][0], sizeof(Mat4));
-            Mix(cam, &camPos[0], sizeof(Vec3));
-            Mix(cam, &bg[0], sizeof(Vec4));
-            Mix(cam, &W, sizeof W);
-            Mix(cam, &H, sizeof H);
-            const bool camStill = I.Settle(I.cameraTrack, cam);
-            auto settle = [&](Item& it) {
-                uint64_t h = kHashSeed;
-                const void* ids[3] = {it.mesh.get(), it.mat, it.mat->mainTexture().get()};
-                Mix(h, ids, sizeof ids);
-                Mix(h, &it.mesh->version, sizeof it.mesh->version);
-                Mix(h, &it.model[0][0], sizeof(Mat4));
-                const Vec4 color = ColorOf(*it.mat);
-                const int mode = ModeOf(*it.mat);
-                const bool shadows = it.r->castShadows;
-                Mix(h, &color[0], sizeof color);
-                Mix(h, &mode, sizeof mode);
-                Mix(h, &shadows, sizeof shadows);
-                Impl::Track& t = I.tracks[it.r];
-                t.seen = I.frames;
-                it.still = I.Settle(t, h) && camStill;
-                return h * 0x9E3779B97F4A7C15ull + 1;
-            };
-            uint64_t sum = 0, count = 0;
-            for (auto& it : opaque) {
-                const uint64_t h = settle(it);
-                if (it.still) { sum += h; ++count; }
-            }
-            if (count) {
-                I.EnsureStillTarget(W, H);
-                stillKey = (cam ^ sum ^ (count << 48)) | 1;
-                // The frame outside what moves stays as it was while the blended meshes
-                // that stand still stay so too.
-                uint64_t blendSum = 0, blendCount = 0;
-                for (auto& it : blended) {
-                    const uint64_t h = settle(it);
-                    if (it.still) { blendSum += h; ++blendCount; }
-                }
-                sceneKey = (stillKey ^ (blendSum * 31) ^ (blendCount << 40)) | 1;
-            }
-        }
-
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -934,10 +1101,10 @@ void GLRenderer::Render() {
         // their vertices moved to the world here; at the place of the nearest of them.
         // With `clip`, only meshes whose rectangle meets it.
         size_t batchNo = 0;
-        auto drawOpaque = [&](bool still, const Box* clip) {
+        auto drawOpaque = [&] {
         for (size_t i = 0; i < opaque.size(); ++i) {
             Item& it = opaque[i];
-            if (it.drawn || it.still != still || (clip && !it.rect.Meets(*clip))) continue;
+            if (it.drawn) continue;
             const int mode = it.mode;
             const GpuMesh* g = it.gpu;
             const GLenum face = it.face;
@@ -945,9 +1112,7 @@ void GLRenderer::Render() {
             if (!it.ground && !g->cpu.empty()) {
                 for (size_t j = i + 1; j < opaque.size(); ++j) {
                     const Item& o = opaque[j];
-                    if (o.drawn || o.ground || o.mat != it.mat || o.still != still || o.gpu->cpu.empty() || o.face != face ||
-                        (clip && !o.rect.Meets(*clip)))
-                        continue;
+                    if (o.drawn || o.ground || o.mat != it.mat || o.gpu->cpu.empty() || o.face != face) continue;
                     I.group.push_back(j);
                 }
             }
@@ -992,7 +1157,6 @@ void GLRenderer::Render() {
         // faces towards the light are kept: they cover its whole shadow.
         const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
         I.shadowVerts.clear();
-        Box shadowRect, movingShadowRect; // of all shadows, and of the moving casters' ones
         for (auto& it : opaque) {
             if (!it.r->castShadows || it.mode != kLit) continue;
             GpuMesh* g = it.gpu;
@@ -1001,7 +1165,6 @@ void GLRenderer::Render() {
             if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
             const Mesh& m = *it.mesh;
             const Mat4 toGround = shadow * it.model;
-            const size_t first = I.shadowVerts.size();
             if (g->convex) {
                 // A convex part's shadow is one polygon: its outline, as a fan.
                 I.hullPts.clear();
@@ -1030,11 +1193,6 @@ void GLRenderer::Render() {
                 }
             }
             ++stats_.shadows;
-            if (stillKey) {
-                const Box r = ProjectPoints(vp, W, H, I.shadowVerts.data() + first, I.shadowVerts.size() - first);
-                shadowRect.Add(r);
-                if (!it.still) movingShadowRect.Add(r);
-            }
         }
         auto drawShadows = [&] {
             if (I.shadowVerts.empty()) return;
@@ -1088,12 +1246,10 @@ void GLRenderer::Render() {
                     rb.idx.insert(rb.idx.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
                 }
             }
-            if (stillKey) rb.rect = ProjectPoints(vp, W, H, rb.verts.data(), rb.verts.size());
             I.trails.push_back(std::move(rb));
         }
-        auto drawTrails = [&](const Box* clip) {
+        auto drawTrails = [&] {
             for (const Impl::Ribbon& rb : I.trails) {
-                if (clip && !rb.rect.Meets(*clip)) continue;
                 glBindVertexArray(I.dynVao);
                 glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
                 glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rb.verts.size() * sizeof(Vertex)), rb.verts.data(), GL_STREAM_DRAW);
@@ -1111,91 +1267,149 @@ void GLRenderer::Render() {
 
         // Blended, back to front.
         std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
-        auto drawBlended = [&](const Box* clip) {
+        auto drawBlended = [&] {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             for (auto& it : blended) {
-                if (clip && !it.rect.Meets(*clip)) continue;
                 draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
                 ++stats_.transparent;
             }
-            drawTrails(clip);
+            drawTrails();
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         };
 
-        // Where this frame differs from the last: what moves now or moved then, and the
-        // overlay's places.  When only that changed, only that is drawn again.
-        std::vector<Box> changing;
-        if (stillKey) {
-            for (auto& it : opaque) {
-                it.rect = ProjectBounds(vp, W, H, it.model, it.gpu->boundsMin, it.gpu->boundsMax);
-                if (!it.still) changing.push_back(it.rect);
-            }
-            for (auto& it : blended) {
-                GpuMesh* g = I.Get(it.mesh);
-                it.rect = ProjectBounds(vp, W, H, it.model, g->boundsMin, g->boundsMax);
-                if (!it.still) changing.push_back(it.rect);
-            }
-            if (!movingShadowRect.Empty()) changing.push_back(movingShadowRect);
-            for (const Impl::Ribbon& rb : I.trails) changing.push_back(rb.rect);
-            for (const ScreenRect& r : I.overlay) changing.push_back(Box{r.x, r.y, r.x + r.w, r.y + r.h});
-        }
-        std::vector<Box> redraw;
-        const bool partial = stillKey && stillKey == I.stillKey && sceneKey == I.lastSceneKey && cams.size() == 1 &&
-                             I.PlanPartial(changing, W, H, redraw);
-        I.lastChanging = changing;
-        I.lastSceneKey = (cams.size() == 1) ? sceneKey : 0;
-
-        if (partial) {
-            // The rest of the frame is as the last one left it.  Every copy comes before
-            // any drawing: a copy into a frame with drawing queued would wait for it.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.stillFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.fbo);
-            for (const Box& r : redraw)
-                glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
-                                  GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
-            glEnable(GL_SCISSOR_TEST);
-            for (const Box& r : redraw) {
-                glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-                for (auto& it : opaque) it.drawn = it.still;
-                drawOpaque(false, &r);
-                if (shadowRect.Meets(r)) drawShadows();
-                drawBlended(&r);
-                ++stats_.partialRects;
-            }
-            glDisable(GL_SCISSOR_TEST);
-            continue;
-        }
-        if (stillKey) {
-            // The still meshes are drawn again only when something about them changed;
-            // the frame starts from their copy, and the moving ones are drawn over it.
-            if (stillKey != I.stillKey) {
-                glBindFramebuffer(GL_FRAMEBUFFER, I.stillFbo);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                drawOpaque(true, nullptr);
-                I.stillKey = stillKey;
-                ++stats_.stillRedraws;
-            } else {
-                for (auto& it : opaque) it.drawn = it.drawn || it.still;
-            }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.stillFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.fbo);
-            glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                              GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
-            ++stats_.stillCopies;
-        } else {
-            glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        }
-        drawOpaque(false, nullptr);
+        glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        drawOpaque();
         drawShadows();
-        drawBlended(nullptr);
+        drawBlended();
     }
+    }
+    I.clip = nullptr;
+    glDisable(GL_SCISSOR_TEST);
+    stats_.partialRects = int(I.clips.size());
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+const std::vector<std::array<int, 4>>& GLRenderer::redrawnParts() const {
+    static thread_local std::vector<std::array<int, 4>> out;
+    out.clear();
+    for (const ClipBox& b : impl_->clips) out.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    return out;
+}
+
+bool GLRenderer::PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H) {
+    auto& I = *impl_;
+    ++I.restFrameNo;
+    // The view: one camera standing still for a while.
+    uint64_t camHash = kHashSeed;
+    for (Camera* c : cams) {
+        MixValue(camHash, c->projectionMatrix() * c->viewMatrix());
+        MixValue(camHash, c->backgroundColor);
+    }
+    MixValue(camHash, W);
+    MixValue(camHash, H);
+    if (camHash != I.restCamera) { I.restCamera = camHash; I.restStill = 0; } else if (I.restStill < 1000) ++I.restStill;
+    const bool overlayChanged = I.overlaySignature != I.restOverlay;
+    I.restOverlay = I.overlaySignature;
+    if (cams.size() != 1) { I.restValid = false; I.seen.clear(); return false; }
+    const Mat4 vp = cams[0]->projectionMatrix() * cams[0]->viewMatrix();
+    const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
+    // Where each renderer and trail lies now and whether it looks as it did: what changed
+    // is drawn again where it is now and where it was.
+    std::vector<ClipBox> changed;
+    std::vector<Vec3> pts;
+    auto note = [&](const void* key, uint64_t hash, const ClipBox& rect) {
+        Impl::Seen& st = I.seen[key];
+        if (st.frame + 1 != I.restFrameNo || st.hash != hash) {
+            changed.push_back(rect);
+            changed.push_back(st.rect); // empty when new
+        }
+        st.hash = hash;
+        st.rect = rect;
+        st.frame = I.restFrameNo;
+    };
+    for (const auto& ref : reg.renderers()) {
+        Renderer* r = ref.get();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr || !mr->mesh || mr->mesh->indices.empty() || r->sharedMaterials.empty() || !r->sharedMaterials[0]) continue;
+        const Material& m = *r->sharedMaterials[0];
+        uint64_t h = kHashSeed;
+        const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
+        MixValue(h, ids);
+        MixValue(h, mr->mesh->version);
+        const Mat4 model = r->transform().localToWorld();
+        MixValue(h, model);
+        MixValue(h, ColorOf(m));
+        MixValue(h, r->castShadows);
+        const auto it = I.seen.find(r);
+        if (it != I.seen.end() && it->second.frame + 1 == I.restFrameNo && it->second.hash == h) {
+            it->second.frame = I.restFrameNo; // as it was: no need to work out where it lies
+            continue;
+        }
+        GpuMesh* g = I.Get(mr->mesh);
+        pts.clear();
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 p((c & 1) ? g->boundsMax.x : g->boundsMin.x, (c & 2) ? g->boundsMax.y : g->boundsMin.y,
+                         (c & 4) ? g->boundsMax.z : g->boundsMin.z);
+            const Vec4 wp = model * Vec4(p, 1);
+            pts.push_back(Vec3(wp));
+            if (r->castShadows) pts.push_back(Vec3(shadow * wp)); // its flat shadow on the ground
+        }
+        note(r, h, Cover(vp, W, H, pts));
+    }
+    for (const auto& ref : reg.trails()) {
+        TrailRenderer* t = ref.get();
+        if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial || t->points().size() < 2) continue;
+        uint64_t h = kHashSeed;
+        pts.clear();
+        for (const auto& p : t->points()) {
+            MixValue(h, p.position);
+            const float r = std::max(t->startWidth, t->endWidth);
+            pts.push_back(p.position + Vec3(r));
+            pts.push_back(p.position - Vec3(r));
+        }
+        MixValue(h, ColorOf(*t->sharedMaterial));
+        note(t, h, Cover(vp, W, H, pts));
+    }
+    // What is no longer drawn is drawn over where it was.
+    for (auto it = I.seen.begin(); it != I.seen.end();) {
+        if (it->second.frame != I.restFrameNo) {
+            changed.push_back(it->second.rect);
+            it = I.seen.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    constexpr int kStillFrames = 8;
+    const bool wasValid = I.restValid;
+    I.restValid = I.restStill >= kStillFrames;
+    if (!I.restValid) return false;
+    if (!wasValid || overlayChanged || I.restWhole) return true; // drawn whole into the kept frame
+    // Touching parts joined until none touch (nothing blended is drawn twice over a pixel),
+    // at most a few; drawn whole when that is most of the frame.
+    std::vector<ClipBox>& out = I.clips;
+    for (const ClipBox& b : changed)
+        if (!b.Empty()) out.push_back(b);
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < out.size() && !joined; ++i)
+            for (size_t j = i + 1; j < out.size(); ++j)
+                if (out[i].Meets(out[j], 8) || out.size() > 4) {
+                    out[i].Add(out[j]);
+                    out.erase(out.begin() + std::ptrdiff_t(j));
+                    joined = true;
+                    break;
+                }
+    }
+    int64_t area = 0;
+    for (const ClipBox& b : out) area += b.Area();
+    if (area * 2 > int64_t(W) * H) out.clear(); // most of it: drawn whole
+    else if (out.empty()) out.push_back(ClipBox{0, 0, 1, 1}); // only the overlay's signature moved: one pixel
+    return true;
 }
 
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error) {

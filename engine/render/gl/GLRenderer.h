@@ -7,30 +7,26 @@
 // common subset of OpenGL 3.3 core and GLES 3.0.  Only this module includes GL.
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Math.h"
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
+class Camera;
+class RenderRegistry;
 class Texture;
 }
 
 namespace eng::gl {
-
-/// A rectangle of the frame in pixels, origin bottom-left.
-struct ScreenRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
 
 struct RenderStats {
     int drawCalls = 0;
     int cameras = 0;
     int shadows = 0;
     int transparent = 0;
-    int stillCopies = 0;  // frames started from the copy of the opaque meshes that stand still
-    int stillRedraws = 0; // times that copy was drawn again
-    int partialRects = 0; // rectangles redrawn when only parts of the frame changed (0: drawn whole)
+    int partialRects = 0; // parts of the kept frame drawn again at rest (0: drawn whole)
 };
 
 class GLRenderer : public FrameSystem {
@@ -43,26 +39,48 @@ public:
     void Render() override;
     void Shutdown() override;
 
-    /// Copies the frame (drawn off-screen at the screen's size, so a window that cannot
-    /// follow an orientation change still gets whole frames) to the window's surface.
+    /// The frame is drawn straight into the current window's buffer, whose size this is
+    /// (0 x 0, the default: the screen's size).  When it differs from the screen's (a
+    /// surface that cannot follow an orientation change), the frame is drawn off-screen
+    /// at the screen's size instead and PresentToWindow copies it in, scaled.
+    void SetDrawableSize(int width, int height);
+
+    /// Before the swap: copies an off-screen frame into the window's buffer (see
+    /// SetDrawableSize); nothing to do when the frame was drawn there.
     void PresentToWindow(int windowWidth, int windowHeight);
 
-    /// Whether the first camera's opaque meshes that have stood still (with the camera)
-    /// for a few frames are drawn once and copied in while nothing about them changes,
-    /// and whether, while the rest stands still too, only the parts of the frame where
-    /// something moves (meshes, their shadows, trails, the overlay) are drawn again
-    /// (on by default).  The frame looks the same either way.
-    void SetStillCopy(bool on);
+    /// When on, a frame that would look exactly as the last one drawn (the same cameras,
+    /// meshes, looks, places, trails, overlay and size) is not drawn at all, and
+    /// frameDrawn() says so: the front then leaves the window showing the last frame and
+    /// does not swap.  Off by default (a caller that always swaps needs every frame drawn).
+    void SetSkipUnchanged(bool on);
+    /// What the overlay drawn after this renderer (the UI) will look like this frame, as a
+    /// hash of its drawing; given before Render when frames may be skipped.
+    void SetOverlaySignature(uint64_t signature);
+    /// Whether the last Render drew the frame (false: skipped, the last one stands).
+    bool frameDrawn() const;
 
-    /// Where the overlay drawn after this renderer (the UI) puts pixels this frame; given
-    /// before Render.  Those parts of the frame are drawn afresh under it.
-    void SetOverlayRects(const std::vector<ScreenRect>& rects);
+    /// Flat textured meshes (backdrops, the pitch) sample one texture level where GL's
+    /// per-pixel choice would give that level all over them or over a band of the frame
+    /// (on by default; cheaper on software GL).  The frame looks the same either way.
+    void SetPlainSampling(bool on);
+
+    /// With skipping on (and PresentToWindow before each swap): once the view has stood
+    /// still for a few frames the frame is kept off-screen, only the parts where something
+    /// seen changed (a mesh, its shadow, a trail) are drawn again there, and it is copied
+    /// to the window; a change of the overlay draws it whole (on by default).  The frame
+    /// looks the same either way.  `whole` (for checks): the kept frame is drawn whole.
+    void SetRestRedraw(bool on, bool whole = false);
+    /// The parts drawn again in the last frame (x, y, width, height; origin bottom-left),
+    /// empty when it was drawn whole: the overlay is drawn again there only.
+    const std::vector<std::array<int, 4>>& redrawnParts() const;
 
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
     static std::string Describe();
 
 private:
+    bool PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;

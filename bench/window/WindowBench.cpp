@@ -1,0 +1,284 @@
+// The windowed figures, each beside the minimal SDL2 + GL + ImGui program of its own
+// (freekick-minimal) measured in the same run: the two run as separate processes,
+// one after the other, repetition after repetition, and every figure is printed as a
+// median with its spread (lowest to highest) over the repetitions.  Ratios are taken
+// within a repetition, so a machine that gets busier halfway hurts both sides alike.
+//
+//   freekick-window-bench [--reps N] [--idle-seconds S] [--only frames|startup|idle]
+//
+// What is timed:
+//   frame     one frame's work in the game's loop (events, the world frame, drawing,
+//             the copy to the window, the swap; without the frame cap's sleep), in the
+//             match at its first turn and with the ball in flight and the camera
+//             following it; uncapped.  The minimal program's frame is the same span.
+//   start-up  from just before the program is started (posix_spawn) to the end of its
+//             first swap, for the normal start (the splash) and for --scene 2.ShootWall.
+//   memory    peak resident memory of the frame runs, as /usr/bin/time reports it.
+//   idle      CPU seconds (user + system, /usr/bin/time) per second of wall time of a
+//             screen standing still for S seconds at the 60 fps cap, beside the minimal
+//             program's at 60 fps: the difference between a run that stops when the
+//             screen has come to rest and one that stays S seconds longer.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Frame { double t, ms; int drawn; };
+struct RunResult {
+    bool ok = false;
+    double startNs = 0;          // steady clock at the spawn
+    long long firstPresentNs = 0;
+    std::vector<Frame> frames;
+    double elapsed = 0, user = 0, sys = 0, peakMb = 0; // from /usr/bin/time
+};
+
+fs::path g_dir;
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs `argv` (under /usr/bin/time when `timed`) with the frame log on; output is dropped.
+RunResult Run(std::vector<std::string> argv, bool timed) {
+    RunResult r;
+    const fs::path log = g_dir / "frames.log", times = g_dir / "time.txt";
+    fs::remove(log);
+    fs::remove(times);
+    if (timed) argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%e %U %S %M", "-o", times.string()});
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "FREEKICK_", 9) && std::strncmp(*e, "ALSOFT_DRIVERS=", 15)) env.emplace_back(*e);
+    env.push_back("FREEKICK_FRAME_LOG=" + log.string());
+    env.push_back("ALSOFT_DRIVERS=null"); // no sound device under Xvfb; the mixer still runs
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    r.startNs = double(SteadyNs());
+    const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
+    std::ifstream in(log);
+    std::string word;
+    if (!(in >> word >> r.firstPresentNs) || word != "first_present_ns") return r;
+    Frame f;
+    while (in >> f.t >> f.ms >> f.drawn) r.frames.push_back(f);
+    if (timed) {
+        std::ifstream t(times);
+        double kb = 0;
+        if (!(t >> r.elapsed >> r.user >> r.sys >> kb)) return r;
+        r.peakMb = kb / 1024.0;
+    }
+    r.ok = true;
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Median frame time of the frames drawn whose time lies in [from, to) (a frame left as
+// the last one because nothing changed would flatter the figure).
+double MedianFrame(const RunResult& r, double from, double to, int* count = nullptr) {
+    std::vector<double> v;
+    for (const Frame& f : r.frames)
+        if (f.t >= from && f.t < to && f.drawn) v.push_back(f.ms);
+    if (count) *count = int(v.size());
+    return Median(v);
+}
+
+// One figure over the repetitions.
+struct Series {
+    std::string name, unit;
+    std::vector<double> v;
+    Series(std::string n, std::string u) : name(std::move(n)), unit(std::move(u)) {}
+    void Print() const {
+        if (v.empty()) { std::printf("  %-58s (no data)\n", name.c_str()); return; }
+        std::printf("  %-58s %9.3f %-4s [%.3f .. %.3f]\n", name.c_str(), Median(v), unit.c_str(),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    }
+};
+
+void Header(const char* title) { std::printf("\n%s\n  %-58s %9s %-4s %s\n", title, "figure", "median", "", "[lowest .. highest]"); }
+
+std::string Sibling(const char* self, const std::string& rel) {
+    return fs::weakly_canonical(fs::path(self).parent_path() / rel).string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int reps = 7;
+    double idleSeconds = 4;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1.0, std::atof(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        else { std::fprintf(stderr, "unknown flag %s\n", argv[i]); return 2; }
+    }
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    self[n] = 0;
+    const std::string game = Sibling(self, "../app/freekick"), minimal = Sibling(self, "freekick-minimal");
+    g_dir = fs::temp_directory_path() / ("freekick-window-bench-" + std::to_string(getpid()));
+    fs::create_directories(g_dir);
+    const std::string prefs = (g_dir / "prefs.sqlite3").string();
+    auto want = [&](const char* part) { return only.empty() || only == part; };
+    std::printf("freekick-window-bench: %d interleaved repetitions; game %s, baseline %s\n", reps, game.c_str(),
+                minimal.c_str());
+    bool failed = false;
+    auto check = [&](const RunResult& r, const char* what) {
+        if (!r.ok) { std::fprintf(stderr, "run failed: %s\n", what); failed = true; }
+        return r.ok;
+    };
+
+    // The match: its first turn from 0.2 s to the kick at 0.5 s; the swipe ends at 0.7 s and
+    // the ball is in flight, the camera following it, from 0.75 s until it reaches the goal.
+    // A scripted session steps 1/fps of game time per frame: at --fps 1000 the cap never
+    // sleeps (no frame here takes under a millisecond), so the loop runs uncapped.
+    const fs::path kick = g_dir / "kick.jsonl";
+    std::ofstream(kick) << R"({"t":0.5,"swipe":{"from":[270,150],"to":[300,400],"duration":0.2}})" << "\n";
+    if (want("frames")) {
+        for (const char* size : {"540x960", "1080x1920"}) {
+            Series minimalMs{"minimal program frame", "ms"}, turnMs{"match frame, first turn", "ms"},
+                flightMs{"match frame, ball in flight, camera moving", "ms"}, turnX{"  first turn / minimal", "x"},
+                flightX{"  in flight / minimal", "x"}, minimalMb{"minimal program peak RSS", "MB"},
+                gameMb{"match peak RSS", "MB"}, moreMb{"  match - minimal", "MB"};
+            int flightFrames = 0, turnFrames = 0;
+            for (int rep = -1; rep < reps; ++rep) { // rep -1 warms the caches and is not counted
+                const RunResult m = Run({minimal, "--screen", size, "--frames", "1500"}, true);
+                const RunResult g = Run({game, "--scene", "2.ShootWall", "--screen", size, "--fps", "1000", "--seconds",
+                                         "1.15", "--prefs", prefs, "--input", kick.string()},
+                                        true);
+                if (!check(m, "minimal program") || !check(g, "match")) break;
+                if (rep < 0) continue;
+                const double mm = Median([&] { std::vector<double> v; for (size_t i = 30; i < m.frames.size(); ++i) v.push_back(m.frames[i].ms); return v; }());
+                const double turn = MedianFrame(g, 0.2, 0.5, &turnFrames), flight = MedianFrame(g, 0.75, 1.15, &flightFrames);
+                minimalMs.v.push_back(mm);
+                turnMs.v.push_back(turn);
+                flightMs.v.push_back(flight);
+                turnX.v.push_back(turn / mm);
+                flightX.v.push_back(flight / mm);
+                minimalMb.v.push_back(m.peakMb);
+                gameMb.v.push_back(g.peakMb);
+                moreMb.v.push_back(g.peakMb - m.peakMb);
+            }
+            Header(("Window " + std::string(size) + ", uncapped").c_str());
+            for (const Series* s : {&minimalMs, &turnMs, &turnX, &flightMs, &flightX, &minimalMb, &gameMb, &moreMb}) s->Print();
+            std::printf("  (frames drawn per run: %d of 300 at the first turn, %d of 400 in flight)\n", turnFrames, flightFrames);
+        }
+    }
+
+    if (want("startup")) {
+        Series minimalMs{"minimal program", "ms"}, splashMs{"game, normal start (splash)", "ms"},
+            matchMs{"game, --scene 2.ShootWall", "ms"}, splashX{"  splash / minimal", "x"}, matchX{"  match / minimal", "x"};
+        for (int rep = -1; rep < reps; ++rep) {
+            const RunResult m = Run({minimal, "--frames", "1"}, false);
+            const RunResult s = Run({game, "--frames", "1", "--prefs", prefs}, false);
+            const RunResult g = Run({game, "--scene", "2.ShootWall", "--frames", "1", "--prefs", prefs}, false);
+            if (!check(m, "minimal program") || !check(s, "splash") || !check(g, "match")) break;
+            if (rep < 0) continue;
+            auto ms = [](const RunResult& r) { return (double(r.firstPresentNs) - r.startNs) * 1e-6; };
+            minimalMs.v.push_back(ms(m));
+            splashMs.v.push_back(ms(s));
+            matchMs.v.push_back(ms(g));
+            splashX.v.push_back(ms(s) / ms(m));
+            matchX.v.push_back(ms(g) / ms(m));
+        }
+        Header("Start-up: exec to the end of the first swap, 540x960");
+        for (const Series* s : {&minimalMs, &splashMs, &splashX, &matchMs, &matchX}) s->Print();
+    }
+
+    if (want("idle")) {
+        // Each screen standing still, as a player leaves it, at the game's own 60 fps cap.
+        // A run of `lead` seconds and one of `lead` + S seconds, both under /usr/bin/time:
+        // the difference is what S seconds at rest cost, without the start-up and without
+        // what the screen does before it comes to rest (the pause freezes the match after
+        // its overlay has gone).
+        struct Screen { std::string name; std::vector<std::string> args; std::string session; double lead; };
+        const std::vector<Screen> screens = {
+            {"splash (privacy notice)", {}, "", 2},
+            {"main menu", {"--scene", "MainMenu"}, "", 2},
+            {"match, first turn", {"--scene", "2.ShootWall"}, "", 2},
+            {"match, paused", {"--scene", "2.ShootWall"}, R"({"t":0.5,"click":"PauseGame"})", 6},
+            {"duel, first turn", {"--scene", "Duel"}, "", 2},
+            {"goalkeeper, first turn", {"--scene", "Keeper"}, "", 2},
+        };
+        auto secs = [](double v) { char b[32]; std::snprintf(b, sizeof b, "%.2f", v); return std::string(b); };
+        auto atRest = [&](std::vector<std::string> base, double lead, const char* what, double& cpuPerSecond) {
+            std::vector<std::string> a = base, b = base;
+            a.insert(a.end(), {"--seconds", secs(lead)});
+            b.insert(b.end(), {"--seconds", secs(lead + idleSeconds)});
+            const RunResult ra = Run(a, true), rb = Run(b, true);
+            if (!check(ra, what) || !check(rb, what)) return false;
+            const double wall = rb.elapsed - ra.elapsed;
+            if (wall <= 0.5) return false;
+            cpuPerSecond = ((rb.user + rb.sys) - (ra.user + ra.sys)) / wall;
+            return true;
+        };
+        Series minimalCpu{"minimal program at 60 fps", "cpu"};
+        std::vector<Series> cpu, ratio;
+        for (const Screen& s : screens) {
+            cpu.push_back({s.name, "cpu"});
+            ratio.push_back({"  / minimal", "x"});
+        }
+        for (int rep = 0; rep < reps; ++rep) {
+            double base = 0;
+            if (!atRest({minimal, "--fps", "60"}, 2, "minimal program", base)) break;
+            minimalCpu.v.push_back(base);
+            for (size_t i = 0; i < screens.size(); ++i) {
+                std::vector<std::string> a = {game, "--fps", "60", "--prefs", prefs};
+                a.insert(a.end(), screens[i].args.begin(), screens[i].args.end());
+                if (!screens[i].session.empty()) {
+                    const fs::path p = g_dir / ("idle" + std::to_string(i) + ".jsonl");
+                    std::ofstream(p) << screens[i].session << "\n";
+                    a.insert(a.end(), {"--input", p.string()});
+                }
+                double c = 0;
+                if (!atRest(a, screens[i].lead, screens[i].name.c_str(), c)) continue;
+                cpu[i].v.push_back(c);
+                ratio[i].v.push_back(base > 0 ? c / base : 0);
+            }
+        }
+        Header(("At rest: CPU seconds per second over " + secs(idleSeconds) +
+                " s at 60 fps (user + system, /usr/bin/time), 540x960").c_str());
+        minimalCpu.Print();
+        for (size_t i = 0; i < screens.size(); ++i) { cpu[i].Print(); ratio[i].Print(); }
+    }
+    fs::remove_all(g_dir);
+    return failed ? 1 : 0;
+}

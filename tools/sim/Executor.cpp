@@ -1,0 +1,217 @@
+#include "tools/sim/Executor.h"
+#include "tools/sim/Checkpoint.h"
+#include <atomic>
+#include <chrono>
+#include <ctime>
+
+namespace sim {
+
+namespace {
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+// ---- pool ----
+
+Pool::Pool(int threads) {
+    for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Main(); });
+}
+
+Pool::~Pool() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void Pool::Start(Take take, Finished finished) {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        take_ = std::move(take);
+        finished_ = std::move(finished);
+        error_ = nullptr;
+        active_ = int(threads_.size());
+        ++round_;
+    }
+    cv_.notify_all();
+}
+
+bool Pool::Busy() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return active_ > 0;
+}
+
+void Pool::Wait() {
+    std::unique_lock<std::mutex> lock(m_);
+    idle_.wait(lock, [&] { return active_ == 0; });
+}
+
+std::exception_ptr Pool::error() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return error_;
+}
+
+void Pool::Main() {
+    // The world lives on this thread (its shared instances and events are the thread's).
+    std::unique_ptr<KickRunner> runner;
+    uint64_t seen = 0;
+    for (;;) {
+        Take take;
+        Finished finished;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            cv_.wait(lock, [&] { return stop_ || round_ != seen; });
+            if (stop_) break;
+            seen = round_;
+            take = take_;
+            finished = finished_;
+        }
+        try {
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> lock(m_);
+                    if (error_) break;
+                }
+                const std::optional<WorkUnit> u = take();
+                if (!u) break;
+                const double cpu0 = ThreadCpuSeconds();
+                UnitResult r;
+                r.id = u->id;
+                r.tally = PlayItem(runner, u->seed, *u->tables, u->cell, u->first, u->count);
+                r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+                finished(r);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!error_) error_ = std::current_exception();
+            runner.reset();  // a failed world is not used again
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (--active_ == 0) idle_.notify_all();
+        }
+    }
+    runner.reset();
+}
+
+// ---- this process alone ----
+
+namespace {
+
+class LocalExecutor : public Executor {
+public:
+    explicit LocalExecutor(int threads) : pool_(threads) {}
+
+    void Play(const std::vector<WorkUnit>& units, const Done& done, ExecStats& stats) override {
+        stats.threads = pool_.threads();
+        if (units.empty()) return;
+        std::atomic<size_t> next{0};
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<UnitResult> finished;
+        pool_.Start(
+            [&]() -> std::optional<WorkUnit> {
+                const size_t i = next++;
+                if (i >= units.size()) return std::nullopt;
+                return units[i];
+            },
+            [&](const UnitResult& r) {
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    finished.push_back(r);
+                }
+                cv.notify_one();
+            });
+        size_t reported = 0;
+        for (;;) {
+            std::deque<UnitResult> batch;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return !finished.empty(); });
+                batch.swap(finished);
+            }
+            for (const UnitResult& r : batch) {
+                stats.cpuSeconds += r.cpuSeconds;
+                done(r);
+                ++reported;
+            }
+            if (reported == units.size()) break;
+            if (!pool_.Busy()) {
+                std::lock_guard<std::mutex> lock(m);
+                if (finished.empty()) break;  // the round ended (a failure) with nothing left to report
+            }
+        }
+        pool_.Wait();
+        if (std::exception_ptr e = pool_.error()) std::rethrow_exception(e);
+    }
+
+private:
+    Pool pool_;
+};
+
+} // namespace
+
+std::unique_ptr<Executor> MakeLocalExecutor(int threads) { return std::make_unique<LocalExecutor>(threads); }
+
+// ---- a batch ----
+
+BatchResult PlayBatch(const std::vector<Job>& jobs, uint64_t seed, Executor& exec, Checkpoint* checkpoint,
+                      const std::function<void(int64_t, int64_t)>& progress) {
+    const std::vector<Item> items = PlanItems(jobs);
+    BatchResult out;
+    out.cells.assign(jobs.size(), std::vector<Tally>(kCells));
+    std::vector<Tally> results(items.size());
+    std::vector<uint64_t> keys(items.size());
+    std::vector<WorkUnit> units;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        out.kicks += it.count;
+        keys[i] = ItemKey(seed, jobs[size_t(it.job)].tables, it);
+        if (checkpoint) {
+            if (const Tally* t = checkpoint->Find(keys[i]); t && t->kicks == it.count) {
+                results[i] = *t;
+                out.resumedKicks += it.count;
+                continue;
+            }
+        }
+        units.push_back({i, &jobs[size_t(it.job)].tables, it.cell, it.first, it.count, seed});
+    }
+    int64_t done = out.resumedKicks;
+    if (progress) progress(done, out.kicks);
+    const auto wall0 = std::chrono::steady_clock::now();
+    exec.Play(units, [&](const UnitResult& r) {
+        results[r.id] = r.tally;
+        if (checkpoint) checkpoint->Record(keys[r.id], r.tally);
+        done += r.tally.kicks;
+        if (progress) progress(done, out.kicks);
+    }, out.stats);
+    out.stats.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    // Merged in item order: the same sums whoever played which item.
+    for (size_t i = 0; i < items.size(); ++i) out.cells[size_t(items[i].job)][size_t(items[i].cell)] += results[i];
+    return out;
+}
+
+RunResult Run(const RunConfig& cfg) {
+    Job job;
+    job.name = "game";
+    job.tables = GameTables();
+    for (int c = 0; c < kCells; ++c) job.kicks[size_t(c)] = KicksInCell(cfg.kicks, c);
+    const int64_t items = int64_t(PlanItems({job}).size());
+    const auto exec = MakeLocalExecutor(int(std::clamp<int64_t>(cfg.threads, 1, std::max<int64_t>(1, items))));
+    const BatchResult b = PlayBatch({job}, cfg.seed, *exec, nullptr, cfg.progress);
+    RunResult r;
+    r.cells = b.cells[0];
+    r.cpuSeconds = b.stats.cpuSeconds;
+    r.wallSeconds = b.stats.wallSeconds;
+    r.threads = b.stats.threads;
+    return r;
+}
+
+} // namespace sim

@@ -1,0 +1,67 @@
+#pragma once
+// The tuning tables a simulated kick reads: the keeper level table (per level the
+// carried "responsive" value, the side-step speed, the dive's slide reach and the
+// dive window), the computer shooter's height table by distance, and the duel's
+// shooting levels (bend and aim).  The game's own tables are read from the game's
+// components; a variant overrides named values of them.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+inline constexpr int kKeeperLevels = 14;   ///< keeper levels 0..13
+inline constexpr int kShootingLevels = 4;  ///< the duel's shooting levels 0..3
+
+struct KeeperRow {
+    float responsive = 0;   ///< carried with the level; the game reads it nowhere
+    float moveSpeed = 0;    ///< side-step speed factor
+    float flyDistance = 0;  ///< most the dive slides beyond the hand's reach (m)
+    float delayFactor = 1;  ///< fraction of the dive animation used as the dive window
+    bool operator==(const KeeperRow&) const = default;
+};
+
+/// One row of the computer shooter's flight heights at a ground distance (m).
+struct ShooterRow {
+    float distance = 0, yMidMin = 0, yEndMinWhenMidMin = 0, yEndMaxWhenMidMin = 0, yMidMax = 0,
+          yEndMinWhenMidMax = 0, yEndMaxWhenMidMax = 0;
+    bool operator==(const ShooterRow&) const = default;
+};
+
+/// Bend strength and aim difficulty of a duel shooting level.
+struct ShootingLevel {
+    float curveLevel = 0;
+    float difficulty = 0;
+    bool operator==(const ShootingLevel&) const = default;
+};
+
+struct Tables {
+    std::array<KeeperRow, kKeeperLevels> keeper{};
+    std::vector<ShooterRow> shooter;
+    std::array<ShootingLevel, kShootingLevels> shooting{};
+    bool operator==(const Tables&) const = default;
+    /// A digest of every value: equal tables, equal digests.
+    uint64_t Fingerprint() const;
+};
+
+/// The game's own tables, read once from a match scene's components.
+const Tables& GameTables();
+
+/// Named values: "keeper.L.F" (L a level 0-13 or "all"; F responsive, moveSpeed,
+/// flyDistance or delayFactor), "shooter.R.F" (R a row 0-5 or "all"; F distance,
+/// yMid_Min, yEnd_Min_When_Mid_Min, yEnd_Max_When_Mid_Min, yMid_Max,
+/// yEnd_Min_When_Mid_Max or yEnd_Max_When_Mid_Max) and "shooting.S.F" (S 0-3 or "all";
+/// F bend or aim).  Sets `name` to `value`; false with `error` for an unknown name or a
+/// value outside the name's range.
+bool SetNamed(Tables& t, const std::string& name, double value, std::string& error);
+/// The value of a single (not "all") name; none when unknown.
+std::optional<double> GetNamed(const Tables& t, const std::string& name);
+/// What makes a set of tables unusable (shooter distances not rising, a minimum height
+/// above its maximum); empty when they are fine.
+std::string CheckTables(const Tables& t);
+/// Every single name, in table order (for help and tests).
+std::vector<std::string> AllNames();
+
+} // namespace sim

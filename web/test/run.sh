@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The browser test: builds the web version, serves it on 127.0.0.1 and plays it in
+# headless Chromium with touch (web/test/browser-test.js).
+#   web/test/run.sh [--resources DIR] [--out DIR] [--no-build] [-- browser-test args]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+resources=() out="$root/build/web-test" build=1 extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --resources) resources=(--resources "$2"); shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --no-build) build=0; shift ;;
+    --) shift; extra=("$@"); break ;;
+    *) echo "web/test/run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+"$root/web/setup.sh"
+[ "$build" -eq 1 ] && timeout 1500 "$root/web/build.sh" "${resources[@]}"
+mkdir -p "$out"
+node "$root/build/web-cmake/compat_test.js"
+
+port_file="$(mktemp)"
+rm -f "$port_file"
+python3 "$root/web/serve.py" --dir "$root/build/web" --host 127.0.0.1 --port 0 --port-file "$port_file" >"$out/serve.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; rm -f "$port_file"' EXIT
+for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+[ -s "$port_file" ] || { echo "web/test/run.sh: the server did not start" >&2; cat "$out/serve.log" >&2; exit 1; }
+port="$(cat "$port_file")"
+
+export FK_PUPPETEER="$root/build/web-node/node_modules/puppeteer-core"
+timeout 900 node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --out "$out" "${extra[@]}"
