@@ -1,11 +1,8 @@
 #include "flow/MatchHints.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Widget.h"
 #include "flow/ModeHandler.h"
 #include "match/Shoot.h"
-#include <algorithm>
 #include <fmt/format.h>
 
 void MatchHints::OnStart() {
@@ -46,14 +43,4 @@ void MatchHints::OnFrame() {
         const bool show = !(coveredNow && coveredNow());
         if (h->activeSelf() != show) h->SetActive(show);
     }
-    if (!hintShown()) return;
-    // The ball rises from the bottom towards the goal and starts again, in real time so a
-    // paused or slowed game still shows the gesture.
-    clock_ += std::min(eng::Time::unscaledDeltaTime(), 0.2f);
-    const float phase = std::fmod(clock_, hintCycle) / hintCycle;
-    if (eng::SceneObject* b = swipeHintBall.get())
-        if (auto* w = b->GetComponent<eng::ui::Widget>()) {
-            const float y = hintRise * (phase * phase * (3 - 2 * phase));
-            w->SetBox({0.5f, 0}, {0, 300 + y}, {110, 110});
-        }
 }

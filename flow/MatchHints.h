@@ -1,9 +1,10 @@
 #pragma once
 // What the match screen tells the player besides the counters: the level being
 // played ("Level 3"), and on the first turn of a level a swipe hint (a ball
-// rising along the swipe's path, with a line of text) that goes at the first
-// kick and does not come back until the level starts again.  Neither takes
-// touches.
+// above a line of text) that goes at the first kick and does not come back
+// until the level starts again.  Neither takes touches.  The hint holds still:
+// a moving picture over the play would have the frame under it drawn again
+// every frame.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include <functional>
@@ -15,13 +16,10 @@ class MatchHints : public eng::Component {
 public:
     eng::Ref<eng::ui::Text> levelText;         ///< shows "Level N" (1-based)
     eng::Ref<eng::SceneObject> swipeHint;      ///< shown until the first kick
-    eng::Ref<eng::SceneObject> swipeHintBall;  ///< the rising ball inside the hint
-    float hintCycle = 1.4f;                    ///< s per rise of the hint's ball (real time)
-    float hintRise = 420;                      ///< reference pixels it rises
     std::function<bool()> coveredNow;          ///< while true the hint steps aside (tool panels)
 
     void OnStart() override;   // joins the kick event
-    void OnFrame() override;   // the level text, the hint's motion
+    void OnFrame() override;   // the level text; the hint steps aside while covered
     void OnDestroy() override; // leaves the event: it is static and outlives the scene
 
     void OnShoot();
@@ -30,5 +28,4 @@ public:
 private:
     bool subscribed_ = false, kicked_ = false;
     int shownLevel_ = -1;
-    float clock_ = 0;
 };
