@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,13 @@ std::string TempPath(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto dir = std::filesystem::temp_directory_path() /
                      ("fk-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    // A folder left by an earlier run whose process had the same id is emptied the first
+    // time a test asks for it, so no test starts from another run's files.
+    static std::set<std::filesystem::path> prepared;
+    if (prepared.insert(dir).second) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
