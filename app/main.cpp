@@ -3,6 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 int main(int argc, char** argv) {
     Options opt;
@@ -21,6 +24,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+#if defined(__GLIBC__)
+    // In a window few threads allocate (the GL driver's, the image decoders'), and a memory
+    // pool of each one's own would keep what it freed apart from the rest: one pool for all.
+    // Headless runs (the simulator's many threads) keep the library's default.
+    if (!opt.headless) mallopt(M_ARENA_MAX, 1);
+#endif
     if (!opt.headless && !HasWindowFront()) {
         std::fputs("freekick: this build has no window yet; running headless\n", stderr);
         opt.headless = true;

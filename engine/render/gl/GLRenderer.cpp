@@ -17,9 +17,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -428,29 +431,63 @@ void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
 }
 
-// A texture's image decoded with every smaller level, averaged 2 x 2 on the CPU:
-// software GL builds them by drawing, which costs far more at the first texture than
-// this loop.  Rows bottom first (GL's order; uv (0,0) is the image's bottom-left).
-struct DecodedImage {
+// An image decoded to RGBA, rows top first; empty when the file cannot be read.
+struct RawImage {
     int w = 0, h = 0;
-    std::vector<std::vector<unsigned char>> levels;
+    std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
 };
 
-DecodedImage Decode(const std::string& file) {
-    DecodedImage d;
+// The file is read whole in one call and decoded from memory.
+RawImage LoadRgba(const std::string& file) {
+    RawImage img;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return img;
+    std::vector<unsigned char> bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0 && size < long(INT_MAX)) {
+            bytes.resize(size_t(size));
+            std::rewind(f);
+            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+        }
+    }
+    std::fclose(f);
+    if (bytes.empty()) return img;
     int n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &d.w, &d.h, &n, 4);
-    if (!px) return d;
-    std::vector<unsigned char> base(size_t(d.w) * size_t(d.h) * 4);
-    const size_t row = size_t(d.w) * 4;
-    for (int y = 0; y < d.h; ++y) std::memcpy(base.data() + size_t(d.h - 1 - y) * row, px + size_t(y) * row, row);
-    stbi_image_free(px);
-    d.levels.push_back(std::move(base));
-    int w = d.w, h = d.h;
+    img.px.reset(stbi_load_from_memory(bytes.data(), int(bytes.size()), &img.w, &img.h, &n, 4));
+    return img;
+}
+
+// A texture's image uploaded with every smaller level, averaged 2 x 2 on the CPU:
+// software GL builds them by drawing, which costs far more at the first texture than
+// this loop.  Rows bottom first (GL's order; uv (0,0) is the image's bottom-left).
+// Each level goes to GL as soon as it is made; only the one the next is made from is
+// kept, so a big image costs little more than itself while it loads.
+bool UploadImage(GLTexture& gt, RawImage img) {
+    int w = img.w, h = img.h;
+    unsigned char* px = img.px.get();
+    if (!px) return false;
+    const size_t row = size_t(w) * 4;
+    std::vector<unsigned char> level(row);
+    for (int y = 0; y < h / 2; ++y) {
+        unsigned char* top = px + size_t(y) * row;
+        unsigned char* bottom = px + size_t(h - 1 - y) * row;
+        std::memcpy(level.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, level.data(), row);
+    }
+    glGenTextures(1, &gt.name);
+    glBindTexture(GL_TEXTURE_2D, gt.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    gt.w = w;
+    gt.h = h;
+    gt.levels = 1;
+    std::vector<unsigned char> next;
+    const unsigned char* src = px;
     while (w > 1 || h > 1) {
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        const unsigned char* src = d.levels.back().data();
-        std::vector<unsigned char> next(size_t(nw) * size_t(nh) * 4);
+        next.resize(size_t(nw) * size_t(nh) * 4);
         for (int y = 0; y < nh; ++y) {
             const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
             for (int x = 0; x < nw; ++x) {
@@ -463,11 +500,22 @@ DecodedImage Decode(const std::string& file) {
                 for (int k = 0; k < 4; ++k) out[k] = (unsigned char)((a[k] + b[k] + c[k] + e[k] + 2) / 4);
             }
         }
-        d.levels.push_back(std::move(next));
+        glTexImage2D(GL_TEXTURE_2D, gt.levels, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        ++gt.levels;
+        if (px) {
+            img.px.reset();
+            px = nullptr;
+        }
+        level.swap(next);
+        src = level.data();
         w = nw;
         h = nh;
     }
-    return d;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return true;
 }
 
 std::string FileOf(const Texture& t) {
@@ -475,27 +523,60 @@ std::string FileOf(const Texture& t) {
     return t.file().empty() ? FindResourceFile(t.path(), {".png", ".jpg"}) : t.file();
 }
 
-void Finish(Texture& t, GLTexture& gt, const DecodedImage& d, const std::string& file) {
-    if (d.levels.empty()) {
-        if (!file.empty()) Logf("Texture \"{}\": cannot decode {}", t.path(), file);
-        return;
+// Images a frame is about to draw for the first time, decoded ahead on threads of their
+// own (decoding is most of a new scene's first frame) and taken by their upload.  Two at
+// a time, in the order they are drawn: more would hold more images at once for little
+// more speed.  Only the drawing thread touches these; a decode holds nothing but its file.
+struct DecodeQueue {
+    std::unordered_map<std::string, std::future<RawImage>> running;
+    std::vector<std::string> waiting;
+    void Start() {
+#if !defined(__EMSCRIPTEN__)
+        while (running.size() < 2 && !waiting.empty()) {
+            std::string file = std::move(waiting.front());
+            waiting.erase(waiting.begin());
+            std::string name = file;
+            running.emplace(std::move(file), std::async(std::launch::async, [name] { return LoadRgba(name); }));
+        }
+#endif
     }
-    glGenTextures(1, &gt.name);
-    glBindTexture(GL_TEXTURE_2D, gt.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int w = d.w, h = d.h;
-    for (size_t level = 0; level < d.levels.size(); ++level) {
-        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.levels[level].data());
-        w = std::max(1, w / 2);
-        h = std::max(1, h / 2);
+    RawImage Take(const std::string& file) {
+        RawImage img;
+        if (auto it = running.find(file); it != running.end()) {
+            img = it->second.get();
+            running.erase(it);
+        } else {
+            waiting.erase(std::remove(waiting.begin(), waiting.end(), file), waiting.end());
+            img = LoadRgba(file);
+        }
+        Start();
+        return img;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gt.w = d.w;
-    gt.h = d.h;
-    gt.levels = int(d.levels.size());
+};
+
+DecodeQueue& Decodes() {
+    static DecodeQueue q;
+    return q;
+}
+
+template <class Items>
+void DecodeAhead(const Items& items) {
+#if !defined(__EMSCRIPTEN__)
+    DecodeQueue& q = Decodes();
+    size_t added = 0;
+    for (const auto& it : items) {
+        Texture* t = it.mat->mainTexture().get();
+        if (!t || t->backendData) continue;
+        std::string file = FileOf(*t);
+        if (file.empty() || q.running.count(file) || std::find(q.waiting.begin(), q.waiting.end(), file) != q.waiting.end())
+            continue;
+        q.waiting.push_back(std::move(file));
+        ++added;
+    }
+    if (added) q.Start();
+#else
+    (void)items;
+#endif
 }
 
 GLTexture* Upload(Texture& t) {
@@ -504,7 +585,7 @@ GLTexture* Upload(Texture& t) {
     t.backendData = gt; // set even on failure, so a bad file is tried once
     const std::string file = FileOf(t);
     if (file.empty()) return gt.get();
-    Finish(t, *gt, Decode(file), file);
+    if (!UploadImage(*gt, Decodes().Take(file))) Logf("Texture \"{}\": cannot decode {}", t.path(), file);
     return gt.get();
 }
 
@@ -1016,6 +1097,8 @@ void GLRenderer::Render() {
             if (transparent) blended.push_back(std::move(it));
             else opaque.push_back(std::move(it));
         }
+        DecodeAhead(opaque);
+        DecodeAhead(blended);
 
         bool culling = false;
         auto setCull = [&](bool on, GLenum face) {
@@ -1443,12 +1526,11 @@ bool SaveScreenshot(const std::string& file, int width, int height, std::string&
 }
 
 bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8_t>& rgba) {
-    int n = 0;
-    stbi_set_flip_vertically_on_load(0);
-    unsigned char* px = stbi_load(file.c_str(), &width, &height, &n, 4);
-    if (!px) return false;
-    rgba.assign(px, px + size_t(width) * size_t(height) * 4);
-    stbi_image_free(px);
+    RawImage img = LoadRgba(file);
+    if (!img.px) return false;
+    width = img.w;
+    height = img.h;
+    rgba.assign(img.px.get(), img.px.get() + size_t(width) * size_t(height) * 4);
     return true;
 }
 
