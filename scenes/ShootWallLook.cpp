@@ -145,9 +145,6 @@ void AddMatchHints(World& w) {
     hint->AddComponent<ui::Widget>()->Stretch();
     ui::MakeText(hint, "SwipeHintText", "Swipe up to shoot", ui::Box{{0.5f, 0}, {0, 200}, {900, 90}}, 62,
                  {1, 1, 0.75f, 1});
-    SceneObject* ball = ui::MakeImage(hint, "SwipeHintBall", ui::Box{{0.5f, 0}, {0, 320}, {110, 110}}, {1, 1, 1, 0.75f},
-                                      "UI/ball");
-    ball->GetComponent<ui::Image>()->raycastTarget = false;
     hints->swipeHint = Ref<SceneObject>(hint);
     // The testers' tuning panels cover the lower screen: the hint steps aside while they are open.
     if (auto* tools = w.FindComponent<DebugPanels>(true)) {
