@@ -5,42 +5,19 @@
 // at higher levels, which shortens the dive window the keeper times its dive by.
 //
 // Usage: fk_gen_keeper OUTPUT.json
+#include "assets/rig/BodyRig.h"
 #include "engine/animation/AnimationSet.h"
 #include <cstdio>
 #include <fmt/format.h>
 
 using namespace eng;
 using namespace eng::anim;
+using fkassets::RotX;
+using fkassets::RotZ;
 
 namespace {
 
-Quat RotZ(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 0, 1)); }
-Quat RotX(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(1, 0, 0)); }
-
-// The keeper faces -z, so its left side is +x.
-std::vector<RigBone> Rig() {
-    return {
-        {"hips", "", {0, 0.95f, 0}, {}},
-        {"spine", "hips", {0, 0.2f, 0}, {}},
-        {"chest", "spine", {0, 0.25f, 0}, {}},
-        {"neck", "chest", {0, 0.18f, 0}, {}},
-        {"head", "neck", {0, 0.12f, 0}, {}},
-        {"upperarm_l", "chest", {0.19f, 0.12f, 0}, {}},
-        {"forearm_l", "upperarm_l", {0, -0.29f, 0}, {}},
-        {"hand_l", "forearm_l", {0, -0.27f, 0}, {}},
-        {"hand_l_point", "hand_l", {0, -0.09f, 0}, {}},
-        {"upperarm_r", "chest", {-0.19f, 0.12f, 0}, {}},
-        {"forearm_r", "upperarm_r", {0, -0.29f, 0}, {}},
-        {"hand_r", "forearm_r", {0, -0.27f, 0}, {}},
-        {"hand_r_point", "hand_r", {0, -0.09f, 0}, {}},
-        {"thigh_l", "hips", {0.1f, -0.05f, 0}, {}},
-        {"shin_l", "thigh_l", {0, -0.44f, 0}, {}},
-        {"foot_l", "shin_l", {0, -0.42f, 0}, {}},
-        {"thigh_r", "hips", {-0.1f, -0.05f, 0}, {}},
-        {"shin_r", "thigh_r", {0, -0.44f, 0}, {}},
-        {"foot_r", "shin_r", {0, -0.42f, 0}, {}},
-    };
-}
+std::vector<RigBone> Rig() { return fkassets::BodyRig(true); }
 
 // One keyed pose of the bones a clip animates.
 struct Pose {

@@ -8,39 +8,19 @@
 // The figure faces -z, so its left side is +x; a positive X turn swings a limb forwards.
 //
 // Usage: fk_gen_players OUTPUT.json
+#include "assets/rig/BodyRig.h"
 #include "engine/animation/AnimationSet.h"
 #include <cstdio>
 
 using namespace eng;
 using namespace eng::anim;
+using fkassets::RotX;
+using fkassets::RotY;
+using fkassets::RotZ;
 
 namespace {
 
-Quat RotZ(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 0, 1)); }
-Quat RotX(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(1, 0, 0)); }
-Quat RotY(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)); }
-
-std::vector<RigBone> Rig() {
-    return {
-        {"hips", "", {0, 0.95f, 0}, {}},
-        {"spine", "hips", {0, 0.2f, 0}, {}},
-        {"chest", "spine", {0, 0.25f, 0}, {}},
-        {"neck", "chest", {0, 0.18f, 0}, {}},
-        {"head", "neck", {0, 0.12f, 0}, {}},
-        {"upperarm_l", "chest", {0.19f, 0.12f, 0}, {}},
-        {"forearm_l", "upperarm_l", {0, -0.29f, 0}, {}},
-        {"hand_l", "forearm_l", {0, -0.27f, 0}, {}},
-        {"upperarm_r", "chest", {-0.19f, 0.12f, 0}, {}},
-        {"forearm_r", "upperarm_r", {0, -0.29f, 0}, {}},
-        {"hand_r", "forearm_r", {0, -0.27f, 0}, {}},
-        {"thigh_l", "hips", {0.1f, -0.05f, 0}, {}},
-        {"shin_l", "thigh_l", {0, -0.44f, 0}, {}},
-        {"foot_l", "shin_l", {0, -0.42f, 0}, {}},
-        {"thigh_r", "hips", {-0.1f, -0.05f, 0}, {}},
-        {"shin_r", "thigh_r", {0, -0.44f, 0}, {}},
-        {"foot_r", "shin_r", {0, -0.42f, 0}, {}},
-    };
-}
+std::vector<RigBone> Rig() { return fkassets::BodyRig(false); }
 
 struct Pose {
     Vec3 hips{0, 0.93f, 0};
