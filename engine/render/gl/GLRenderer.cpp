@@ -928,6 +928,15 @@ Vec4 ColorOf(const Material& m) {
     return m.color();
 }
 
+// The mesh renderer behind `r` when it draws something this frame: active, with a mesh
+// that has triangles and a first material; null otherwise.
+MeshRenderer* DrawnMesh(Renderer* r) {
+    if (!r || !r->isActiveAndEnabled()) return nullptr;
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr || !mr->mesh || mr->mesh->indices.empty() || r->sharedMaterials.empty() || !r->sharedMaterials[0]) return nullptr;
+    return mr;
+}
+
 // What the frame will look like: the cameras, every drawn mesh with its look and place,
 // the trails, the overlay and the sizes.  Equal signatures draw equal frames.
 uint64_t FrameSignature(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H, int TW, int TH,
@@ -944,9 +953,8 @@ uint64_t FrameSignature(const std::vector<Camera*>& cams, RenderRegistry& reg, i
     }
     for (const auto& ref : reg.renderers()) {
         Renderer* r = ref.get();
-        if (!r || !r->isActiveAndEnabled()) continue;
-        auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr || !mr->mesh || mr->mesh->indices.empty() || r->sharedMaterials.empty() || !r->sharedMaterials[0]) continue;
+        MeshRenderer* mr = DrawnMesh(r);
+        if (!mr) continue;
         const Material& m = *r->sharedMaterials[0];
         const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
         MixValue(h, ids);
@@ -1416,9 +1424,8 @@ bool GLRenderer::PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg,
     };
     for (const auto& ref : reg.renderers()) {
         Renderer* r = ref.get();
-        if (!r || !r->isActiveAndEnabled()) continue;
-        auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr || !mr->mesh || mr->mesh->indices.empty() || r->sharedMaterials.empty() || !r->sharedMaterials[0]) continue;
+        MeshRenderer* mr = DrawnMesh(r);
+        if (!mr) continue;
         const Material& m = *r->sharedMaterials[0];
         uint64_t h = kHashSeed;
         const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
