@@ -102,6 +102,7 @@ bool RunWindowed(const Options& opt, Game& game) {
         return false;
     }
     eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
+    gl->SetWindowKeepsFrame(window->CanPresentParts());
     eng::ui::ImGuiDrawer* ui = w.AddSystem(std::move(drawer));
     eng::AudioSystem::InstallWithDevice(w);
     w.platform().headless = false;
@@ -122,6 +123,7 @@ bool RunWindowed(const Options& opt, Game& game) {
         eng::WindowEvents ev = window->Pump(w.system<eng::InputSystem>(), eng::Screen::width(), eng::Screen::height());
         if (ev.quit) break;
         if (ev.escape) PressEscape(w);
+        if (ev.exposed) drawAnyway = std::max(drawAnyway, 1); // shown again whole
         if (ev.tuningKey) PressTuningSwitch(w);
         if (ev.appPause > 0 && !paused) { paused = true; w.SendAppPause(true); }
         if (ev.appPause < 0 && paused) { paused = false; w.SendAppPause(false); }
@@ -153,7 +155,8 @@ bool RunWindowed(const Options& opt, Game& game) {
         }
         if (gl->frameDrawn()) {
             gl->PresentToWindow(window->bufferWidth(), window->bufferHeight());
-            window->Swap();
+            if (gl->presentParts().empty()) window->Swap();
+            else window->PresentParts(gl->presentParts());
         }
         const double done = eng::Window::Now();
         if (stats.work.empty() && !stats.firstPresentNs) {

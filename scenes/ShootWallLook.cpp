@@ -18,6 +18,9 @@
 #include "match/SimpleSoundLogic.h"
 #include "match/SoundManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace eng;
 
 namespace {
@@ -81,12 +84,46 @@ std::shared_ptr<Mesh> NetWithCords(const Mesh& shape) {
     return m;
 }
 
+// The grass plane with the marked pitch's square cut out of it, so no ground pixel is
+// shaded twice: a frame of four rectangles in the grass's own space (`hole` is the
+// square's centre there).  Null when the plane is not the expected flat rectangle.
+std::shared_ptr<Mesh> GrassAround(const Mesh& plane, Vec2 hole, float half) {
+    if (plane.positions.size() != 4) return nullptr;
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    for (const Vec3& p : plane.positions) {
+        if (std::abs(p.y) > 1e-4f) return nullptr;
+        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+        z0 = std::min(z0, p.z); z1 = std::max(z1, p.z);
+    }
+    const float hx0 = hole.x - half, hx1 = hole.x + half, hz0 = hole.y - half, hz1 = hole.y + half;
+    if (hx0 <= x0 || hx1 >= x1 || hz0 <= z0 || hz1 >= z1) return nullptr;
+    auto m = std::make_shared<Mesh>();
+    m->name = "Grass";
+    auto rect = [&](float ax, float az, float bx, float bz) {
+        const uint32_t base = uint32_t(m->positions.size());
+        m->positions.insert(m->positions.end(), {{ax, 0, az}, {ax, 0, bz}, {bx, 0, bz}, {bx, 0, az}});
+        m->normals.insert(m->normals.end(), 4, Vec3(0, 1, 0));
+        m->uvs.insert(m->uvs.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3}); // facing +y
+    };
+    rect(x0, z0, x1, hz0);   // the near side, whole width
+    rect(x0, hz1, x1, z1);   // the far side, whole width
+    rect(x0, hz0, hx0, hz1); // left of the square
+    rect(hx1, hz0, x1, hz1); // right of it
+    return m;
+}
+
 } // namespace
 
 void AddShootWallLookAndSound(World& w) {
     // Grass around the marked pitch (plain: it is mostly far away), and the markings over it.
     if (Material* grass = MaterialOf(RendererOf(w, "Grass"))) grass->SetColor({0.19f, 0.47f, 0.17f, 1});
-    if (auto* g = RendererOf(w, "Grass")) g->castShadows = false;
+    if (auto* g = RendererOf(w, "Grass")) {
+        g->castShadows = false;
+        const Vec3 centre = g->transform().position();
+        if (g->mesh)
+            if (auto ring = GrassAround(*g->mesh, {0 - centre.x, kMarkingsCentreZ - centre.z}, kMarkingsSize / 2)) g->mesh = ring;
+    }
     AddQuadObject(w, "PitchMarkings", Mesh::Plane(kMarkingsSize, kMarkingsSize), {0, kMarkingsLift, kMarkingsCentreZ},
                   {0, 0, 0}, "Diffuse", "Textures/pitch");
 

@@ -1,6 +1,11 @@
 #include "engine/window/Window.h"
 #include "engine/input/Input.h"
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FK_HAVE_X11)
+#include <X11/Xutil.h>
+#endif
+#include <cstring>
 #include <cstdlib>
 
 namespace eng {
@@ -56,6 +61,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // The offscreen driver draws into a buffer made once: resizing the window leaves it be.
     const char* driver = SDL_GetCurrentVideoDriver();
     w->fixedBuffer_ = driver && std::string(driver) == "offscreen";
+    w->FindPartialPresent();
     return w;
 }
 
@@ -131,6 +137,7 @@ WindowEvents Window::Pump(InputSystem* input, int screenW, int screenH) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
             else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) { minimized_ = true; out.appPause = 1; }
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimized_) { minimized_ = false; out.appPause = -1; }
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) out.exposed = true;
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 width_ = e.window.data1;
                 height_ = e.window.data2;
@@ -151,6 +158,62 @@ void Window::Resize(int width, int height) {
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+// On X11 GL draws into the window itself (SDL's GLX drawable is the X window), and Mesa's
+// GLX_MESA_copy_sub_buffer copies a rectangle of the back buffer to the screen, leaving the
+// back buffer as it was: a frame that changed in a few places is shown by those places.
+void Window::FindPartialPresent() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window_), &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (!query || !info.info.x11.display) return;
+    const char* ext = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
+    if (!ext) return;
+    // A whole name in the space-separated list, not a prefix of another.
+    const std::string list = std::string(" ") + ext + " ";
+    if (list.find(" GLX_MESA_copy_sub_buffer ") == std::string::npos) return;
+    auto copy = reinterpret_cast<void (*)(void*, unsigned long, int, int, int, int)>(
+        SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    if (!copy) return;
+    display_ = info.info.x11.display;
+    drawable_ = static_cast<unsigned long>(info.info.x11.window);
+    copySubBuffer_ = copy;
+#endif
+}
+
+bool Window::ReadShown(int x, int y, std::array<uint8_t, 3>& rgb) const {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FK_HAVE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window_), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    XImage* img = XGetImage(info.info.x11.display, info.info.x11.window, x, height_ - 1 - y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    const unsigned long p = XGetPixel(img, 0, 0);
+    auto channel = [&](unsigned long mask) {
+        if (!mask) return uint8_t(0);
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        const unsigned long v = (p & mask) >> shift, top = mask >> shift;
+        return uint8_t(v * 255 / top);
+    };
+    rgb = {channel(img->red_mask), channel(img->green_mask), channel(img->blue_mask)};
+    XDestroyImage(img);
+    return true;
+#else
+    (void)x; (void)y; (void)rgb;
+    return false;
+#endif
+}
+
+void Window::PresentParts(const std::vector<std::array<int, 4>>& parts) {
+    if (!copySubBuffer_) { Swap(); return; }
+    for (const auto& p : parts)
+        if (p[2] > 0 && p[3] > 0) copySubBuffer_(display_, drawable_, p[0], p[1], p[2], p[3]);
+}
 
 double Window::Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 

@@ -4,9 +4,11 @@
 // origin bottom-left) fed to eng::InputSystem, Esc, closing, and minimising as
 // the application going to the background.  Only this module includes SDL.
 #include "engine/core/Math.h"
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -17,6 +19,7 @@ struct WindowEvents {
     bool escape = false;       ///< Esc was pressed this pump
     bool tuningKey = false;    ///< F1 was pressed this pump (opens or closes the tuning panels)
     int appPause = 0;          ///< +1 went to the background, -1 came back, 0 no change
+    bool exposed = false;      ///< the window's contents on screen were lost (drawn over) and need showing again
 };
 
 class Window {
@@ -49,6 +52,15 @@ public:
     int bufferHeight() const { return fixedBuffer_ ? openedH_ : height_; }
     /// Shows the frame drawn since the last swap.
     void Swap();
+    /// Whether parts of the window's buffer can be shown without a swap, the buffer keeping
+    /// what was drawn in it (an X11 display whose GL has GLX_MESA_copy_sub_buffer).
+    bool CanPresentParts() const { return copySubBuffer_ != nullptr; }
+    /// Shows these parts (x, y, width, height; origin bottom-left) of what was drawn in the
+    /// window's buffer, which keeps its contents; a swap when parts cannot be shown.
+    void PresentParts(const std::vector<std::array<int, 4>>& parts);
+    /// What the display shows at a pixel of the window (origin bottom-left), read back from
+    /// it (checks); false where it cannot be read (no X11 display).
+    bool ReadShown(int x, int y, std::array<uint8_t, 3>& rgb) const;
     /// Seconds since an arbitrary start, high resolution.
     static double Now();
     static void SleepSeconds(double s);
@@ -59,12 +71,16 @@ public:
 
 private:
     Window() = default;
+    void FindPartialPresent();
     void* window_ = nullptr;  // SDL_Window*
     void* context_ = nullptr; // SDL_GLContext
     int width_ = 0, height_ = 0;
     int openedW_ = 0, openedH_ = 0;
     bool fixedBuffer_ = false;
     bool minimized_ = false;
+    void* display_ = nullptr;        // the X11 display, for showing parts
+    unsigned long drawable_ = 0;     // the X11 window GL draws into
+    void (*copySubBuffer_)(void*, unsigned long, int, int, int, int) = nullptr;
 };
 
 } // namespace eng

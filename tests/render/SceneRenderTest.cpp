@@ -11,6 +11,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Graphic.h"
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -188,13 +189,16 @@ TEST(SceneRender, PlainSamplingLooksLikePerPixelLevels) {
     }
 }
 
-// At rest the frame is kept and only the parts where something changed are drawn again.
+// At rest the frame is kept and only the parts where something changed are drawn again,
+// off-screen or in the window's own buffer (a window that shows parts without a swap).
 // Every frame must look as the same frame drawn whole into the kept frame: a box moving
 // behind the net and through the goal frame with its shadow, a label that changes, one
-// that goes away.
+// that goes away.  Kept in the window, what is to be shown is the whole frame when it is
+// drawn whole there and the parts drawn again otherwise; a moving view is swapped.
 TEST(SceneRender, RedrawingOnlyWhatChangedAtRestLooksLikeDrawingWhole) {
     const int W = 270, H = 480;
-    auto run = [&](bool inParts, int* parts) {
+    struct Shown { int swaps = 0, whole = 0, parts = 0; bool partsMatch = true; };
+    auto run = [&](bool inParts, int* parts, bool inWindow = false, Shown* shown = nullptr) {
         std::vector<std::vector<uint8_t>> frames;
         rendertest::GLWorld g;
         if (!g.Open(W, H)) return frames;
@@ -206,6 +210,7 @@ TEST(SceneRender, RedrawingOnlyWhatChangedAtRestLooksLikeDrawingWhole) {
         eng::ui::Text* note = eng::ui::MakeText(canvas, "Note", "kick", eng::ui::Box{{0.7f, 0.3f}, {0, 0}, {300, 80}}, 50);
         g.gl->SetSkipUnchanged(true);
         g.gl->SetRestRedraw(true, !inParts);
+        g.gl->SetWindowKeepsFrame(inWindow);
         for (int f = 0; f < 48; ++f) {
             // Still for a while, then across the goal behind the net, then out in front of it.
             if (f >= 12) mover->transform().SetPosition({-6 + (f - 12) * 0.3f, 0.5f, f < 30 ? 2.6f : -1.f});
@@ -213,6 +218,17 @@ TEST(SceneRender, RedrawingOnlyWhatChangedAtRestLooksLikeDrawingWhole) {
             if (f == 36) note->object().SetActive(false);
             w.Frame(1 / 60.f);
             if (parts && !g.gl->redrawnParts().empty()) ++*parts;
+            if (shown && g.gl->frameDrawn()) {
+                const auto& p = g.gl->presentParts();
+                if (p.empty()) ++shown->swaps;
+                else if (g.gl->redrawnParts().empty()) {
+                    ++shown->whole;
+                    shown->partsMatch = shown->partsMatch && p.size() == 1 && p[0] == std::array<int, 4>{0, 0, W, H};
+                } else {
+                    ++shown->parts;
+                    shown->partsMatch = shown->partsMatch && p == g.gl->redrawnParts();
+                }
+            }
             if (g.gl->frameDrawn()) frames.push_back(eng::gl::ReadPixels(0, 0, W, H));
             else frames.push_back(frames.empty() ? std::vector<uint8_t>{} : frames.back());
         }
@@ -222,7 +238,16 @@ TEST(SceneRender, RedrawingOnlyWhatChangedAtRestLooksLikeDrawingWhole) {
     const auto atRest = run(true, &parts);
     if (atRest.empty()) GTEST_SKIP() << "no GL window here";
     const auto whole = run(false, nullptr);  // the kept frame drawn whole every time
+    int partsInWindow = 0;
+    Shown shown;
+    const auto inWindow = run(true, &partsInWindow, true, &shown);
     ASSERT_EQ(atRest.size(), whole.size());
+    ASSERT_EQ(inWindow.size(), whole.size());
+    EXPECT_EQ(partsInWindow, parts) << "the same parts are drawn again in the window's buffer";
+    EXPECT_GT(shown.swaps, 0) << "the first frames, before the view has stood still";
+    EXPECT_GT(shown.whole, 0) << "the kept frame is shown whole when drawn whole";
+    EXPECT_EQ(shown.parts, parts);
+    EXPECT_TRUE(shown.partsMatch) << "what is shown is what was drawn";
     EXPECT_GT(parts, 20) << "the parts that changed are drawn again at rest";
     for (size_t f = 0; f < whole.size(); ++f) {
         ASSERT_EQ(atRest[f].size(), whole[f].size());
@@ -230,6 +255,11 @@ TEST(SceneRender, RedrawingOnlyWhatChangedAtRestLooksLikeDrawingWhole) {
         for (size_t i = 0; i < whole[f].size(); ++i)
             if (std::abs(int(atRest[f][i]) - int(whole[f][i])) > 2) ++differ;
         EXPECT_EQ(differ, 0u) << "frame " << f;
+        ASSERT_EQ(inWindow[f].size(), whole[f].size());
+        differ = 0; // colours only: the window's buffer may keep no alpha
+        for (size_t i = 0; i < whole[f].size(); ++i)
+            if (i % 4 != 3 && std::abs(int(inWindow[f][i]) - int(whole[f][i])) > 2) ++differ;
+        EXPECT_EQ(differ, 0u) << "kept in the window, frame " << f;
     }
 }
 

@@ -137,6 +137,8 @@ void Window::Resize(int width, int height) {
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+// The page's canvas shows whole frames only.
+void Window::PresentParts(const std::vector<std::array<int, 4>>&) { Swap(); }
 
 double Window::Now() { return emscripten_get_now() / 1000.0; }
 

@@ -740,7 +740,9 @@ struct GLRenderer::Impl {
     // only the parts where something changed are drawn again there, and it is copied in.
     bool restRedraw = true;
     bool restWhole = false;                     // checks: the kept frame drawn whole every time
-    bool restValid = false;                     // the off-screen frame holds the last frame shown
+    bool restValid = false;                     // the kept frame holds the last frame shown
+    bool windowKeeps = false;                   // the kept frame is the window's own buffer
+    std::vector<std::array<int, 4>> present;    // the parts of the window's buffer to show (empty: swap)
     uint64_t restCamera = 0;
     int restStill = 0;                          // frames the view has stood still
     uint64_t restOverlay = 0;
@@ -751,6 +753,8 @@ struct GLRenderer::Impl {
     const ClipBox* clip = nullptr;              // the part being drawn now
     uint64_t overlaySignature = 0;              // what the overlay drawn after this frame looks like
     uint64_t shownSignature = 0;                // what the frame last drawn looked like; 0 = unknown
+    uint64_t shownView = 0;                     // the cameras' part of the last frame's signature
+    bool viewMoved = false;                     // that part changed at the frame before
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
     std::vector<Vertex> shadowVerts;
@@ -878,6 +882,13 @@ void GLRenderer::SetRestRedraw(bool on, bool whole) {
     impl_->restValid = false;
 }
 
+void GLRenderer::SetWindowKeepsFrame(bool on) {
+    impl_->windowKeeps = on;
+    impl_->restValid = false;
+}
+
+const std::vector<std::array<int, 4>>& GLRenderer::presentParts() const { return impl_->present; }
+
 void GLRenderer::SetOverlaySignature(uint64_t signature) { impl_->overlaySignature = signature; }
 
 bool GLRenderer::frameDrawn() const { return impl_->drawn; }
@@ -939,11 +950,14 @@ MeshRenderer* DrawnMesh(Renderer* r) {
 
 // What the frame will look like: the cameras, every drawn mesh with its look and place,
 // the trails, the overlay and the sizes.  Equal signatures draw equal frames.
+// `view` holds the part of it that the cameras and sizes make, worked out first, and `moved`
+// whether that part changed at the last call.  While it changes frame after frame (a moving
+// view) the frames differ anyway: the rest is not worked out and the result is 0 (never a
+// signature).  A single change is worked out whole, so that the frame after it compares.
 uint64_t FrameSignature(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H, int TW, int TH,
-                        uint64_t overlay) {
+                        uint64_t overlay, uint64_t& view, bool& moved) {
     uint64_t h = kHashSeed;
     for (int v : {W, H, TW, TH}) MixValue(h, v);
-    MixValue(h, overlay);
     for (Camera* c : cams) {
         const Mat4 vp = c->projectionMatrix() * c->viewMatrix();
         MixValue(h, vp);
@@ -951,6 +965,11 @@ uint64_t FrameSignature(const std::vector<Camera*>& cams, RenderRegistry& reg, i
         MixValue(h, c->backgroundColor);
         MixValue(h, c->orthographic);
     }
+    const bool movedBefore = moved;
+    moved = h != view;
+    view = h;
+    if (moved && movedBefore) return 0;
+    MixValue(h, overlay);
     for (const auto& ref : reg.renderers()) {
         Renderer* r = ref.get();
         MeshRenderer* mr = DrawnMesh(r);
@@ -1018,10 +1037,11 @@ void GLRenderer::Render() {
     for (Camera* c : reg.CamerasByDepth())
         if (c && c->isActiveAndEnabled()) cams.push_back(c);
     I.drawn = true;
+    I.present.clear();
     if (I.skipUnchanged) {
         // A frame that would look as the one on screen is not drawn at all.
-        const uint64_t signature = FrameSignature(cams, reg, W, H, TW, TH, I.overlaySignature);
-        if (signature == I.shownSignature) {
+        const uint64_t signature = FrameSignature(cams, reg, W, H, TW, TH, I.overlaySignature, I.shownView, I.viewMoved);
+        if (signature != 0 && signature == I.shownSignature) {
             I.drawn = false;
             return;
         }
@@ -1029,7 +1049,15 @@ void GLRenderer::Render() {
     }
     I.clips.clear();
     const bool rest = I.skipUnchanged && I.restRedraw && !offscreen && PlanRest(cams, reg, W, H);
-    I.offscreen = offscreen || rest;
+    // At rest the frame is kept where the next one is drawn over it in parts: in the
+    // window's own buffer when the window can show parts of it without a swap, else
+    // off-screen (copied in whole).
+    const bool keepInWindow = rest && I.windowKeeps;
+    if (keepInWindow) {
+        if (I.clips.empty()) I.present.push_back({0, 0, W, H});
+        for (const ClipBox& b : I.clips) I.present.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    }
+    I.offscreen = offscreen || (rest && !keepInWindow);
     if (I.offscreen) I.EnsureTarget(W, H);
     glBindFramebuffer(GL_FRAMEBUFFER, I.offscreen ? I.fbo : 0);
     glViewport(0, 0, W, H);
@@ -1405,7 +1433,11 @@ bool GLRenderer::PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg,
     if (camHash != I.restCamera) { I.restCamera = camHash; I.restStill = 0; } else if (I.restStill < 1000) ++I.restStill;
     const bool overlayChanged = I.overlaySignature != I.restOverlay;
     I.restOverlay = I.overlaySignature;
+    constexpr int kStillFrames = 8;
     if (cams.size() != 1) { I.restValid = false; I.seen.clear(); return false; }
+    // A view that moves or has only just stopped keeps nothing yet: where each thing lies is
+    // first noted the frame before the kept frame is drawn whole.
+    if (I.restStill < kStillFrames - 1) { I.restValid = false; I.seen.clear(); return false; }
     const Mat4 vp = cams[0]->projectionMatrix() * cams[0]->viewMatrix();
     const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
     // Where each renderer and trail lies now and whether it looks as it did: what changed
@@ -1474,7 +1506,6 @@ bool GLRenderer::PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg,
             ++it;
         }
     }
-    constexpr int kStillFrames = 8;
     const bool wasValid = I.restValid;
     I.restValid = I.restStill >= kStillFrames;
     if (!I.restValid) return false;

@@ -71,6 +71,14 @@ public:
     /// to the window; a change of the overlay draws it whole (on by default).  The frame
     /// looks the same either way.  `whole` (for checks): the kept frame is drawn whole.
     void SetRestRedraw(bool on, bool whole = false);
+    /// The window can show parts of its buffer without a swap, the buffer keeping what was
+    /// drawn (Window::CanPresentParts): the frame at rest is then kept in the window's own
+    /// buffer instead of off-screen, and only the parts drawn again are shown (off by default).
+    void SetWindowKeepsFrame(bool on);
+    /// How the front shows the frame just drawn: empty for a swap of the whole frame; else
+    /// these parts of the window's buffer (x, y, width, height; origin bottom-left), shown
+    /// without a swap, so that the buffer keeps the frame (see SetWindowKeepsFrame).
+    const std::vector<std::array<int, 4>>& presentParts() const;
     /// The parts drawn again in the last frame (x, y, width, height; origin bottom-left),
     /// empty when it was drawn whole: the overlay is drawn again there only.
     const std::vector<std::array<int, 4>>& redrawnParts() const;
