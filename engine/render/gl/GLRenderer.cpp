@@ -995,6 +995,21 @@ uint64_t FrameSignature(const std::vector<Camera*>& cams, RenderRegistry& reg, i
     return h | 1;
 }
 
+// Whether a box (a mesh's bounds in its own space) may be seen through `mvp`: false when
+// all its corners lie beyond one side of the view.
+bool InView(const Mat4& mvp, const Vec3& lo, const Vec3& hi) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int c = 0; c < 8; ++c) {
+        const Vec4 p = mvp * Vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z, 1);
+        outside[0] += p.x < -p.w; outside[1] += p.x > p.w;
+        outside[2] += p.y < -p.w; outside[3] += p.y > p.w;
+        outside[4] += p.z < -p.w; outside[5] += p.z > p.w;
+    }
+    for (int n : outside)
+        if (n == 8) return false;
+    return true;
+}
+
 // Projects onto the ground plane y = h along the light.
 Mat4 ShadowMatrix(const Vec3& d, float h) {
     // p' = p - d * (p.y - h) / d.y
@@ -1207,6 +1222,8 @@ void GLRenderer::Render() {
             it.face = cullOf(it, g, it.mode, it.model);
             it.ground = g->maxY - g->minY < 1e-4f && std::abs(it.model[1][1]) > 0.99f;
             it.groundY = it.model[3][1];
+            // Out of sight: nothing of it is drawn (its shadow may still be seen).
+            it.drawn = !InView(vp * it.model, g->boundsMin, g->boundsMax);
         }
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
             if (a.ground != b.ground) return !a.ground;
@@ -1391,6 +1408,8 @@ void GLRenderer::Render() {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             for (auto& it : blended) {
+                const GpuMesh* g = I.Get(it.mesh);
+                if (!InView(vp * it.model, g->boundsMin, g->boundsMax)) continue;
                 draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
                 ++stats_.transparent;
             }
