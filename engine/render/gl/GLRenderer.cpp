@@ -758,6 +758,10 @@ struct GLRenderer::Impl {
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
     std::vector<Vertex> shadowVerts;
+    // Each caster's flat shadow as last worked out, kept while it stands where it stood
+    // (the goal frame, a still figure): projecting and outlining it again gives the same.
+    struct CastShadow { Mat4 toGround{0}; Vec3 light{0}; std::weak_ptr<Mesh> mesh; uint64_t version = 0; std::vector<Vertex> verts; uint64_t frame = 0; };
+    std::unordered_map<const void*, CastShadow> castShadows;
     struct Batch { GLuint vao = 0, vbo = 0, ebo = 0; };
     std::vector<Batch> batches; // buffers for the frame's batched draws, one set per draw
     std::vector<uint32_t> batchIdx;
@@ -799,6 +803,8 @@ struct GLRenderer::Impl {
 
     // Meshes whose data is gone give their buffers back, now and then.
     void Sweep() {
+        for (auto it = castShadows.begin(); it != castShadows.end();)
+            it = frames - it->second.frame > 120 ? castShadows.erase(it) : std::next(it);
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (it->second.source.expired()) {
                 glDeleteVertexArrays(1, &it->second.vao);
@@ -1301,6 +1307,15 @@ void GLRenderer::Render() {
             if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
             const Mesh& m = *it.mesh;
             const Mat4 toGround = shadow * it.model;
+            Impl::CastShadow& cached = I.castShadows[it.r];
+            cached.frame = I.frames;
+            if (cached.mesh.lock() == it.mesh && cached.version == m.version && cached.light == I.lightDir &&
+                std::memcmp(&cached.toGround, &toGround, sizeof(Mat4)) == 0) {
+                I.shadowVerts.insert(I.shadowVerts.end(), cached.verts.begin(), cached.verts.end());
+                ++stats_.shadows;
+                continue;
+            }
+            const size_t first = I.shadowVerts.size();
             if (g->convex) {
                 // A convex part's shadow is one polygon: its outline, as a fan.
                 I.hullPts.clear();
@@ -1328,6 +1343,11 @@ void GLRenderer::Render() {
                         I.shadowVerts.push_back({Vec3(toGround * Vec4(m.positions[k], 1)), Vec3(0, 1, 0), Vec2(0)});
                 }
             }
+            cached.mesh = it.mesh;
+            cached.version = m.version;
+            cached.toGround = toGround;
+            cached.light = I.lightDir;
+            cached.verts.assign(I.shadowVerts.begin() + std::ptrdiff_t(first), I.shadowVerts.end());
             ++stats_.shadows;
         }
         auto drawShadows = [&] {
