@@ -31,6 +31,7 @@ namespace {
 constexpr float kMarkingsSize = 70, kMarkingsCentreZ = -28, kMarkingsLift = 0.003f;
 const Vec4 kSky{0.50f, 0.68f, 0.90f, 1};
 const Vec4 kNetColour{1, 1, 1, 0.75f};
+const Vec4 kFrameEdge{0.93f, 0.94f, 0.94f, 1}; // the bars' soft edges, as the lit white of their sides
 // Net cords: one texture repeat is 7.32 m x 2.44 m of net.
 constexpr float kNetRepeatX = 7.32f, kNetRepeatY = 2.44f;
 // -----------------------------------------------------------------------------
@@ -126,6 +127,10 @@ void AddShootWallLookAndSound(World& w) {
     }
     AddQuadObject(w, "PitchMarkings", Mesh::Plane(kMarkingsSize, kMarkingsSize), {0, kMarkingsLift, kMarkingsCentreZ},
                   {0, 0, 0}, "Diffuse", "Textures/pitch");
+
+    // The goal frame's bars: soft edges in the white they are lit to.
+    if (MeshRenderer* bar = RendererOf(w, "CrossbarMesh"))
+        if (Material* m = MaterialOf(bar)) m->SetColor("_EdgeColor", kFrameEdge);
 
     // The ball's panels; its own soft shadow object stands for its shadow.
     if (MeshRenderer* ball = RendererOf(w, "Ball")) {

@@ -155,6 +155,43 @@ TEST(SceneRender, TransparencyTintAndTrail) {
     EXPECT_GT(ribbon.y, 60) << "trail not drawn";
 }
 
+// A thin bar whose material names an edge colour is drawn with soft edges: seen at a slant
+// over a dark background, the pixels along its outline take colours between the two
+// instead of stepping from one to the other.
+TEST(SceneRender, BarsWithAnEdgeColourHaveSoftEdges) {
+    const int W = 200, H = 200;
+    auto partialColumns = [&](bool soft) {
+        rendertest::GLWorld g;
+        if (!g.Open(W, H)) return -1;
+        eng::World& w = *g.world;
+        auto* camObj = w.CreateObject("Camera");
+        camObj->transform().SetPosition({0, 0, -6});
+        camObj->transform().LookAt({0, 0, 0});
+        auto* cam = camObj->AddComponent<eng::Camera>();
+        cam->fieldOfView = 40;
+        cam->backgroundColor = {0, 0, 0, 1};
+        auto* bar = Put(w, "Bar", eng::Mesh::Cylinder(0.05f, 4.f), {0, 0, 0}, "Unlit/Color", {1, 1, 1, 1});
+        bar->transform().SetEulerAngles({0, 0, 84}); // nearly level, a slant of 6 degrees
+        if (soft) bar->sharedMaterials[0]->SetColor("_EdgeColor", {1, 1, 1, 1});
+        w.Frame(1 / 60.f);
+        const std::vector<uint8_t> px = eng::gl::ReadPixels(0, 0, W, H);
+        int partial = 0;
+        for (int x = 40; x < 160; ++x) // the first lit pixel from the top of each column
+            for (int y = H - 1; y >= 0; --y) {
+                const int v = px[(size_t(y) * W + x) * 4];
+                if (v < 8) continue;
+                partial += v < 230;
+                break;
+            }
+        return partial;
+    };
+    const int hard = partialColumns(false);
+    if (hard < 0) GTEST_SKIP() << "no GL window here";
+    const int soft = partialColumns(true);
+    EXPECT_LT(hard, 10) << "without an edge colour the outline steps";
+    EXPECT_GT(soft, 100) << "with one, the outline's pixels are partly covered";
+}
+
 TEST(SceneRender, NoCameraClearsAndWidgetsStillDraw) {
     rendertest::GLWorld g;
     if (!g.Open(200, 200)) GTEST_SKIP() << "no GL window here: " << g.error;

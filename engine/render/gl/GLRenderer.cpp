@@ -758,6 +758,8 @@ struct GLRenderer::Impl {
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIdx;
     std::vector<Vertex> shadowVerts;
+    std::vector<Vertex> edgeVerts;   // this camera's soft edges
+    std::vector<uint32_t> edgeIdx;
     // Each caster's flat shadow as last worked out, kept while it stands where it stood
     // (the goal frame, a still figure): projecting and outlining it again gives the same.
     struct CastShadow { Mat4 toGround{0}; Vec3 light{0}; std::weak_ptr<Mesh> mesh; uint64_t version = 0; std::vector<Vertex> verts; uint64_t frame = 0; };
@@ -1423,6 +1425,61 @@ void GLRenderer::Render() {
 
         // Blended, back to front.
         std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+        // Soft edges: a thin bar whose material has an "_EdgeColor" (the goal frame) gets a
+        // fringe a pixel and a half wide along both sides of its outline, in that colour and
+        // fading outwards, so that a bar seen at a slant is not stepped.  Worked out on its
+        // bounds: the longest side is the bar, the others its thickness.
+        auto drawEdges = [&] {
+            I.edgeVerts.clear();
+            I.edgeIdx.clear();
+            const Material* edgeMat = nullptr;
+            for (const Item& it : opaque) {
+                if (!it.mat->HasColor("_EdgeColor")) continue;
+                if (edgeMat && it.mat != edgeMat) continue; // one look per frame: the goal frame's
+                const GpuMesh* g = it.gpu;
+                if (!InView(vp * it.model, g->boundsMin, g->boundsMax)) continue;
+                const Vec3 ext = g->boundsMax - g->boundsMin, centre = (g->boundsMin + g->boundsMax) * 0.5f;
+                const int k = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
+                const int o1 = (k + 1) % 3, o2 = (k + 2) % 3;
+                if (ext[k] < 3.f * std::max(ext[o1], ext[o2])) continue; // not a bar
+                Vec3 along(0);
+                along[k] = ext[k] * 0.5f;
+                const Vec3 a = Vec3(it.model * Vec4(centre - along, 1)), b = Vec3(it.model * Vec4(centre + along, 1));
+                const float radius = 0.5f * std::max(ext[o1] * glm::length(Vec3(it.model[o1])), ext[o2] * glm::length(Vec3(it.model[o2])));
+                Vec3 side = glm::cross(b - a, camPos - (a + b) * 0.5f);
+                if (glm::length(side) < 1e-6f) continue; // seen end on
+                side = glm::normalize(side);
+                edgeMat = it.mat;
+                for (float sign : {1.f, -1.f}) {
+                    const uint32_t base = uint32_t(I.edgeVerts.size());
+                    for (const Vec3& p : {a, b}) {
+                        const float w = (vp * Vec4(p, 1)).w;
+                        if (w <= 1e-3f) break;
+                        const float pixel = w / pixelsAtOne; // a pixel's width there
+                        I.edgeVerts.push_back({p + side * (sign * radius), Vec3(0, 1, 0), Vec2(1, 0)});
+                        I.edgeVerts.push_back({p + side * (sign * (radius + 1.5f * pixel)), Vec3(0, 1, 0), Vec2(0, 0)});
+                    }
+                    if (I.edgeVerts.size() != base + 4) { I.edgeVerts.resize(base); continue; }
+                    I.edgeIdx.insert(I.edgeIdx.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+                }
+            }
+            if (I.edgeIdx.empty() || !edgeMat) return;
+            if (!I.Prepare(kUnlit | kFading, Mat4(1), edgeMat->GetColor("_EdgeColor"))) return;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            setCull(false, GL_BACK);
+            glBindVertexArray(I.dynVao);
+            glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.edgeVerts.size() * sizeof(Vertex)), I.edgeVerts.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.dynEbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(I.edgeIdx.size() * 4), I.edgeIdx.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, GLsizei(I.edgeIdx.size()), GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        };
+
         auto drawBlended = [&] {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1441,6 +1498,7 @@ void GLRenderer::Render() {
         glClear((ci == 0 ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         drawOpaque();
         drawShadows();
+        drawEdges();
         drawBlended();
     }
     }
