@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
         // A run of `lead` seconds and one of `lead` + S seconds, both under /usr/bin/time:
         // the difference is what S seconds at rest cost, without the start-up and without
         // what the screen does before it comes to rest (the pause freezes the match after
-        // its overlay has gone).
+        // its overlay has gone).  The goalkeeper screen never comes to rest: the computer
+        // takes kick after kick; its row is live play beside the screens at rest.
         struct Screen { std::string name; std::vector<std::string> args; std::string session; double lead; };
         const std::vector<Screen> screens = {
             {"splash (privacy notice)", {}, "", 2},
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
             {"match, first turn", {"--scene", "2.ShootWall"}, "", 2},
             {"match, paused", {"--scene", "2.ShootWall"}, R"({"t":0.5,"click":"PauseGame"})", 6},
             {"duel, first turn", {"--scene", "Duel"}, "", 2},
-            {"goalkeeper, first turn", {"--scene", "Keeper"}, "", 2},
+            {"goalkeeper: the computer shooting (live)", {"--scene", "Keeper"}, "", 2},
         };
         auto secs = [](double v) { char b[32]; std::snprintf(b, sizeof b, "%.2f", v); return std::string(b); };
         auto atRest = [&](std::vector<std::string> base, double lead, const char* what, double& cpuPerSecond) {
