@@ -921,6 +921,7 @@ struct Item {
     bool ground = false;
     float groundY = 0;
     bool drawn = false;
+    bool outsidePart = false; // drawing a part of the frame again: nothing of it or its shadow lies there
     // Opaque items: worked out once per frame.
     GpuMesh* gpu = nullptr;
     int mode = 0;
@@ -1153,6 +1154,11 @@ void GLRenderer::Render() {
             }
             const bool transparent = mat->shader() && mat->shader()->transparent;
             it.dist = glm::length(Vec3(it.model[3]) - camPos);
+            if (I.clip) {
+                // Where it lies (with its shadow) was noted for this frame's parts.
+                const auto seen = I.seen.find(r);
+                it.outsidePart = seen != I.seen.end() && !seen->second.rect.Meets(*I.clip, 0);
+            }
             if (transparent) blended.push_back(std::move(it));
             else opaque.push_back(std::move(it));
         }
@@ -1231,7 +1237,7 @@ void GLRenderer::Render() {
             it.ground = g->maxY - g->minY < 1e-4f && std::abs(it.model[1][1]) > 0.99f;
             it.groundY = it.model[3][1];
             // Out of sight: nothing of it is drawn (its shadow may still be seen).
-            it.drawn = !InView(vp * it.model, g->boundsMin, g->boundsMax);
+            it.drawn = it.outsidePart || !InView(vp * it.model, g->boundsMin, g->boundsMax);
         }
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
             if (a.ground != b.ground) return !a.ground;
@@ -1302,7 +1308,7 @@ void GLRenderer::Render() {
         const Mat4 shadow = ShadowMatrix(I.shadowDir, 0.01f);
         I.shadowVerts.clear();
         for (auto& it : opaque) {
-            if (!it.r->castShadows || it.mode != kLit) continue;
+            if (!it.r->castShadows || it.mode != kLit || it.outsidePart) continue;
             GpuMesh* g = it.gpu;
             const float top = Vec3(it.model * Vec4(0, g->maxY, 0, 1)).y;
             const float bottom = Vec3(it.model * Vec4(0, g->minY, 0, 1)).y;
@@ -1485,6 +1491,7 @@ void GLRenderer::Render() {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             for (auto& it : blended) {
+                if (it.outsidePart) continue;
                 const GpuMesh* g = I.Get(it.mesh);
                 if (!InView(vp * it.model, g->boundsMin, g->boundsMax)) continue;
                 draw(it, ModeOf(*it.mat), ColorOf(*it.mat), it.model);
