@@ -1,9 +1,14 @@
 #include "engine/render/gl/GLTextures.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/render/ImageLevels.h"
 #include "engine/render/Texture.h"
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stb_image.h>
 #include <algorithm>
 #include <climits>
@@ -16,18 +21,35 @@ namespace eng::gl {
 
 namespace {
 
-// An image decoded to RGBA, rows top first; empty when the file cannot be read.
+// A level-chain file mapped read-only (see ImageLevels.h); unmapped when it goes.
+struct MappedFile {
+    void* at = nullptr;
+    size_t size = 0;
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+#if !defined(__EMSCRIPTEN__)
+        if (at) ::munmap(at, size);
+#endif
+    }
+};
+
+// An image decoded to RGBA, rows top first, or (`chain` set) every level of it ready
+// to upload, rows bottom first; empty when the file cannot be read.
 struct RawImage {
     int w = 0, h = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
+    std::unique_ptr<MappedFile> file;
+    const unsigned char* chain = nullptr;
+    int levels = 0;
 };
 
-// The file is read whole in one call and decoded from memory.
-RawImage LoadRgba(const std::string& file) {
-    RawImage img;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return img;
+// The whole file in one read; empty when it cannot be read.
+std::vector<unsigned char> ReadWhole(const std::string& file) {
     std::vector<unsigned char> bytes;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return bytes;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long size = std::ftell(f);
         if (size > 0 && size < long(INT_MAX)) {
@@ -37,64 +59,142 @@ RawImage LoadRgba(const std::string& file) {
         }
     }
     std::fclose(f);
+    return bytes;
+}
+
+// The file is read whole in one call and decoded from memory.
+RawImage LoadRgba(const std::string& file) {
+    RawImage img;
+    const std::vector<unsigned char> bytes = ReadWhole(file);
     if (bytes.empty()) return img;
     int n = 0;
     img.px.reset(stbi_load_from_memory(bytes.data(), int(bytes.size()), &img.w, &img.h, &n, 4));
     return img;
 }
 
+// The level chain the texture generator wrote beside the image, if there is one: `levels`
+// names it.
+bool HasLevels(const std::string& file, std::string& levels) {
+#if !defined(__EMSCRIPTEN__)
+    levels = image::LevelsFileOf(file);
+    struct stat st {};
+    return levels != file && ::stat(levels.c_str(), &st) == 0;
+#else
+    (void)file;
+    (void)levels;
+    return false;
+#endif
+}
+
+// The chain mapped, not read: no decoding, no levels to make and no copy of the pixels
+// on the heap; GL reads them straight from the file's pages, which go with the mapping
+// once it has them.  Empty when the file is not a whole level chain or was made from
+// another image than `imageFile` holds now.
+RawImage MapLevels(const std::string& levels, const std::string& imageFile) {
+    RawImage img;
+#if !defined(__EMSCRIPTEN__)
+    const int fd = ::open(levels.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return img;
+    struct stat st {};
+    auto map = std::make_unique<MappedFile>();
+    if (::fstat(fd, &st) == 0 && st.st_size > off_t(image::kLevelsHeader)) {
+        void* at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            map->at = at;
+            map->size = size_t(st.st_size);
+        }
+    }
+    ::close(fd);
+    if (!map->at) return img;
+    const auto* bytes = static_cast<const unsigned char*>(map->at);
+    int w = 0, h = 0, n = 0, dropped = 0;
+    uint64_t madeFrom = 0;
+    if (!image::DecodeLevelsHeader(bytes, map->size, w, h, n, dropped, madeFrom) ||
+        map->size != image::kLevelsHeader + image::ChainBytes(w, h))
+        return img;
+    const std::vector<unsigned char> source = ReadWhole(imageFile);
+    if (source.empty() || image::ImageHash(source.data(), source.size()) != madeFrom) return img;
+    ::madvise(map->at, map->size, MADV_SEQUENTIAL);
+    img.w = w;
+    img.h = h;
+    img.levels = n;
+    img.chain = bytes + image::kLevelsHeader;
+    img.file = std::move(map);
+#else
+    (void)levels;
+    (void)imageFile;
+#endif
+    return img;
+}
+
+// The image with its levels: the level chain when there is a good one, else decoded.
+RawImage LoadImage(const std::string& file) {
+    std::string levels;
+    if (HasLevels(file, levels)) {
+        RawImage img = MapLevels(levels, file);
+        if (img.chain) return img;
+    }
+    return LoadRgba(file);
+}
+
 // A texture's image uploaded with every smaller level, averaged 2 x 2 on the CPU:
 // software GL builds them by drawing, which costs far more at the first texture than
 // this loop.  Rows bottom first (GL's order; uv (0,0) is the image's bottom-left).
 // Each level goes to GL as soon as it is made; only the one the next is made from is
-// kept, so a big image costs little more than itself while it loads.
+// kept, so a big image costs little more than itself while it loads.  A level chain
+// mapped ready (MapLevels) goes up as it is.
 bool UploadImage(GLTexture& gt, RawImage img) {
-    int w = img.w, h = img.h;
-    unsigned char* px = img.px.get();
-    if (!px) return false;
-    const size_t row = size_t(w) * 4;
-    std::vector<unsigned char> level(row);
-    for (int y = 0; y < h / 2; ++y) {
-        unsigned char* top = px + size_t(y) * row;
-        unsigned char* bottom = px + size_t(h - 1 - y) * row;
-        std::memcpy(level.data(), top, row);
-        std::memcpy(top, bottom, row);
-        std::memcpy(bottom, level.data(), row);
-    }
-    glGenTextures(1, &gt.name);
-    glBindTexture(GL_TEXTURE_2D, gt.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    gt.w = w;
-    gt.h = h;
-    gt.levels = 1;
-    std::vector<unsigned char> next;
-    const unsigned char* src = px;
-    while (w > 1 || h > 1) {
-        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        next.resize(size_t(nw) * size_t(nh) * 4);
-        for (int y = 0; y < nh; ++y) {
-            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-            for (int x = 0; x < nw; ++x) {
-                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                const unsigned char* a = src + (size_t(y0) * size_t(w) + size_t(x0)) * 4;
-                const unsigned char* b = src + (size_t(y0) * size_t(w) + size_t(x1)) * 4;
-                const unsigned char* c = src + (size_t(y1) * size_t(w) + size_t(x0)) * 4;
-                const unsigned char* e = src + (size_t(y1) * size_t(w) + size_t(x1)) * 4;
-                unsigned char* out = next.data() + (size_t(y) * size_t(nw) + size_t(x)) * 4;
-                for (int k = 0; k < 4; ++k) out[k] = (unsigned char)((a[k] + b[k] + c[k] + e[k] + 2) / 4);
+    if (img.chain) {
+        glGenTextures(1, &gt.name);
+        glBindTexture(GL_TEXTURE_2D, gt.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gt.w = img.w;
+        gt.h = img.h;
+        gt.levels = img.levels;
+        int w = img.w, h = img.h;
+        size_t at = 0;
+        for (int level = 0; level < img.levels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.chain + at);
+            at += size_t(w) * size_t(h) * 4;
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+    } else {
+        int w = img.w, h = img.h;
+        unsigned char* px = img.px.get();
+        if (!px) return false;
+        const size_t row = size_t(w) * 4;
+        std::vector<unsigned char> level(row);
+        for (int y = 0; y < h / 2; ++y) {
+            unsigned char* top = px + size_t(y) * row;
+            unsigned char* bottom = px + size_t(h - 1 - y) * row;
+            std::memcpy(level.data(), top, row);
+            std::memcpy(top, bottom, row);
+            std::memcpy(bottom, level.data(), row);
+        }
+        glGenTextures(1, &gt.name);
+        glBindTexture(GL_TEXTURE_2D, gt.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        gt.w = w;
+        gt.h = h;
+        gt.levels = 1;
+        std::vector<unsigned char> next;
+        const unsigned char* src = px;
+        while (w > 1 || h > 1) {
+            int nw = 0, nh = 0;
+            image::HalveLevel(src, w, h, next, nw, nh);
+            glTexImage2D(GL_TEXTURE_2D, gt.levels, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            ++gt.levels;
+            if (px) {
+                img.px.reset();
+                px = nullptr;
             }
+            level.swap(next);
+            src = level.data();
+            w = nw;
+            h = nh;
         }
-        glTexImage2D(GL_TEXTURE_2D, gt.levels, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-        ++gt.levels;
-        if (px) {
-            img.px.reset();
-            px = nullptr;
-        }
-        level.swap(next);
-        src = level.data();
-        w = nw;
-        h = nh;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -111,7 +211,9 @@ std::string FileOf(const Texture& t) {
 // Images a frame is about to draw for the first time, decoded ahead on threads of their
 // own (decoding is most of a new scene's first frame) and taken by their upload.  Two at
 // a time, in the order they are drawn: more would hold more images at once for little
-// more speed.  Only the drawing thread touches these; a decode holds nothing but its file.
+// more speed.  An image with a level chain has nothing to decode and is mapped when it
+// is uploaded instead.  Only the drawing thread touches these; a decode holds nothing but
+// its file.
 struct DecodeQueue {
     std::unordered_map<std::string, std::future<RawImage>> running;
     std::vector<std::string> waiting;
@@ -121,7 +223,7 @@ struct DecodeQueue {
             std::string file = std::move(waiting.front());
             waiting.erase(waiting.begin());
             std::string name = file;
-            running.emplace(std::move(file), std::async(std::launch::async, [name] { return LoadRgba(name); }));
+            running.emplace(std::move(file), std::async(std::launch::async, [name] { return LoadImage(name); }));
         }
 #endif
     }
@@ -132,7 +234,7 @@ struct DecodeQueue {
             running.erase(it);
         } else {
             waiting.erase(std::remove(waiting.begin(), waiting.end(), file), waiting.end());
-            img = LoadRgba(file);
+            img = LoadImage(file);
         }
         Start();
         return img;
@@ -154,8 +256,8 @@ bool QueueDecode(Texture& t) {
 #if !defined(__EMSCRIPTEN__)
     if (t.backendData) return false;
     DecodeQueue& q = Decodes();
-    std::string file = FileOf(t);
-    if (file.empty() || q.running.count(file) || std::find(q.waiting.begin(), q.waiting.end(), file) != q.waiting.end())
+    std::string file = FileOf(t), levels;
+    if (file.empty() || HasLevels(file, levels) || q.running.count(file) || std::find(q.waiting.begin(), q.waiting.end(), file) != q.waiting.end())
         return false;
     q.waiting.push_back(std::move(file));
     return true;
