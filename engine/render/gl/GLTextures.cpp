@@ -137,6 +137,28 @@ RawImage LoadImage(const std::string& file) {
     return LoadRgba(file);
 }
 
+// Whether the context can allocate a texture's levels at once (GL 4.2, GLES 3.0, or
+// the extension), asked once.
+bool HasTextureStorage() {
+    static const int known = [] {
+#ifdef FK_GLES
+        return 1;
+#else
+        GLint major = 0, minor = 0, count = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        if (major > 4 || (major == 4 && minor >= 2)) return 1;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+            if (e && std::strcmp(e, "GL_ARB_texture_storage") == 0) return 1;
+        }
+        return 0;
+#endif
+    }();
+    return known == 1;
+}
+
 // A texture's image uploaded with every smaller level, averaged 2 x 2 on the CPU:
 // software GL builds them by drawing, which costs far more at the first texture than
 // this loop.  Rows bottom first (GL's order; uv (0,0) is the image's bottom-left).
@@ -153,8 +175,13 @@ bool UploadImage(GLTexture& gt, RawImage img) {
         gt.levels = img.levels;
         int w = img.w, h = img.h;
         size_t at = 0;
+        // Storage for every level at once where GL has it: each level then goes straight
+        // to its place, not to an image of its own that GL copies into one texture later.
+        const bool storage = HasTextureStorage();
+        if (storage) glTexStorage2D(GL_TEXTURE_2D, img.levels, GL_RGBA8, w, h);
         for (int level = 0; level < img.levels; ++level) {
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.chain + at);
+            if (storage) glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.chain + at);
+            else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.chain + at);
             at += size_t(w) * size_t(h) * 4;
             w = std::max(1, w / 2);
             h = std::max(1, h / 2);
