@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <vector>
 
 namespace {
@@ -86,6 +87,13 @@ bool WindowAvailable(std::string& why, bool tryContext) { return eng::Window::Av
 bool RunWindowed(const Options& opt, Game& game) {
     eng::World& w = *game.world;
     std::string error;
+    // The sound device opens on a thread of its own while the window and GL start.
+    struct Opened { std::unique_ptr<eng::AudioBackend> device; std::string error; };
+    auto audio = std::async(std::launch::async, [] {
+        Opened o;
+        o.device = eng::MakeOpenALBackend(&o.error);
+        return o;
+    });
     auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error);
     if (!window) {
         eng::Logf("Window: {}", error);
@@ -104,7 +112,8 @@ bool RunWindowed(const Options& opt, Game& game) {
     eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
     gl->SetWindowKeepsFrame(window->CanPresentParts());
     eng::ui::ImGuiDrawer* ui = w.AddSystem(std::move(drawer));
-    eng::AudioSystem::InstallWithDevice(w);
+    Opened sound = audio.get();
+    eng::AudioSystem::InstallWithDevice(w, std::move(sound.device), sound.error);
     w.platform().headless = false;
     w.platform().urlOpener = [](const std::string& url) { eng::Window::OpenURL(url); };
 

@@ -28,7 +28,13 @@ int main(int argc, char** argv) {
     // In a window few threads allocate (the GL driver's, the image decoders'), and a memory
     // pool of each one's own would keep what it freed apart from the rest: one pool for all.
     // Headless runs (the simulator's many threads) keep the library's default.
-    if (!opt.headless) mallopt(M_ARENA_MAX, 1);
+    // Big blocks (decoded images, sound files, the GL driver's textures) get pages of
+    // their own, given back when freed: left to its own threshold the library would serve
+    // them from the heap after the first big free and keep their pages after.
+    if (!opt.headless) {
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    }
 #endif
     if (!opt.headless && !HasWindowFront()) {
         std::fputs("freekick: this build has no window yet; running headless\n", stderr);

@@ -62,6 +62,7 @@ foreach(gen textures)
   add_executable(fkgen_${gen} ${FK_GEN_SOURCES} ${CMAKE_SOURCE_DIR}/web/src/StbImplementations.cpp
     ${CMAKE_SOURCE_DIR}/web/gen/QuickPng.cpp)
   target_include_directories(fkgen_${gen} SYSTEM PRIVATE ${FK_WEB_HEADERS}/stb)
+  target_include_directories(fkgen_${gen} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(fkgen_${gen} PRIVATE -O3)
   target_link_options(fkgen_${gen} PRIVATE -O3 -sMODULARIZE=1 -sEXPORT_NAME=FkGen_${gen} -sINVOKE_RUN=0
     -sEXPORTED_RUNTIME_METHODS=FS,callMain -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1

@@ -3,11 +3,13 @@
 // shapes for shadows, glows and trails, and UI images and icons.
 // Deterministic: the same files every build.
 //
-// usage: fk_gen_textures OUTPUT_DIR   (writes OUTPUT_DIR/{Textures,UI,Goal}/*.png)
+// usage: fk_gen_textures OUTPUT_DIR [--levels]
+//   (writes OUTPUT_DIR/{Textures,UI,Goal}/*.png, and with --levels each one's *.levels)
 //
 // Image rows are written top first.  The renderer loads them with the bottom row
 // at v = 0, so on the engine's Plane(w, d) (u along +x, v along -z) the top of the
 // pitch image lies towards -z (the kicker) and its bottom towards +z (behind the goal).
+#include "engine/render/ImageLevels.h"
 #include <stb_image_write.h>
 #include <algorithm>
 #include <array>
@@ -40,7 +42,9 @@ struct Image {
         d.b = (c.b * a + d.b * d.a * (1 - a)) / outA;
         d.a = outA;
     }
-    bool Save(const std::string& file) const {
+    // The image as PNG, and its level chain (its `dropped` largest levels left out) as
+    // `levelsFile` unless that is empty.
+    bool Save(const std::string& file, const std::string& levelsFile = {}, int dropped = 0) const {
         std::vector<uint8_t> out(px.size() * 4);
         for (size_t i = 0; i < px.size(); ++i) {
             const RGBA& p = px[i];
@@ -49,7 +53,21 @@ struct Image {
             out[i * 4 + 2] = uint8_t(std::clamp(p.b, 0.f, 1.f) * 255.f + 0.5f);
             out[i * 4 + 3] = uint8_t(std::clamp(p.a, 0.f, 1.f) * 255.f + 0.5f);
         }
-        return stbi_write_png(file.c_str(), w, h, 4, out.data(), w * 4) != 0;
+        if (!stbi_write_png(file.c_str(), w, h, 4, out.data(), w * 4)) return false;
+        if (levelsFile.empty()) return true;
+        // The chain names the image file as written, which the game reads it against.
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        if (!f) return false;
+        std::vector<unsigned char> png;
+        unsigned char buf[65536];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) png.insert(png.end(), buf, buf + n);
+        std::fclose(f);
+        const std::vector<unsigned char> chain =
+            eng::image::EncodeLevels(out.data(), w, h, eng::image::ImageHash(png.data(), png.size()), dropped);
+        f = std::fopen(levelsFile.c_str(), "wb");
+        if (!f) return false;
+        const bool written = std::fwrite(chain.data(), 1, chain.size(), f) == chain.size();
+        return std::fclose(f) == 0 && written;
     }
 };
 
@@ -695,20 +713,28 @@ Image Burst(int size, RGBA inner, RGBA rays, int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    // --levels: every image's level chain beside it too (see ImageLevels.h), for the
+    // desktop game; the browser draws its textures itself and does without.
+    const bool levels = argc == 3 && std::string(argv[2]) == "--levels";
+    if (argc != 2 && !levels) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [--levels]\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
-    const std::pair<const char*, std::function<Image()>> images[] = {
+    // Each image with the number of its largest levels its level chain leaves out: the
+    // stadium backdrop, the advertising boards and the side nets are never seen at full
+    // size on any screen at 540x960 or 1080x1920 (a marked full-size level changes no
+    // screenshot), so the game keeps them from the next level down.
+    struct Entry { const char* name; std::function<Image()> make; int dropped = 0; };
+    const Entry images[] = {
         {"Textures/pitch", [] { return Pitch(1024); }},
         {"Textures/grass", [] { return Grass(512); }},
         {"Textures/ball", [] { return Ball(512, 256); }},
         {"Textures/net", [] { return Net(1024, 512, 40, 16); }},
-        {"Textures/net_side", [] { return Net(256, 512, 10, 16); }},
-        {"Textures/stadium", [] { return Stadium(2048, 512); }},
+        {"Textures/net_side", [] { return Net(256, 512, 10, 16); }, 1},
+        {"Textures/stadium", [] { return Stadium(2048, 512); }, 1},
         {"Textures/crowd", [] { return Crowd(1024, 512); }},
-        {"Textures/boards", [] { return Boards(2048, 128); }},
+        {"Textures/boards", [] { return Boards(2048, 128); }, 1},
         {"Textures/shadow", [] { return Spot(128, 0.2f); }},
         {"Textures/glow", [] { return Spot(128, 0.0f); }},
         {"Textures/area_highlight", [] { return AreaGlow(256); }},
@@ -724,9 +750,9 @@ int main(int argc, char** argv) {
         {"Goal/center_critical", [] { return Burst(256, {0.95f, 0.2f, 0.1f, 1}, {1, 0.85f, 0.1f, 1}, 12); }},
         {"Goal/goal_icon", [] { return Burst(256, {1, 0.8f, 0.1f, 1}, {1, 1, 0.7f, 0.8f}, 10); }},
     };
-    for (auto& [name, make] : images) {
-        const std::string file = dir + "/" + name + ".png";
-        if (!make().Save(file)) {
+    for (const Entry& e : images) {
+        const std::string file = dir + "/" + e.name + ".png";
+        if (!e.make().Save(file, levels ? dir + "/" + e.name + ".levels" : std::string(), e.dropped)) {
             std::fprintf(stderr, "fk_gen_textures: cannot write %s\n", file.c_str());
             return 1;
         }

@@ -24,6 +24,10 @@ void AudioSystem::InstallNull(World& world) {
 bool AudioSystem::InstallWithDevice(World& world) {
     std::string error;
     auto device = MakeOpenALBackend(&error);
+    return InstallWithDevice(world, std::move(device), error);
+}
+
+bool AudioSystem::InstallWithDevice(World& world, std::unique_ptr<AudioBackend> device, const std::string& error) {
     if (!device) {
         Logf("Audio: no sound device ({}); the game runs on without sound", error);
         InstallNull(world);

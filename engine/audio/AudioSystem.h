@@ -26,6 +26,9 @@ public:
     /// Installs audio on `world` with the device back end; without a device, logs one
     /// line and installs the null mixer.  Returns whether a device was opened.
     static bool InstallWithDevice(World& world);
+    /// The same with a device opened before (MakeOpenALBackend, which may run on a thread
+    /// of its own while the window opens); null with the `error` it gave.
+    static bool InstallWithDevice(World& world, std::unique_ptr<AudioBackend> device, const std::string& error);
     /// Installs the null mixer (replacing what was there).
     static void InstallNull(World& world);
 

@@ -76,7 +76,13 @@ bool PhysicsSystem::Impl::PairKey::operator<(const PairKey& o) const {
 
 void PhysicsSystem::Impl::CreateWorld() {
     InstallCombineRules();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and as many pair algorithms
+    // (3.6 MB, all touched up front); a scene of a few dozen bodies uses a handful, and
+    // one past the pool is allocated on its own as before.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

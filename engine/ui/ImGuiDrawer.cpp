@@ -332,8 +332,12 @@ void ImGuiDrawer::Render() {
         for (int l = 0; l < data->CmdListsCount; ++l)
             for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) c.ClipRect = clips[k++];
     }
-    // The font atlas lives on the GPU from the first frame on; its CPU copies can go.
-    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
+    // The font atlas lives on the GPU from the first frame on; its CPU copies can go, and
+    // so can the font file it was rasterised from (the glyphs are all in the atlas).
+    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) {
+        io.Fonts->ClearTexData();
+        io.Fonts->ClearInputData();
+    }
 }
 
 } // namespace eng::ui

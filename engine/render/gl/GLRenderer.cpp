@@ -10,9 +10,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/gl/GLTextures.h"
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
-#include <stb_image.h>
 #include <stb_image_write.h>
 #include <algorithm>
 #include <array>
@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -174,13 +173,6 @@ struct GpuMesh {
     bool outward = true;
     bool convex = false; // closed and convex: its shadow is the outline of its points' shadows
     std::vector<Vertex> cpu; // kept for small meshes, which are drawn together with others of their material
-};
-
-struct GLTexture {
-    GLuint name = 0;
-    int w = 0, h = 0;
-    int levels = 0;
-    ~GLTexture() { if (name) glDeleteTextures(1, &name); }
 };
 
 // Sampling one fixed level of a texture (plain bilinear, `level` >= 0) instead of
@@ -431,175 +423,6 @@ void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
 }
 
-// An image decoded to RGBA, rows top first; empty when the file cannot be read.
-struct RawImage {
-    int w = 0, h = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
-};
-
-// The file is read whole in one call and decoded from memory.
-RawImage LoadRgba(const std::string& file) {
-    RawImage img;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return img;
-    std::vector<unsigned char> bytes;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0 && size < long(INT_MAX)) {
-            bytes.resize(size_t(size));
-            std::rewind(f);
-            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-        }
-    }
-    std::fclose(f);
-    if (bytes.empty()) return img;
-    int n = 0;
-    img.px.reset(stbi_load_from_memory(bytes.data(), int(bytes.size()), &img.w, &img.h, &n, 4));
-    return img;
-}
-
-// A texture's image uploaded with every smaller level, averaged 2 x 2 on the CPU:
-// software GL builds them by drawing, which costs far more at the first texture than
-// this loop.  Rows bottom first (GL's order; uv (0,0) is the image's bottom-left).
-// Each level goes to GL as soon as it is made; only the one the next is made from is
-// kept, so a big image costs little more than itself while it loads.
-bool UploadImage(GLTexture& gt, RawImage img) {
-    int w = img.w, h = img.h;
-    unsigned char* px = img.px.get();
-    if (!px) return false;
-    const size_t row = size_t(w) * 4;
-    std::vector<unsigned char> level(row);
-    for (int y = 0; y < h / 2; ++y) {
-        unsigned char* top = px + size_t(y) * row;
-        unsigned char* bottom = px + size_t(h - 1 - y) * row;
-        std::memcpy(level.data(), top, row);
-        std::memcpy(top, bottom, row);
-        std::memcpy(bottom, level.data(), row);
-    }
-    glGenTextures(1, &gt.name);
-    glBindTexture(GL_TEXTURE_2D, gt.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    gt.w = w;
-    gt.h = h;
-    gt.levels = 1;
-    std::vector<unsigned char> next;
-    const unsigned char* src = px;
-    while (w > 1 || h > 1) {
-        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        next.resize(size_t(nw) * size_t(nh) * 4);
-        for (int y = 0; y < nh; ++y) {
-            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-            for (int x = 0; x < nw; ++x) {
-                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                const unsigned char* a = src + (size_t(y0) * size_t(w) + size_t(x0)) * 4;
-                const unsigned char* b = src + (size_t(y0) * size_t(w) + size_t(x1)) * 4;
-                const unsigned char* c = src + (size_t(y1) * size_t(w) + size_t(x0)) * 4;
-                const unsigned char* e = src + (size_t(y1) * size_t(w) + size_t(x1)) * 4;
-                unsigned char* out = next.data() + (size_t(y) * size_t(nw) + size_t(x)) * 4;
-                for (int k = 0; k < 4; ++k) out[k] = (unsigned char)((a[k] + b[k] + c[k] + e[k] + 2) / 4);
-            }
-        }
-        glTexImage2D(GL_TEXTURE_2D, gt.levels, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-        ++gt.levels;
-        if (px) {
-            img.px.reset();
-            px = nullptr;
-        }
-        level.swap(next);
-        src = level.data();
-        w = nw;
-        h = nh;
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return true;
-}
-
-std::string FileOf(const Texture& t) {
-    // A texture named without a file finds its image when the resource exists.
-    return t.file().empty() ? FindResourceFile(t.path(), {".png", ".jpg"}) : t.file();
-}
-
-// Images a frame is about to draw for the first time, decoded ahead on threads of their
-// own (decoding is most of a new scene's first frame) and taken by their upload.  Two at
-// a time, in the order they are drawn: more would hold more images at once for little
-// more speed.  Only the drawing thread touches these; a decode holds nothing but its file.
-struct DecodeQueue {
-    std::unordered_map<std::string, std::future<RawImage>> running;
-    std::vector<std::string> waiting;
-    void Start() {
-#if !defined(__EMSCRIPTEN__)
-        while (running.size() < 2 && !waiting.empty()) {
-            std::string file = std::move(waiting.front());
-            waiting.erase(waiting.begin());
-            std::string name = file;
-            running.emplace(std::move(file), std::async(std::launch::async, [name] { return LoadRgba(name); }));
-        }
-#endif
-    }
-    RawImage Take(const std::string& file) {
-        RawImage img;
-        if (auto it = running.find(file); it != running.end()) {
-            img = it->second.get();
-            running.erase(it);
-        } else {
-            waiting.erase(std::remove(waiting.begin(), waiting.end(), file), waiting.end());
-            img = LoadRgba(file);
-        }
-        Start();
-        return img;
-    }
-};
-
-DecodeQueue& Decodes() {
-    static DecodeQueue q;
-    return q;
-}
-
-template <class Items>
-void DecodeAhead(const Items& items) {
-#if !defined(__EMSCRIPTEN__)
-    DecodeQueue& q = Decodes();
-    size_t added = 0;
-    for (const auto& it : items) {
-        Texture* t = it.mat->mainTexture().get();
-        if (!t || t->backendData) continue;
-        std::string file = FileOf(*t);
-        if (file.empty() || q.running.count(file) || std::find(q.waiting.begin(), q.waiting.end(), file) != q.waiting.end())
-            continue;
-        q.waiting.push_back(std::move(file));
-        ++added;
-    }
-    if (added) q.Start();
-#else
-    (void)items;
-#endif
-}
-
-GLTexture* Upload(Texture& t) {
-    if (t.backendData) return static_cast<GLTexture*>(t.backendData.get());
-    auto gt = std::make_shared<GLTexture>();
-    t.backendData = gt; // set even on failure, so a bad file is tried once
-    const std::string file = FileOf(t);
-    if (file.empty()) return gt.get();
-    if (!UploadImage(*gt, Decodes().Take(file))) Logf("Texture \"{}\": cannot decode {}", t.path(), file);
-    return gt.get();
-}
-
-} // namespace
-
-uint32_t TextureName(const std::shared_ptr<Texture>& t) { return t ? Upload(*t)->name : 0; }
-
-Vec2 TextureSize(const std::shared_ptr<Texture>& t) {
-    if (!t) return Vec2(0);
-    GLTexture* g = Upload(*t);
-    return Vec2(float(g->w), float(g->h));
-}
-
-namespace {
 
 enum Mode { kLit = 0, kUnlit = 1, kParticle = 2, kFlat = 3 };
 constexpr int kTextured = 4, kFading = 8; // added to a mode: the program's key
@@ -1664,15 +1487,6 @@ bool SaveScreenshot(const std::string& file, int width, int height, std::string&
         error = fmt::format("cannot write {}: {}", file, std::strerror(err ? err : errno));
         return false;
     }
-    return true;
-}
-
-bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8_t>& rgba) {
-    RawImage img = LoadRgba(file);
-    if (!img.px) return false;
-    width = img.w;
-    height = img.h;
-    rgba.assign(img.px.get(), img.px.get() + size_t(width) * size_t(height) * 4);
     return true;
 }
 

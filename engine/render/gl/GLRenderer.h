@@ -7,6 +7,7 @@
 // common subset of OpenGL 3.3 core and GLES 3.0.  Only this module includes GL.
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Math.h"
+#include "engine/render/gl/GLTextures.h" // TextureName, TextureSize, ReadPng
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -94,15 +95,9 @@ private:
     RenderStats stats_;
 };
 
-/// GL name of a texture's image, uploading it on first use; 0 without a texture or file.
-uint32_t TextureName(const std::shared_ptr<Texture>& t);
-/// Pixel size of a texture's image (0 x 0 when it has none).
-Vec2 TextureSize(const std::shared_ptr<Texture>& t);
 /// Reads the frame drawn so far (before PresentToWindow) (width x height pixels) and writes it as PNG.
 /// False with `error` when the file cannot be written.
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error);
-/// Reads a PNG file as RGBA rows, top row first (tests and tools look at screenshots).
-bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8_t>& rgba);
 /// RGBA rows of a rectangle of the current frame, bottom row first (tests, tools).
 std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);
 /// Average RGB (0..255) of a rectangle of the current frame, origin bottom-left (tests, tools).
