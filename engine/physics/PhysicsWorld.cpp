@@ -76,7 +76,13 @@ bool PhysicsSystem::Impl::PairKey::operator<(const PairKey& o) const {
 
 void PhysicsSystem::Impl::CreateWorld() {
     InstallCombineRules();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.4 MB,
+    // every byte written when the pools are made, on each scene load).  A match has about a
+    // dozen touching pairs; pairs beyond the pools are allocated one by one as before.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 64;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
