@@ -18,6 +18,22 @@
 #include <mutex>
 #include <tuple>
 
+// Two of Bullet's process-wide variables, off each other's cache line.  On every step
+// Bullet adds one to a global count of the fast motions it swept (the ball's, in flight)
+// and, for every moving body, reads the global switch that turns sleeping off; in the
+// shared library the two sit side by side.  With worlds stepping on several threads at
+// once (the balancing simulator) each count takes that line to the counting core, and
+// every other world's next read of the switch waits for it.  Bullet reaches both through
+// its symbol table, so these definitions (same starting values) take the place of the
+// shared library's own.  Not where Bullet is linked in statically (the web version):
+// there they would be defined twice.
+#if defined(FK_BULLET_SHARED)
+// Bullet counts in the first int (no header of its declares the count); the other
+// fifteen keep the whole line to the count.
+alignas(64) int gNumClampedCcdMotions[16] = {};
+alignas(64) bool gDisableDeactivation = false;
+#endif
+
 namespace eng {
 
 namespace {
