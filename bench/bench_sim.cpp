@@ -1,6 +1,7 @@
-// The balancing simulator's speed: computer kicks per CPU-second on one thread,
-// and the throughput of the same kicks on every core, measured side by side in the
-// same iteration (same seed, same worlds), so their ratio compares like with like.
+// The balancing simulator's speed: computer kicks per CPU-second on one thread, and
+// the throughput on every core, measured side by side in the same iteration (same
+// seed): every thread plays as many kicks as the one thread did, so each builds its
+// world once and waits for the others once, and their ratio compares like with like.
 #include "tools/sim/Simulator.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -23,6 +24,7 @@ void BM_SimKicks(benchmark::State& state) {
         const sim::RunResult a = sim::Run(one);
         sim::RunConfig many = one;
         many.threads = cores;
+        many.kicks = int64_t(cores) * kKicks;  // each thread as many as the one thread
         const sim::RunResult b = sim::Run(many);
         single = double(a.kicks()) / a.cpuSeconds;
         throughput = double(b.kicks()) / b.wallSeconds;

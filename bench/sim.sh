@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The balancing simulator's figures, each a median with its spread (min to max) over
 # interleaved repetitions, measured side by side in one run (release build):
-#  1. kicks per CPU-second on one thread, and kicks per second of the same kicks on
-#     every core with their ratio (freekick-sim --bench; 16-kick items, one per cell);
+#  1. kicks per CPU-second on one thread (1792 kicks: a 16-kick item of each of the 112
+#     combinations), then kicks per second on every core, each thread playing as many
+#     kicks as the one did (N x 1792 on N threads, the same seed), and their ratio
+#     (freekick-sim --bench, both in the same process, one right after the other);
 #  2. kicks per second with 1, 2, 4 and 8 MPI ranks of one thread and with one rank of
 #     8 threads, the same kicks and seed each time (the tool's own figure: kicks over
 #     the wall time from the first item handed out to the last result in, so process
@@ -29,6 +31,7 @@ stats() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1]
   printf "%.1f (%.1f to %.1f)", m, v[1], v[NR]}'; }
 speed() { sed -n 's/.* \([0-9.]*\) kicks per second.*/\1/p' | tail -1; }
 
+echo "machine load at the start (uptime): $(uptime | sed 's/.*load average: //')"
 echo "== 1. one thread and $CORES threads ($REPS repetitions)"
 for r in $(seq "$REPS"); do
   "$SIM" --bench --threads "$CORES" --seed "$r" > bench.txt
@@ -77,3 +80,4 @@ start=$(date +%s.%N)
 end=$(date +%s.%N)
 grep "kicks on" sweep.txt
 awk -v a="$start" -v b="$end" 'BEGIN {printf "sweep: %.1f s from exec to exit\n", b - a}'
+echo "machine load at the end (uptime): $(uptime | sed 's/.*load average: //')"

@@ -33,8 +33,9 @@ void DrawProgress(int64_t done, int64_t total) {
 }
 
 int Bench(const sim::Options& opt, int cores) {
-    // The same items (same seed) on one thread and on every core; the run on every core
-    // plays four times as many, so that the last items' tail weighs little in its rate.
+    // One thread plays the kicks, then every thread plays as many as that one did (the
+    // same seed, so the first ones are the same kicks): each thread builds its world once
+    // and waits for the others at the end once, as the one thread did.
     sim::RunConfig one;
     one.kicks = opt.kicksGiven ? opt.kicks : sim::kCells * sim::kKicksPerItem;
     one.seed = opt.seed;
@@ -42,7 +43,7 @@ int Bench(const sim::Options& opt, int cores) {
     const sim::RunResult a = sim::Run(one);
     sim::RunConfig many = one;
     many.threads = cores;
-    many.kicks = 4 * one.kicks;
+    many.kicks = int64_t(cores) * one.kicks;
     const sim::RunResult b = sim::Run(many);
     const double single = a.cpuSeconds > 0 ? double(a.kicks()) / a.cpuSeconds : 0;
     const double throughput = b.wallSeconds > 0 ? double(b.kicks()) / b.wallSeconds : 0;

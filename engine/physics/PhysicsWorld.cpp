@@ -18,6 +18,22 @@
 #include <mutex>
 #include <tuple>
 
+// Two of Bullet's process-wide variables, off each other's cache line.  On every step
+// Bullet adds one to a global count of the fast motions it swept (the ball's, in flight)
+// and, for every moving body, reads the global switch that turns sleeping off; in the
+// shared library the two sit side by side.  With worlds stepping on several threads at
+// once (the balancing simulator) each count takes that line to the counting core, and
+// every other world's next read of the switch waits for it.  Bullet reaches both through
+// its symbol table, so these definitions (same starting values) take the place of the
+// shared library's own.  Not where Bullet is linked in statically (the web version):
+// there they would be defined twice.
+#if defined(FK_BULLET_SHARED)
+// Bullet counts in the first int (no header of its declares the count); the other
+// fifteen keep the whole line to the count.
+alignas(64) int gNumClampedCcdMotions[16] = {};
+alignas(64) bool gDisableDeactivation = false;
+#endif
+
 namespace eng {
 
 namespace {
@@ -76,12 +92,12 @@ bool PhysicsSystem::Impl::PairKey::operator<(const PairKey& o) const {
 
 void PhysicsSystem::Impl::CreateWorld() {
     InstallCombineRules();
-    // Bullet's default pools hold 4096 contact manifolds and as many pair algorithms
-    // (3.6 MB, all touched up front); a scene of a few dozen bodies uses a handful, and
-    // one past the pool is allocated on its own as before.
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.4 MB,
+    // every byte written when the pools are made, on each scene load).  A match has about a
+    // dozen touching pairs; pairs beyond the pools are allocated one by one as before.
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 64;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 128;
     config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();

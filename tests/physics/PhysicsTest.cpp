@@ -65,6 +65,26 @@ TEST_F(PhysicsTest, BallFallsAndRestsOnTheGroundWithItsObjectFollowing) {
     EXPECT_NEAR(glm::length(ball->velocity()), 0.0f, 0.05f);
 }
 
+// The contact pools hold 64 touching pairs: 150 balls on the ground at once all rest on it
+// and all report their contact.
+TEST_F(PhysicsTest, MoreTouchingPairsThanThePoolsHoldAllCollide) {
+    Ground();
+    std::vector<Rigidbody*> balls;
+    std::vector<ContactLog*> logs;
+    for (int i = 0; i < 150; ++i) {
+        Rigidbody* b = Ball({float(i % 15) * 0.5f - 3.5f, 0.3f, float(i / 15) * 0.5f - 2.5f});
+        b->useGravity = true;
+        balls.push_back(b);
+        logs.push_back(b->object().AddComponent<ContactLog>());
+    }
+    Steps(250);
+    for (size_t i = 0; i < balls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(balls[i]->transform().position().y, 0.11f, 0.01f);
+        EXPECT_FALSE(logs[i]->enters.empty());
+    }
+}
+
 TEST_F(PhysicsTest, MovingTheObjectFromCodeTeleportsTheBodyAndKeepsItsVelocity) {
     Rigidbody* ball = Ball({0, 1, 0});
     ball->SetVelocity({1, 0, 0});

@@ -1,8 +1,13 @@
 #include "tools/sim/Executor.h"
 #include "tools/sim/Checkpoint.h"
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace sim {
 
@@ -14,11 +19,28 @@ double ThreadCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// Every item builds its scene again: megabytes freed and taken back from the thread's
+// heap each time.  By default the allocator hands the freed top of a heap back to the
+// system and grows it again in small steps, and each of those calls takes the process's
+// address-space lock, so the threads queue behind each other (and fault fresh pages in
+// again).  The pool's threads keep what they have freed instead.
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest allowed: big blocks come from the heap too
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_TOP_PAD, 32 << 20);         // a thread's heap is made ready in one piece
+    });
+#endif
+}
+
 } // namespace
 
 // ---- pool ----
 
 Pool::Pool(int threads) {
+    KeepFreedMemory();
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Main(); });
 }
 
@@ -183,6 +205,9 @@ BatchResult PlayBatch(const std::vector<Job>& jobs, uint64_t seed, Executor& exe
         }
         units.push_back({i, &jobs[size_t(it.job)].tables, it.cell, it.first, it.count, seed});
     }
+    // The fullest items first: the short ones left at the end even out the threads' last
+    // items (results are merged by item, so the order they are played in changes nothing).
+    std::stable_sort(units.begin(), units.end(), [](const WorkUnit& a, const WorkUnit& b) { return a.count > b.count; });
     int64_t done = out.resumedKicks;
     if (progress) progress(done, out.kicks);
     const auto wall0 = std::chrono::steady_clock::now();

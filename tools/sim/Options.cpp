@@ -43,7 +43,8 @@ const char* Usage() {
            "  --bench       play kicks on one thread and on every core (--threads) and print kicks\n"
            "                per CPU-second, kicks per second and their ratio (--kicks: those of\n"
            "                the one-thread run, default 1792, a 16-kick item per combination;\n"
-           "                the run on every core plays four times as many)\n";
+           "                the run on T threads plays T times as many: each thread as\n"
+           "                many as the one)\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
