@@ -5,7 +5,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "match/BlobShadow.h"
 #include "match/GoalKeeper.h"
+#include "scenes/BodyMesh.h"
 #include <fmt/format.h>
 #include <map>
 #include <vector>
@@ -24,6 +26,9 @@ const Vec4 kKeeperGloves{0.95f, 0.95f, 0.3f, 1};
 const Vec4 kKeeperShorts{0.1f, 0.1f, 0.1f, 1};
 constexpr int kKeeperNumber = 1;
 constexpr float kNumberSize = 0.2f;
+constexpr float kBlobAlpha = 0.45f;
+constexpr float kKeeperBlob = 1.1f; // m across
+constexpr float kNumberLift = 0.012f; // in front of the shirt
 // Round parts are low in polygons: a figure has many of them, and every vertex of a moving
 // part is moved on the CPU each frame.
 constexpr int kSlices = 8;
@@ -58,6 +63,7 @@ struct Shapes {
     std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Mesh::Sphere(1, 6, 4);
     std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mesh::Box({0.032f, 0.008f, 0.01f});
     std::shared_ptr<Mesh> mouth = Mesh::Box({0.04f, 0.009f, 0.01f}), number = Mesh::Quad(kNumberSize, kNumberSize);
+    std::shared_ptr<Mesh> blob = Mesh::Plane(1, 1);
 };
 const Shapes& SharedShapes() {
     static thread_local Shapes s;
@@ -180,18 +186,41 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     }
 }
 
+void NoFlatShadows(SceneObject& figure) {
+    for (Renderer* r : figure.GetComponentsInChildren<Renderer>(true)) r->castShadows = false;
+}
+
+void AddBlobShadow(World& w, SceneObject& figure, float size) {
+    SceneObject* hips = FindBone(figure, "hips");
+    if (!hips) return;
+    SceneObject* o = w.CreateObject("BlobShadow", &figure);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = SharedShapes().blob;
+    auto m = std::make_shared<Material>("Transparent/Diffuse", "BlobShadow");
+    m->SetMainTexture(Texture::Load("Textures/shadow"));
+    m->SetColor({0, 0, 0, kBlobAlpha});
+    r->SetSharedMaterial(m);
+    r->castShadows = false;
+    auto* b = o->AddComponent<BlobShadow>();
+    b->_hips = Ref<SceneObject>(hips);
+    b->size = size;
+    b->alpha = kBlobAlpha;
+    b->standHeight = hips->transform().position().y - figure.transform().position().y;
+}
+
 void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
-    const Shapes& s = SharedShapes();
     FigureLook look;
     look.skin = {0.86f, 0.66f, 0.5f, 1};
     look.hair = {0.18f, 0.11f, 0.05f, 1};
     look.hairStyle = HairStyle::Short;
+    look.faceMarks = true;
     auto skin = PlainMaterial("KeeperSkin", look.skin);
     auto gloves = PlainMaterial("KeeperGloves", kKeeperGloves);
     auto shorts = PlainMaterial("KeeperShorts", kKeeperShorts);
     auto kit = gk._matGK;
-    // The drawn colliders: head, gloves and shorts in their own colours (the kit stays on
-    // the body, arms and legs: a keeper's long sleeves and socks).
+    // The drawn colliders: the head is the face and the hands are the gloves; the torso and
+    // limb colliders give way to one smooth body over the bones, in the kit with long
+    // sleeves and socks, and long shorts.
     auto recolour = [&](const char* part, const std::shared_ptr<Material>& m) {
         if (SceneObject* o = FindBone(keeper, part))
             if (auto* r = o->GetComponent<MeshRenderer>()) r->SetSharedMaterial(m);
@@ -199,21 +228,23 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
     recolour("head_body", skin);
     recolour("hand_l_body", gloves);
     recolour("hand_r_body", gloves);
-    recolour("hips_body", shorts);
-    recolour("thigh_l_body", shorts);
-    recolour("thigh_r_body", shorts);
+    BodyShape shape;
+    shape.longSleeves = shape.longShorts = true;
+    const float chestDepth = DressSkinnedBody(w, keeper, shape, {kit, shorts, skin, kit});
+    if (chestDepth > 0)
+        for (const char* part : {"hips_body", "spine_body", "chest_body", "upperarm_l_body", "forearm_l_body",
+                                 "upperarm_r_body", "forearm_r_body", "thigh_l_body", "thigh_r_body", "shin_l_body",
+                                 "shin_r_body"})
+            if (SceneObject* o = FindBone(keeper, part))
+                if (auto* r = o->GetComponent<MeshRenderer>()) r->SetEnabled(false);
     // The head collider's sphere is the face: hair, marks and neck around it.
     Head(w, keeper, look, skin, false, {0, 0, 0}, 0.11f);
-    // Joints closing the gaps between the drawn bones, boots, and the number front and back.
-    for (const char* side : {"l", "r"}) {
-        const std::string sd = side;
-        Part(w, FindBone(keeper, "upperarm_" + sd), "Shoulder", s.joint, kit, {0, 0, 0}, {}, Vec3(0.075f));
-        Part(w, FindBone(keeper, "forearm_" + sd), "Elbow", s.joint, kit, {0, 0, 0}, {}, Vec3(0.055f));
-        Part(w, FindBone(keeper, "shin_" + sd), "Knee", s.joint, kit, {0, 0, 0}, {}, Vec3(0.07f));
-        Part(w, FindBone(keeper, "foot_" + sd), "Boot", s.boot, PlainMaterial("KeeperBoots", kBootsColour),
-             {0, -0.01f, -0.06f});
-    }
+    for (const char* side : {"l", "r"})
+        Part(w, FindBone(keeper, std::string("foot_") + side), "Boot", SharedShapes().boot,
+             PlainMaterial("KeeperBoots", kBootsColour), {0, -0.01f, -0.06f});
     // The number on the front, where the kicker reads it (the back view sees through the kit).
     look.numberFront = NumberMaterial(kKeeperNumber);
-    Numbers(w, keeper, look, 0.185f);
+    Numbers(w, keeper, look, chestDepth > 0 ? chestDepth + kNumberLift : 0.185f);
+    NoFlatShadows(keeper);
+    AddBlobShadow(w, keeper, kKeeperBlob);
 }

@@ -37,6 +37,12 @@ std::shared_ptr<eng::Material> NumberMaterial(int number);
 /// Hangs the look's parts on the bones under `figure`.  Bones it does not find are skipped.
 void DressFigure(eng::World& w, eng::SceneObject& figure, const FigureLook& look);
 
+/// Turns off the flat shadows of every part of the figure (a blob shadow stands for them).
+void NoFlatShadows(eng::SceneObject& figure);
+/// A soft round shadow `size` m across under the figure's hips, following them each frame.
+void AddBlobShadow(eng::World& w, eng::SceneObject& figure, float size);
+
 /// The keeper's own parts (the drawn colliders on its bones) get skin, gloves and shorts,
-/// and the rest of the look is added around them: hair, face, neck, joints, boots, numbers.
+/// the torso and limbs give way to one smooth skinned body in the kit, and the rest of the
+/// look is added around them: hair, face, neck, boots, the number.
 void DressKeeperLook(eng::World& w, eng::SceneObject& keeper, GoalKeeper& gk);
