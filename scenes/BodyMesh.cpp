@@ -97,7 +97,9 @@ struct Ring {
 };
 
 // Appends the rings (ascending in height) as one lathed strip to `piece`.
-void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices) {
+// `u` maps the way round (0..1 from the back through the figure's left, 0.5 at the front)
+// to the texture's u: a kit's stripe runs down the middle of its texture.
+void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u) {
     Mesh& m = *piece.mesh;
     const uint32_t base = uint32_t(m.positions.size());
     const int rows = int(rings.size());
@@ -119,7 +121,7 @@ void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices) {
                 n = glm::normalize(Vec3(h.x, -slope, h.y));
             }
             m.normals.push_back(n);
-            m.uvs.push_back({float(s) / float(slices), g.v});
+            m.uvs.push_back({u.x * float(s) / float(slices) + u.y, g.v});
             piece.weights.push_back(g.w);
         }
     }
@@ -137,14 +139,16 @@ void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices) {
 // Splits a part's rings (ascending) into runs of one cloth, each run into its piece; a
 // ring where the cloth changes belongs to both runs, so the pieces share it.
 template <class ClothOf>
-void EmitPart(BodyMeshes& out, const std::vector<Ring>& rings, const std::vector<float>& dys, ClothOf clothOf, int slices) {
+void EmitPart(BodyMeshes& out, const std::vector<Ring>& rings, const std::vector<float>& dys, ClothOf clothOf, int slices,
+              Vec2 shirtU, Vec2 otherU) {
     size_t start = 0;
     while (start + 1 < rings.size()) {
         const BodyCloth c = clothOf(0.5f * (dys[start] + dys[start + 1]));
         size_t end = start + 1;
         while (end + 1 < rings.size() && clothOf(0.5f * (dys[end] + dys[end + 1])) == c) ++end;
         BodyPiece& piece = out.pieces[size_t(c)];
-        Lathe(piece, std::vector<Ring>(rings.begin() + long(start), rings.begin() + long(end) + 1), slices);
+        Lathe(piece, std::vector<Ring>(rings.begin() + long(start), rings.begin() + long(end) + 1), slices,
+              c == BodyCloth::Shirt ? shirtU : otherU);
         start = end;
     }
 }
@@ -182,12 +186,15 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
             rings.push_back({c, r.rx * b, r.rz * b, (top - r.dy) / (top - bottom), chain.At(r.dy)});
             dys.push_back(r.dy);
         }
-        EmitPart(out, rings, dys, [](float dy) { return dy < kWaist ? BodyCloth::Shorts : BodyCloth::Shirt; }, kTorsoSlices);
+        // The shirt's stripe down its front; the shorts' twice round, down both sides.
+        EmitPart(out, rings, dys, [](float dy) { return dy < kWaist ? BodyCloth::Shorts : BodyCloth::Shirt; }, kTorsoSlices,
+                 {1, 0}, {2, 0});
         out.chestDepth = 0.126f * b;
     }
     // Arms and legs: two bones each, bending at the elbow or the knee.  The round of the
     // shoulder and of the hip sits on the joint, so it turns in place with the limb.
-    auto limb = [&](Bone upper, Bone lower, const Row* rows, size_t count, float blend, auto clothOf) {
+    // A limb's stripe runs down its outer side (`outward` +1 on the left, -1 on the right).
+    auto limb = [&](Bone upper, Bone lower, const Row* rows, size_t count, float blend, float outward, auto clothOf) {
         const Vec3 top = at[upper], mid = at[lower];
         const float len = top.y - mid.y;
         const Chain chain{{len}, {blend}, {upper, lower}};
@@ -202,7 +209,8 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
             rings.push_back({c, r.rx * b, r.rz * b, v, chain.At(-r.dy)});
             dys.push_back(r.dy);
         }
-        EmitPart(out, rings, dys, clothOf, kLimbSlices);
+        const Vec2 u{1, 0.25f * outward};
+        EmitPart(out, rings, dys, clothOf, kLimbSlices, u, u);
     };
     const bool longSleeves = shape.longSleeves;
     auto armCloth = [longSleeves](float dy) { return longSleeves || dy > kShortSleeve ? BodyCloth::Shirt : BodyCloth::Skin; };
@@ -212,10 +220,10 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
         if (dy > shorts) return BodyCloth::Shorts;
         return dy > socks ? BodyCloth::Skin : BodyCloth::Socks;
     };
-    limb(UpperL, ForeL, kArm, std::size(kArm), kElbowBlend, armCloth);
-    limb(UpperR, ForeR, kArm, std::size(kArm), kElbowBlend, armCloth);
-    limb(ThighL, ShinL, kLeg, std::size(kLeg), kKneeBlend, legCloth);
-    limb(ThighR, ShinR, kLeg, std::size(kLeg), kKneeBlend, legCloth);
+    limb(UpperL, ForeL, kArm, std::size(kArm), kElbowBlend, 1, armCloth);
+    limb(UpperR, ForeR, kArm, std::size(kArm), kElbowBlend, -1, armCloth);
+    limb(ThighL, ShinL, kLeg, std::size(kLeg), kKneeBlend, 1, legCloth);
+    limb(ThighR, ShinR, kLeg, std::size(kLeg), kKneeBlend, -1, legCloth);
     std::erase_if(out.pieces, [](const BodyPiece& p) { return p.mesh->positions.empty(); });
     return out;
 }
@@ -224,7 +232,7 @@ float DressSkinnedBody(World& w, SceneObject& figure, const BodyShape& shape,
                        const std::array<std::shared_ptr<Material>, kBodyClothCount>& materials) {
     BodyMeshes body = BuildBodyMeshes(figure, shape);
     if (body.pieces.empty()) return 0;
-    static const char* const kNames[kBodyClothCount] = {"BodyShirt", "BodyShorts", "BodySkin", "BodySocks"};
+    static const char* const kNames[kBodyClothCount] = {"Shirt", "Shorts", "Skin", "Socks"};
     bool made = false;
     for (BodyPiece& p : body.pieces) {
         const auto& mat = materials[size_t(p.cloth)];

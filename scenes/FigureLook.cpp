@@ -29,9 +29,6 @@ constexpr float kNumberSize = 0.2f;
 constexpr float kBlobAlpha = 0.45f;
 constexpr float kKeeperBlob = 1.1f; // m across
 constexpr float kNumberLift = 0.012f; // in front of the shirt
-// Round parts are low in polygons: a figure has many of them, and every vertex of a moving
-// part is moved on the CPU each frame.
-constexpr int kSlices = 8;
 // -----------------------------------------------------------------------------
 
 SceneObject* FindBone(SceneObject& figure, const std::string& name) {
@@ -165,23 +162,16 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     auto boots = look.boots ? look.boots : PlainMaterial("Boots", kBootsColour);
     auto hands = look.gloves ? look.gloves : skin;
 
-    Part(w, FindBone(figure, "hips"), "Shorts", Mesh::Capsule(0.155f * b, 0.36f, kSlices), shorts, {0, -0.02f, 0}, {}, {1, 1, 0.85f});
-    Part(w, FindBone(figure, "spine"), "Shirt", Mesh::Capsule(0.16f * b, 0.52f, kSlices), shirt, {0, 0.2f, 0}, {}, {1, 1, 0.78f});
-    Part(w, FindBone(figure, "chest"), "Shoulders", Mesh::Capsule(0.085f * b, 0.44f * b, kSlices), shirt, {0, 0.1f, 0.005f},
-         {0, 0, 90});
-    Numbers(w, figure, look, 0.13f * b);
+    // The body: one smooth skin over the bones, shirt with short sleeves, shorts, bare knees, socks.
+    BodyShape shape;
+    shape.build = b;
+    const float chestDepth = DressSkinnedBody(w, figure, shape, {shirt, shorts, skin, socks});
+    Numbers(w, figure, look, (chestDepth > 0 ? chestDepth : 0.13f * b) + kNumberLift);
     Head(w, figure, look, skin, true, {0, 0.03f, 0}, 0.105f);
     for (const char* side : {"l", "r"}) {
         const std::string sd = side;
-        SceneObject* upper = FindBone(figure, "upperarm_" + sd);
-        Part(w, upper, "Sleeve", Mesh::Capsule(0.058f * b, 0.3f, kSlices), shirt, {0, -0.11f, 0});
-        Part(w, FindBone(figure, "forearm_" + sd), "Forearm", Mesh::Capsule(0.045f * b, 0.3f, kSlices), skin, {0, -0.13f, 0});
         Part(w, FindBone(figure, "hand_" + sd), "Hand", s.joint, hands, {0, -0.05f, -0.005f}, {},
              look.gloves ? Vec3(0.07f, 0.085f, 0.05f) : Vec3(0.045f, 0.06f, 0.03f));
-        SceneObject* thigh = FindBone(figure, "thigh_" + sd);
-        Part(w, thigh, "Thigh", Mesh::Capsule(0.075f * b, 0.44f, kSlices), skin, {0, -0.22f, 0});
-        Part(w, thigh, "ShortsLeg", Mesh::Capsule(0.088f * b, 0.24f, kSlices), shorts, {0, -0.08f, 0});
-        Part(w, FindBone(figure, "shin_" + sd), "Sock", Mesh::Capsule(0.058f * b, 0.44f, kSlices), socks, {0, -0.21f, 0});
         Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f});
     }
 }
