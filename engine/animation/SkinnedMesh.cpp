@@ -4,6 +4,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
 
 namespace eng::anim {
 
@@ -75,18 +77,17 @@ bool SkinnedMesh::Bind(Transform& root, std::shared_ptr<const Mesh> rest, const 
 bool SkinnedMesh::Deform() {
     if (!mesh_) return false;
     const Mat4 fromWorld = transform().worldToLocal();
-    bool moved = !deformed_;
+    // How far the bones moved since the shape last changed: the largest shift of a point
+    // within a metre of its bone.
+    float moved = 0;
     for (size_t b = 0; b < bones_.size(); ++b) {
         SceneObject* o = bones_[b].object.get();
         if (!o) return false; // the figure is being taken apart: keep the last shape
         skin_[b] = fromWorld * o->transform().localToWorld() * bones_[b].inverseRest;
-        if (!moved) {
-            const float* a = &skin_[b][0][0];
-            const float* c = &last_[b][0][0];
-            for (int k = 0; k < 16 && !moved; ++k) moved = std::fabs(a[k] - c[k]) > 1e-6f;
-        }
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 3; ++r) moved = std::max(moved, std::fabs(skin_[b][c][r] - last_[b][c][r]));
     }
-    if (!moved) return false;
+    if (deformed_ && moved <= tolerance) return false;
     last_ = skin_;
     deformed_ = true;
     const std::vector<Vec3>& rp = rest_->positions;

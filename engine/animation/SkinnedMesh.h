@@ -5,7 +5,8 @@
 // the bones stand when bound; after the animation of each frame the component
 // moves the positions and normals of the mesh it draws (the MeshRenderer on
 // the same object) to where the bones now carry them.  The mesh changes (its
-// `version` grows, so the back end uploads it again) only when a bone moved.
+// `version` grows, so the back end uploads it again) only once a bone moved by
+// more than `tolerance`, so a slow sway is not uploaded every frame.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -35,7 +36,11 @@ public:
     bool Bind(Transform& root, std::shared_ptr<const Mesh> rest, const std::vector<std::string>& bones,
               std::vector<VertexWeights> weights, std::string* error = nullptr);
 
-    /// Deforms the drawn mesh to the bones' places now.  True when the shape changed.
+    /// m a point near a bone may lag behind it before the drawn shape follows.
+    float tolerance = 0.002f;
+
+    /// Deforms the drawn mesh to the bones' places now (when they moved by more than
+    /// `tolerance` since the last change).  True when the shape changed.
     /// Runs by itself after each frame's animation while the object is active.
     bool Deform();
 

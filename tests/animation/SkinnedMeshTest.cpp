@@ -1,6 +1,7 @@
 // A skinned mesh follows its bones by weight: a vertex on one bone moves rigidly
 // with it, a vertex shared by two lies between where each would carry it, the
-// drawn mesh changes only when a bone moved, and a bad binding is refused.
+// drawn mesh changes only when a bone moved by more than a sway too small to
+// see, and a bad binding is refused.
 #include "engine/animation/SkinnedMesh.h"
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
@@ -84,9 +85,16 @@ TEST_F(SkinnedArm, VerticesFollowTheirBonesByWeight) {
     root->transform().SetPosition({-5, 0, 4});
     EXPECT_FALSE(s->Deform());
     EXPECT_EQ(s->mesh()->version, v) << "no bone moved within the figure: nothing to upload";
+    // A sway smaller than the tolerance waits until it adds up to more.
+    const Quat bent = lower->transform().localRotation();
+    lower->transform().SetLocalRotation(bent * glm::angleAxis(glm::radians(0.05f), Vec3(0, 0, 1)));
+    EXPECT_FALSE(s->Deform()) << "under a millimetre";
+    lower->transform().SetLocalRotation(bent * glm::angleAxis(glm::radians(0.5f), Vec3(0, 0, 1)));
+    EXPECT_TRUE(s->Deform()) << "several millimetres";
     upper->transform().SetLocalRotation(glm::angleAxis(glm::radians(10.0f), Vec3(1, 0, 0)));
+    const uint64_t v2 = s->mesh()->version;
     world.Frame(1 / 60.f);
-    EXPECT_GT(s->mesh()->version, v) << "the frame deforms the mesh after a bone moved";
+    EXPECT_GT(s->mesh()->version, v2) << "the frame deforms the mesh after a bone moved";
 }
 
 TEST_F(SkinnedArm, BadBindingsAreRefused) {
