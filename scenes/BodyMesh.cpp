@@ -43,8 +43,10 @@ constexpr float kShortShorts = -0.24f, kLongShorts = -0.44f, kSockTop = -0.5f;
 // Half the height over which two bones share the skin around their joint.
 constexpr float kTorsoBlend = 0.07f, kNeckBlend = 0.03f, kElbowBlend = 0.05f, kKneeBlend = 0.06f;
 constexpr int kTorsoSlices = 12, kLimbSlices = 8;
-// Texture rows a limb uses (a kit's collar is at the top of its texture).
-constexpr float kLimbV0 = 0.15f;
+// Texture rows measured down from the top of the picture (v runs up from its bottom row): a
+// kit's collar is its top rows, which a limb leaves out, and no part reaches the bottom
+// edge, which a repeating texture blends with the collar.
+constexpr float kLimbV0 = 0.15f, kLastV = 0.95f;
 // -----------------------------------------------------------------------------
 
 enum Bone : uint16_t { Hips, Spine, Chest, Neck, UpperL, ForeL, UpperR, ForeR, ThighL, ShinL, ThighR, ShinR, BoneCount };
@@ -183,7 +185,7 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
         for (const Row& r : kTorso) {
             // The neck blend reaches only the ring at its base.
             const Vec3 c = Vec3(at[Hips].x, at[Hips].y + r.dy, at[Hips].z);
-            rings.push_back({c, r.rx * b, r.rz * b, (top - r.dy) / (top - bottom), chain.At(r.dy)});
+            rings.push_back({c, r.rx * b, r.rz * b, 1 - kLastV * (top - r.dy) / (top - bottom), chain.At(r.dy)});
             dys.push_back(r.dy);
         }
         // The shirt's stripe down its front; the shorts' twice round, down both sides.
@@ -205,7 +207,7 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
             const Row& r = rows[i];
             Vec3 c = top + Vec3(0, r.dy, 0);
             if (r.dy < 0 && len > 0) c = glm::mix(top, mid, -r.dy / len) * Vec3(1, 0, 1) + Vec3(0, c.y, 0);
-            const float v = kLimbV0 + (1 - kLimbV0) * (first - r.dy) / (first - last);
+            const float v = 1 - (kLimbV0 + (kLastV - kLimbV0) * (first - r.dy) / (first - last));
             rings.push_back({c, r.rx * b, r.rz * b, v, chain.At(-r.dy)});
             dys.push_back(r.dy);
         }
