@@ -92,15 +92,22 @@ bool SkinnedMesh::Deform() {
     deformed_ = true;
     const std::vector<Vec3>& rp = rest_->positions;
     const bool restNormals = rest_->normals.size() == rp.size();
+    // Neighbouring vertices mostly follow the same bones by the same weights (a ring round a
+    // limb): their blended matrix is made once.
+    Mat4 m(1);
+    const VertexWeights* made = nullptr;
     for (size_t i = 0; i < rp.size(); ++i) {
         const VertexWeights& w = weights_[i];
-        Mat4 m = skin_[w.bone[0]] * w.weight[0];
-        for (int k = 1; k < 4; ++k)
-            if (w.weight[k] > 0) m += skin_[w.bone[k]] * w.weight[k];
+        if (!made || w.bone != made->bone || w.weight != made->weight) {
+            m = skin_[w.bone[0]] * w.weight[0];
+            for (int k = 1; k < 4; ++k)
+                if (w.weight[k] > 0) m += skin_[w.bone[k]] * w.weight[k];
+            made = &w;
+        }
         mesh_->positions[i] = Vec3(m * Vec4(rp[i], 1));
         if (restNormals) {
             // Bones carry no shear or uneven scale here: the blended matrix turns normals too.
-            const Vec3 n = Vec3(m * Vec4(rest_->normals[i], 0));
+            const Vec3 n = glm::mat3(m) * rest_->normals[i];
             const float len = glm::length(n);
             mesh_->normals[i] = len > 1e-8f ? n / len : rest_->normals[i];
         }
