@@ -235,10 +235,29 @@ float DressSkinnedBody(World& w, SceneObject& figure, const BodyShape& shape,
     BodyMeshes body = BuildBodyMeshes(figure, shape);
     if (body.pieces.empty()) return 0;
     static const char* const kNames[kBodyClothCount] = {"Shirt", "Shorts", "Skin", "Socks"};
+    // Pieces of one material become one mesh (a keeper's shirt and socks are both the kit):
+    // one fewer mesh to deform and to upload when the body moves.
+    for (size_t i = 0; i < body.pieces.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            BodyPiece& into = body.pieces[j];
+            BodyPiece& from = body.pieces[i];
+            if (from.mesh->positions.empty() || materials[size_t(into.cloth)] != materials[size_t(from.cloth)]) continue;
+            Mesh& a = *into.mesh;
+            const Mesh& b = *from.mesh;
+            const uint32_t base = uint32_t(a.positions.size());
+            a.positions.insert(a.positions.end(), b.positions.begin(), b.positions.end());
+            a.normals.insert(a.normals.end(), b.normals.begin(), b.normals.end());
+            a.uvs.insert(a.uvs.end(), b.uvs.begin(), b.uvs.end());
+            for (uint32_t k : b.indices) a.indices.push_back(base + k);
+            into.weights.insert(into.weights.end(), from.weights.begin(), from.weights.end());
+            from.mesh = std::make_shared<Mesh>();
+            from.weights.clear();
+            break;
+        }
     bool made = false;
     for (BodyPiece& p : body.pieces) {
         const auto& mat = materials[size_t(p.cloth)];
-        if (!mat) continue;
+        if (!mat || p.mesh->positions.empty()) continue;
         SceneObject* o = w.CreateObject(kNames[size_t(p.cloth)], &figure);
         auto* skin = o->AddComponent<anim::SkinnedMesh>();
         std::string error;
