@@ -5,7 +5,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "match/BlobShadow.h"
 #include "match/GoalKeeper.h"
+#include "scenes/BodyMesh.h"
 #include <fmt/format.h>
 #include <map>
 #include <vector>
@@ -24,9 +26,9 @@ const Vec4 kKeeperGloves{0.95f, 0.95f, 0.3f, 1};
 const Vec4 kKeeperShorts{0.1f, 0.1f, 0.1f, 1};
 constexpr int kKeeperNumber = 1;
 constexpr float kNumberSize = 0.2f;
-// Round parts are low in polygons: a figure has many of them, and every vertex of a moving
-// part is moved on the CPU each frame.
-constexpr int kSlices = 8;
+constexpr float kBlobAlpha = 0.45f;
+constexpr float kKeeperBlob = 1.1f; // m across
+constexpr float kNumberLift = 0.012f; // in front of the shirt
 // -----------------------------------------------------------------------------
 
 SceneObject* FindBone(SceneObject& figure, const std::string& name) {
@@ -58,6 +60,7 @@ struct Shapes {
     std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Mesh::Sphere(1, 6, 4);
     std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mesh::Box({0.032f, 0.008f, 0.01f});
     std::shared_ptr<Mesh> mouth = Mesh::Box({0.04f, 0.009f, 0.01f}), number = Mesh::Quad(kNumberSize, kNumberSize);
+    std::shared_ptr<Mesh> blob = Mesh::Plane(1, 1);
 };
 const Shapes& SharedShapes() {
     static thread_local Shapes s;
@@ -159,39 +162,55 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     auto boots = look.boots ? look.boots : PlainMaterial("Boots", kBootsColour);
     auto hands = look.gloves ? look.gloves : skin;
 
-    Part(w, FindBone(figure, "hips"), "Shorts", Mesh::Capsule(0.155f * b, 0.36f, kSlices), shorts, {0, -0.02f, 0}, {}, {1, 1, 0.85f});
-    Part(w, FindBone(figure, "spine"), "Shirt", Mesh::Capsule(0.16f * b, 0.52f, kSlices), shirt, {0, 0.2f, 0}, {}, {1, 1, 0.78f});
-    Part(w, FindBone(figure, "chest"), "Shoulders", Mesh::Capsule(0.085f * b, 0.44f * b, kSlices), shirt, {0, 0.1f, 0.005f},
-         {0, 0, 90});
-    Numbers(w, figure, look, 0.13f * b);
+    // The body: one smooth skin over the bones, shirt with short sleeves, shorts, bare knees, socks.
+    BodyShape shape;
+    shape.build = b;
+    const float chestDepth = DressSkinnedBody(w, figure, shape, {shirt, shorts, skin, socks});
+    Numbers(w, figure, look, (chestDepth > 0 ? chestDepth : 0.13f * b) + kNumberLift);
     Head(w, figure, look, skin, true, {0, 0.03f, 0}, 0.105f);
     for (const char* side : {"l", "r"}) {
         const std::string sd = side;
-        SceneObject* upper = FindBone(figure, "upperarm_" + sd);
-        Part(w, upper, "Sleeve", Mesh::Capsule(0.058f * b, 0.3f, kSlices), shirt, {0, -0.11f, 0});
-        Part(w, FindBone(figure, "forearm_" + sd), "Forearm", Mesh::Capsule(0.045f * b, 0.3f, kSlices), skin, {0, -0.13f, 0});
         Part(w, FindBone(figure, "hand_" + sd), "Hand", s.joint, hands, {0, -0.05f, -0.005f}, {},
              look.gloves ? Vec3(0.07f, 0.085f, 0.05f) : Vec3(0.045f, 0.06f, 0.03f));
-        SceneObject* thigh = FindBone(figure, "thigh_" + sd);
-        Part(w, thigh, "Thigh", Mesh::Capsule(0.075f * b, 0.44f, kSlices), skin, {0, -0.22f, 0});
-        Part(w, thigh, "ShortsLeg", Mesh::Capsule(0.088f * b, 0.24f, kSlices), shorts, {0, -0.08f, 0});
-        Part(w, FindBone(figure, "shin_" + sd), "Sock", Mesh::Capsule(0.058f * b, 0.44f, kSlices), socks, {0, -0.21f, 0});
         Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f});
     }
 }
 
+void NoFlatShadows(SceneObject& figure) {
+    for (Renderer* r : figure.GetComponentsInChildren<Renderer>(true)) r->castShadows = false;
+}
+
+void AddBlobShadow(World& w, SceneObject& figure, float size) {
+    SceneObject* hips = FindBone(figure, "hips");
+    if (!hips) return;
+    SceneObject* o = w.CreateObject("BlobShadow", &figure);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = SharedShapes().blob;
+    auto m = std::make_shared<Material>("Transparent/Diffuse", "BlobShadow");
+    m->SetMainTexture(Texture::Load("Textures/shadow"));
+    m->SetColor({0, 0, 0, kBlobAlpha});
+    r->SetSharedMaterial(m);
+    r->castShadows = false;
+    auto* b = o->AddComponent<BlobShadow>();
+    b->_hips = Ref<SceneObject>(hips);
+    b->size = size;
+    b->alpha = kBlobAlpha;
+    b->standHeight = hips->transform().position().y - figure.transform().position().y;
+}
+
 void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
-    const Shapes& s = SharedShapes();
     FigureLook look;
     look.skin = {0.86f, 0.66f, 0.5f, 1};
     look.hair = {0.18f, 0.11f, 0.05f, 1};
     look.hairStyle = HairStyle::Short;
+    look.faceMarks = true;
     auto skin = PlainMaterial("KeeperSkin", look.skin);
     auto gloves = PlainMaterial("KeeperGloves", kKeeperGloves);
     auto shorts = PlainMaterial("KeeperShorts", kKeeperShorts);
     auto kit = gk._matGK;
-    // The drawn colliders: head, gloves and shorts in their own colours (the kit stays on
-    // the body, arms and legs: a keeper's long sleeves and socks).
+    // The drawn colliders: the head is the face and the hands are the gloves; the torso and
+    // limb colliders give way to one smooth body over the bones, in the kit with long
+    // sleeves and socks, and long shorts.
     auto recolour = [&](const char* part, const std::shared_ptr<Material>& m) {
         if (SceneObject* o = FindBone(keeper, part))
             if (auto* r = o->GetComponent<MeshRenderer>()) r->SetSharedMaterial(m);
@@ -199,21 +218,23 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
     recolour("head_body", skin);
     recolour("hand_l_body", gloves);
     recolour("hand_r_body", gloves);
-    recolour("hips_body", shorts);
-    recolour("thigh_l_body", shorts);
-    recolour("thigh_r_body", shorts);
+    BodyShape shape;
+    shape.longSleeves = shape.longShorts = true;
+    const float chestDepth = DressSkinnedBody(w, keeper, shape, {kit, shorts, skin, kit});
+    if (chestDepth > 0)
+        for (const char* part : {"hips_body", "spine_body", "chest_body", "upperarm_l_body", "forearm_l_body",
+                                 "upperarm_r_body", "forearm_r_body", "thigh_l_body", "thigh_r_body", "shin_l_body",
+                                 "shin_r_body"})
+            if (SceneObject* o = FindBone(keeper, part))
+                if (auto* r = o->GetComponent<MeshRenderer>()) r->SetEnabled(false);
     // The head collider's sphere is the face: hair, marks and neck around it.
     Head(w, keeper, look, skin, false, {0, 0, 0}, 0.11f);
-    // Joints closing the gaps between the drawn bones, boots, and the number front and back.
-    for (const char* side : {"l", "r"}) {
-        const std::string sd = side;
-        Part(w, FindBone(keeper, "upperarm_" + sd), "Shoulder", s.joint, kit, {0, 0, 0}, {}, Vec3(0.075f));
-        Part(w, FindBone(keeper, "forearm_" + sd), "Elbow", s.joint, kit, {0, 0, 0}, {}, Vec3(0.055f));
-        Part(w, FindBone(keeper, "shin_" + sd), "Knee", s.joint, kit, {0, 0, 0}, {}, Vec3(0.07f));
-        Part(w, FindBone(keeper, "foot_" + sd), "Boot", s.boot, PlainMaterial("KeeperBoots", kBootsColour),
-             {0, -0.01f, -0.06f});
-    }
+    for (const char* side : {"l", "r"})
+        Part(w, FindBone(keeper, std::string("foot_") + side), "Boot", SharedShapes().boot,
+             PlainMaterial("KeeperBoots", kBootsColour), {0, -0.01f, -0.06f});
     // The number on the front, where the kicker reads it (the back view sees through the kit).
     look.numberFront = NumberMaterial(kKeeperNumber);
-    Numbers(w, keeper, look, 0.185f);
+    Numbers(w, keeper, look, chestDepth > 0 ? chestDepth + kNumberLift : 0.185f);
+    NoFlatShadows(keeper);
+    AddBlobShadow(w, keeper, kKeeperBlob);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// How the people on the pitch look: a body of rounded parts hung on the bones of
-// the players' rig (the keeper's bone names), so it moves with the animation:
-// torso and shorts, shoulders, arms, hands or gloves, legs in socks, boots, a
-// neck and a head with hair and face marks, and the shirt numbers as decals
-// that read the right way round from the front and from behind.
+// How the people on the pitch look: a smooth skinned body over the bones of the
+// players' rig (the keeper's bone names), so it bends with the animation (shirt,
+// shorts, bare skin and socks), and parts hung on the bones: hands or gloves,
+// boots, a neck and a head with hair and face marks, and the shirt numbers as
+// decals that read the right way round from the front and from behind.
 #include "engine/core/Math.h"
 #include <memory>
 #include <string>
@@ -34,9 +34,16 @@ std::shared_ptr<eng::Material> PlainMaterial(const std::string& name, eng::Vec4 
 /// A number decal ("Numbers/number<n>", see-through around the digits).
 std::shared_ptr<eng::Material> NumberMaterial(int number);
 
-/// Hangs the look's parts on the bones under `figure`.  Bones it does not find are skipped.
+/// Dresses the figure in the look: the skinned body and the parts on the bones under
+/// `figure` (bones it does not find are skipped).
 void DressFigure(eng::World& w, eng::SceneObject& figure, const FigureLook& look);
 
+/// Turns off the flat shadows of every part of the figure (a blob shadow stands for them).
+void NoFlatShadows(eng::SceneObject& figure);
+/// A soft round shadow `size` m across under the figure's hips, following them each frame.
+void AddBlobShadow(eng::World& w, eng::SceneObject& figure, float size);
+
 /// The keeper's own parts (the drawn colliders on its bones) get skin, gloves and shorts,
-/// and the rest of the look is added around them: hair, face, neck, joints, boots, numbers.
+/// the torso and limbs give way to one smooth skinned body in the kit, and the rest of the
+/// look is added around them: hair, face, neck, boots, the number.
 void DressKeeperLook(eng::World& w, eng::SceneObject& keeper, GoalKeeper& gk);

@@ -38,6 +38,7 @@ constexpr Vec3 kClonePlace{0, 0, 60};       // out of sight behind the stands; n
 constexpr int kWallPool = 6;
 constexpr Country kKeeperKit = Country::Brazil;
 constexpr Country kWallKit = Country::Germany;
+constexpr float kWallBlob = 0.95f; // m across, the soft shadow under each wall player
 // The keeper's look eases out of a pose a dive or a reset interrupts, and its hands
 // reach for the ball and let go over several frames.
 constexpr float kKeeperPlayBlend = 0.3f;   // s
@@ -148,6 +149,8 @@ SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wal
     look.numberFront = number1; // seen by the kicker
     look.numberBack = number2;
     DressFigure(w, *fig, look);
+    NoFlatShadows(*fig);
+    AddBlobShadow(w, *fig, kWallBlob);
     return fig;
 }
 

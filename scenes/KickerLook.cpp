@@ -14,6 +14,10 @@
 
 using namespace eng;
 
+namespace {
+constexpr float kKickerBlob = 0.95f; // m across, the soft shadow under him
+}
+
 void AddKicker(World& w) {
     SceneObject* ball = w.FindIncludingInactive("Ball");
     if (!ball) return;
@@ -39,6 +43,8 @@ void AddKicker(World& w) {
     if (outfit.shoes) look.boots = outfit.shoes;
     look.numberBack = NumberMaterial(ShopPlayerNumber(player));
     DressFigure(w, *kicker, look);
+    NoFlatShadows(*kicker);
+    AddBlobShadow(w, *kicker, kKickerBlob);
 
     auto* figure = kicker->AddComponent<KickerFigure>();
     figure->_ball = Ref<SceneObject>(ball);

@@ -1,5 +1,6 @@
 #include "scenes/ShootWallLook.h"
 #include "scenes/KickerLook.h"
+#include "scenes/Outfit.h"
 #include "scenes/StadiumLook.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -132,9 +133,11 @@ void AddShootWallLookAndSound(World& w) {
     if (MeshRenderer* bar = RendererOf(w, "CrossbarMesh"))
         if (Material* m = MaterialOf(bar)) m->SetColor("_EdgeColor", kFrameEdge);
 
-    // The ball's panels; its own soft shadow object stands for its shadow.
+    // The ball chosen in the outfit editor (its material, shared), or plain panels when the
+    // menu has not run; its own soft shadow object stands for its shadow.
     if (MeshRenderer* ball = RendererOf(w, "Ball")) {
-        TextureIfNone(MaterialOf(ball), "Textures/ball");
+        if (const auto& football = Outfit::Current().football) ball->SetSharedMaterial(football);
+        else TextureIfNone(MaterialOf(ball), "Textures/ball");
         ball->castShadows = false;
     }
     if (MeshRenderer* shadow = RendererOf(w, "BallShadow")) {

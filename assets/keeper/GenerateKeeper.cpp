@@ -1,6 +1,6 @@
 // Writes the keeper's animation resource: its rig, its clips (idle, side steps,
 // the sideways dive in eight variants blended by direction, distance and
-// height, the centre dive and the getting up) and the controllers of the 14
+// height, the centre dive with its catch and the getting up) and the controllers of the 14
 // levels for the keeper and for its measuring clone.  The dive plays faster
 // at higher levels, which shortens the dive window the keeper times its dive by.
 //
@@ -81,7 +81,8 @@ std::shared_ptr<Clip> Dive(float s, bool high, bool far) {
     const float x = far ? 1.15f : 0.3f;
     const float y = high ? 1.2f : 0.35f;
     const float roll = far ? (high ? 55.0f : 85.0f) : (high ? 20.0f : 45.0f);
-    const float arm = high ? 168.0f : 140.0f;
+    // Arms over the head; stretched out along the grass (not into it) in the far low dive.
+    const float arm = high ? 168.0f : (far ? 165.0f : 140.0f);
     Pose start;
     Pose load;
     load.hips = {s * x * 0.15f, 0.78f, 0};
@@ -134,6 +135,25 @@ std::shared_ptr<Clip> Centre(bool high) {
     return MakeClip(high ? "centre_high" : "centre_low", 1, false, {{0, start}, {0.25f, load}, {0.6f, mid}, {1, end}});
 }
 
+// The catch for a ball at the keeper's chest: knees bent, leaning into the ball, both
+// arms forward and the forearms up so the gloves meet before the chest, holding it.
+std::shared_ptr<Clip> Catch() {
+    Pose start, load, end;
+    load.hips.y = 0.82f;
+    load.thighL = load.thighR = RotX(30);
+    load.shinL = load.shinR = RotX(-55);
+    end.hips.y = 0.86f;
+    end.chest = RotX(-12);
+    end.armL = RotX(32) * RotZ(-8);
+    end.armR = RotX(32) * RotZ(8);
+    end.foreL = end.foreR = RotX(62);
+    end.thighL = end.thighR = RotX(22);
+    end.shinL = end.shinR = RotX(-40);
+    Pose mid = end;
+    mid.hips.y = 0.84f;
+    return MakeClip("catch", 1, false, {{0, start}, {0.25f, load}, {0.6f, mid}, {1, end}});
+}
+
 std::shared_ptr<Clip> GetUp() {
     Pose down, knee, up;
     down.hips.y = 0.35f;
@@ -178,7 +198,9 @@ std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {
     c->AddState("move left", Leaf(set, "step_left"));
     c->AddState("move right", Leaf(set, "step_right"));
     c->AddState("save", SaveMotion(set), DiveSpeed(level));
-    c->AddState("save center", Motion::Blend("height", {{0, Leaf(set, "centre_low")}, {1, Leaf(set, "centre_high")}}),
+    // Straight at the keeper: down into a crouch, the catch at the chest, or up with the arms.
+    c->AddState("save center",
+                Motion::Blend("height", {{0, Leaf(set, "centre_low")}, {0.5f, Leaf(set, "catch")}, {1, Leaf(set, "centre_high")}}),
                 DiveSpeed(level));
     c->AddState("save end", Leaf(set, "get_up"));
     auto& l = c->AddTransition("idle", "move left");
@@ -231,7 +253,7 @@ int main(int argc, char** argv) {
     set.limbs["LeftHand"] = {"upperarm_l", "forearm_l", "hand_l"};
     set.limbs["RightHand"] = {"upperarm_r", "forearm_r", "hand_r"};
     std::vector<std::shared_ptr<Clip>> clips = {Idle(), Step("step_left", 1), Step("step_right", -1),
-                                                Centre(false), Centre(true), GetUp()};
+                                                Centre(false), Centre(true), Catch(), GetUp()};
     for (float s : {1.0f, -1.0f})
         for (bool high : {false, true})
             for (bool far : {false, true}) clips.push_back(Dive(s, high, far));

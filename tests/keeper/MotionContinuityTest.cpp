@@ -1,7 +1,10 @@
 // The keeper's body moves as a body: across a whole dive (the stance, the dive
 // however it starts, a touch of the ball, the getting up, the next turn's
-// stance) no bone and no hand weight jumps from one shown frame to the next.
+// stance) no bone, no vertex of its skin and no hand weight jumps from one shown
+// frame to the next.
 #include "KeeperFixture.h"
+#include "engine/animation/SkinnedMesh.h"
+#include "engine/render/Mesh.h"
 #include "match/GoalDetermine.h"
 #include <algorithm>
 
@@ -16,8 +19,8 @@ constexpr float kMaxWeightStep = 0.12f;
 const char* const kBones[] = {"hips", "head", "hand_l", "hand_r", "foot_l", "foot_r"};
 
 struct Jumps {
-    float bone = 0, weight = 0;
-    std::string worst;
+    float bone = 0, skin = 0, weight = 0;
+    std::string worst, worstSkin;
 };
 
 } // namespace
@@ -39,6 +42,19 @@ protected:
             ASSERT_TRUE(b) << name;
             bones.push_back(&b->transform());
         }
+        skins = kw.keeper->object().GetComponentsInChildren<eng::anim::SkinnedMesh>(true);
+        ASSERT_FALSE(skins.empty()) << "the keeper wears a skinned body";
+    }
+    std::vector<eng::anim::SkinnedMesh*> skins;
+    // Every vertex of the skinned body, where it is drawn, relative to the keeper.
+    std::vector<eng::Vec3> SampleSkin() {
+        const eng::Vec3 root = kw.keeper->transform().position();
+        std::vector<eng::Vec3> now;
+        for (auto* s : skins) {
+            const eng::Mat4& m = s->transform().localToWorld();
+            for (const eng::Vec3& p : s->mesh()->positions) now.push_back(eng::Vec3(m * eng::Vec4(p, 1)) - root);
+        }
+        return now;
     }
     // Frames of 1/60 s, the largest per-frame change of the bones' local-to-keeper places
     // (the keeper's own slide across the goal is its root moving, not a jump of the body)
@@ -55,7 +71,7 @@ protected:
     // before frame `touchAt`.
     Jumps Run(int frames, int touchAt = -1) {
         Jumps j;
-        std::vector<eng::Vec3> last = Sample();
+        std::vector<eng::Vec3> last = Sample(), lastSkin = SampleSkin();
         float lastW[2] = {animator().GetIKAppliedWeight(eng::anim::IKGoal::LeftHand),
                           animator().GetIKAppliedWeight(eng::anim::IKGoal::RightHand)};
         for (int f = 0; f < frames; ++f) {
@@ -75,6 +91,15 @@ protected:
                     j.worst = std::string(kBones[i]) + " at frame " + std::to_string(f) + " (" + std::to_string(d) + " m)";
                 }
             }
+            const std::vector<eng::Vec3> skin = SampleSkin();
+            for (size_t i = 0; i < skin.size(); ++i) {
+                const float d = glm::length(skin[i] - lastSkin[i]);
+                if (d > j.skin) {
+                    j.skin = d;
+                    j.worstSkin = "vertex " + std::to_string(i) + " at frame " + std::to_string(f) + " (" + std::to_string(d) + " m)";
+                }
+            }
+            lastSkin = skin;
             for (int h = 0; h < 2; ++h) j.weight = std::max(j.weight, std::fabs(w[h] - lastW[h]));
             last = now;
             lastW[0] = w[0];
@@ -106,6 +131,7 @@ TEST_F(KeeperMotion, NoBoneOrHandWeightJumpsAcrossADive) {
         Jumps j = Run(150, c.touchAt); // the dive, the getting up and the stance again
         EXPECT_TRUE(kw.keeper->_isJumped);
         EXPECT_LT(j.bone, kMaxBoneStep) << j.worst;
+        EXPECT_LT(j.skin, kMaxBoneStep) << j.worstSkin;
         EXPECT_LT(j.weight, kMaxWeightStep);
         // The next turn puts the keeper back in its stance without a snap either.
         GoalDetermine::EventFinishShoot.Raise(true, Area::Normal);
@@ -113,6 +139,7 @@ TEST_F(KeeperMotion, NoBoneOrHandWeightJumpsAcrossADive) {
         kw.keeper->reset();
         j = Run(30);
         EXPECT_LT(j.bone, kMaxBoneStep) << "after the reset: " << j.worst;
+        EXPECT_LT(j.skin, kMaxBoneStep) << "after the reset: " << j.worstSkin;
     }
 }
 
@@ -125,4 +152,5 @@ TEST_F(KeeperMotion, WithoutEasingALateDiveSnaps) {
     Kick({0, 1, -5}, {0, 0, 25}, {2, 1, 0});
     const Jumps j = Run(60);
     EXPECT_GT(j.bone, 1.5f * kMaxBoneStep);
+    EXPECT_GT(j.skin, 1.5f * kMaxBoneStep) << "the skin snaps with the bones";
 }

@@ -1,0 +1,273 @@
+#include "scenes/BodyMesh.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include <algorithm>
+#include <cmath>
+
+using namespace eng;
+using eng::anim::VertexWeights;
+
+namespace {
+
+// ---- scene values: the body's outline, metres at build 1 ----
+// One ring of a lathed part: height from the part's joint, half width (x), half depth (z).
+struct Row { float dy, rx, rz; };
+// The torso from below the hips joint to the base of the neck (a pole closes each end).
+const Row kTorso[] = {
+    {-0.175f, 0, 0},         {-0.15f, 0.135f, 0.1f},   {-0.1f, 0.16f, 0.112f},   {-0.03f, 0.165f, 0.115f},
+    {0.03f, 0.158f, 0.11f},  {0.11f, 0.15f, 0.105f},   {0.21f, 0.156f, 0.11f},   {0.31f, 0.17f, 0.12f},
+    {0.41f, 0.183f, 0.126f}, {0.5f, 0.192f, 0.122f},   {0.56f, 0.19f, 0.108f},   {0.61f, 0.15f, 0.088f},
+    {0.645f, 0.085f, 0.065f}, {0.66f, 0, 0},
+};
+constexpr float kWaist = 0.03f; // shorts below, shirt above (from the hips joint)
+// An arm from the round of the shoulder (centred on its joint) to the wrist, top first.
+const Row kArm[] = {
+    {0.06f, 0, 0},         {0.052f, 0.03f, 0.03f}, {0.03f, 0.052f, 0.052f}, {0, 0.06f, 0.06f},
+    {-0.06f, 0.06f, 0.058f}, {-0.14f, 0.056f, 0.054f}, {-0.22f, 0.05f, 0.049f}, {-0.29f, 0.047f, 0.046f},
+    {-0.35f, 0.045f, 0.044f}, {-0.43f, 0.042f, 0.04f}, {-0.5f, 0.037f, 0.035f}, {-0.545f, 0.033f, 0.031f},
+    {-0.56f, 0, 0},
+};
+constexpr float kShortSleeve = -0.16f;
+// A leg from the round of the hip (centred on its joint) to the ankle, top first.
+const Row kLeg[] = {
+    {0.085f, 0, 0},         {0.074f, 0.043f, 0.043f}, {0.043f, 0.074f, 0.074f}, {0, 0.085f, 0.085f},
+    {-0.08f, 0.088f, 0.09f}, {-0.18f, 0.083f, 0.085f}, {-0.24f, 0.078f, 0.08f},   {-0.32f, 0.07f, 0.072f},
+    {-0.4f, 0.062f, 0.064f}, {-0.44f, 0.058f, 0.06f},  {-0.48f, 0.058f, 0.062f},  {-0.56f, 0.062f, 0.068f},
+    {-0.66f, 0.057f, 0.062f}, {-0.76f, 0.047f, 0.05f}, {-0.83f, 0.04f, 0.042f},   {-0.86f, 0, 0},
+};
+constexpr float kShortShorts = -0.24f, kLongShorts = -0.44f, kSockTop = -0.5f;
+// Half the height over which two bones share the skin around their joint.
+constexpr float kTorsoBlend = 0.07f, kNeckBlend = 0.03f, kElbowBlend = 0.05f, kKneeBlend = 0.06f;
+constexpr int kTorsoSlices = 12, kLimbSlices = 8;
+// Texture rows measured down from the top of the picture (v runs up from its bottom row): a
+// kit's collar is its top rows, which a limb leaves out, and no part reaches the bottom
+// edge, which a repeating texture blends with the collar.
+constexpr float kLimbV0 = 0.15f, kLastV = 0.95f;
+// -----------------------------------------------------------------------------
+
+enum Bone : uint16_t { Hips, Spine, Chest, Neck, UpperL, ForeL, UpperR, ForeR, ThighL, ShinL, ThighR, ShinR, BoneCount };
+const char* const kBoneNames[BoneCount] = {"hips",       "spine",     "chest",   "neck",    "upperarm_l", "forearm_l",
+                                           "upperarm_r", "forearm_r", "thigh_l", "shin_l",  "thigh_r",    "shin_r"};
+
+SceneObject* FindBone(SceneObject& figure, const std::string& name) {
+    std::vector<Transform*> stack{&figure.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->object().name() == name) return &t->object();
+        for (auto* c : t->children()) stack.push_back(c);
+    }
+    return nullptr;
+}
+
+float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// A chain of bones along a part: `bones[k]` holds the skin from joint k-1 to joint k
+// (`joints` ascending in the part's own measure `s`); around each joint two bones blend.
+struct Chain {
+    std::vector<float> joints, blend;
+    std::vector<uint16_t> bones;
+    VertexWeights At(float s) const {
+        VertexWeights w;
+        size_t k = 0;
+        while (k < joints.size() && s >= joints[k]) ++k;
+        w.bone = {bones[k], 0, 0, 0};
+        w.weight = {1, 0, 0, 0};
+        for (size_t i = 0; i < joints.size(); ++i) {
+            if (std::fabs(s - joints[i]) >= blend[i]) continue;
+            const float t = Smooth((s - (joints[i] - blend[i])) / (2 * blend[i]));
+            w.bone = {bones[i], bones[i + 1], 0, 0};
+            w.weight = {1 - t, t, 0, 0};
+        }
+        return w;
+    }
+};
+
+// One lathed ring, ready to be emitted.
+struct Ring {
+    Vec3 centre;
+    float rx, rz;
+    float v;
+    VertexWeights w;
+};
+
+// Appends the rings (ascending in height) as one lathed strip to `piece`.
+// `u` maps the way round (0..1 from the back through the figure's left, 0.5 at the front)
+// to the texture's u: a kit's stripe runs down the middle of its texture.
+void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u) {
+    Mesh& m = *piece.mesh;
+    const uint32_t base = uint32_t(m.positions.size());
+    const int rows = int(rings.size());
+    for (int r = 0; r < rows; ++r) {
+        const Ring& g = rings[size_t(r)];
+        const Ring& lo = rings[size_t(std::max(r - 1, 0))];
+        const Ring& hi = rings[size_t(std::min(r + 1, rows - 1))];
+        const float dy = hi.centre.y - lo.centre.y;
+        const float slope = dy != 0 ? ((hi.rx + hi.rz) - (lo.rx + lo.rz)) * 0.5f / dy : 0;
+        for (int s = 0; s <= slices; ++s) {
+            const float a = float(s) / float(slices) * 6.2831853f;
+            const float sa = std::sin(a), ca = std::cos(a);
+            m.positions.push_back(g.centre + Vec3(sa * g.rx, 0, ca * g.rz));
+            Vec3 n;
+            if (g.rx <= 0 || g.rz <= 0) {
+                n = Vec3(0, r == 0 ? -1.0f : 1.0f, 0); // a pole
+            } else {
+                const Vec2 h = glm::normalize(Vec2(sa / g.rx, ca / g.rz));
+                n = glm::normalize(Vec3(h.x, -slope, h.y));
+            }
+            m.normals.push_back(n);
+            m.uvs.push_back({u.x * float(s) / float(slices) + u.y, g.v});
+            piece.weights.push_back(g.w);
+        }
+    }
+    const uint32_t w = uint32_t(slices + 1);
+    for (int r = 0; r + 1 < rows; ++r) {
+        const bool poleBelow = rings[size_t(r)].rx <= 0, poleAbove = rings[size_t(r + 1)].rx <= 0;
+        for (int s = 0; s < slices; ++s) {
+            const uint32_t a = base + uint32_t(r) * w + uint32_t(s), b = a + w;
+            if (!poleBelow) m.indices.insert(m.indices.end(), {a, a + 1, b + 1});
+            if (!poleAbove) m.indices.insert(m.indices.end(), {a, b + 1, b});
+        }
+    }
+}
+
+// Splits a part's rings (ascending) into runs of one cloth, each run into its piece; a
+// ring where the cloth changes belongs to both runs, so the pieces share it.
+template <class ClothOf>
+void EmitPart(BodyMeshes& out, const std::vector<Ring>& rings, const std::vector<float>& dys, ClothOf clothOf, int slices,
+              Vec2 shirtU, Vec2 otherU) {
+    size_t start = 0;
+    while (start + 1 < rings.size()) {
+        const BodyCloth c = clothOf(0.5f * (dys[start] + dys[start + 1]));
+        size_t end = start + 1;
+        while (end + 1 < rings.size() && clothOf(0.5f * (dys[end] + dys[end + 1])) == c) ++end;
+        BodyPiece& piece = out.pieces[size_t(c)];
+        Lathe(piece, std::vector<Ring>(rings.begin() + long(start), rings.begin() + long(end) + 1), slices,
+              c == BodyCloth::Shirt ? shirtU : otherU);
+        start = end;
+    }
+}
+
+} // namespace
+
+BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
+    BodyMeshes out;
+    Vec3 at[BoneCount];
+    for (int b = 0; b < BoneCount; ++b) {
+        SceneObject* o = FindBone(figure, kBoneNames[b]);
+        if (!o) return {};
+        at[b] = figure.transform().InverseTransformPoint(o->transform().position());
+        out.bones.push_back(kBoneNames[b]);
+    }
+    out.pieces.resize(kBodyClothCount);
+    for (int c = 0; c < kBodyClothCount; ++c) {
+        out.pieces[size_t(c)].cloth = BodyCloth(c);
+        out.pieces[size_t(c)].mesh = std::make_shared<Mesh>();
+        out.pieces[size_t(c)].mesh->name = "Body";
+    }
+    const float b = shape.build;
+
+    // The torso: hips, spine, chest and the base of the neck, measured up from the hips joint.
+    {
+        const Chain chain{{at[Spine].y - at[Hips].y, at[Chest].y - at[Hips].y, at[Neck].y - at[Hips].y},
+                          {kTorsoBlend, kTorsoBlend, kNeckBlend},
+                          {Hips, Spine, Chest, Neck}};
+        const float top = std::end(kTorso)[-1].dy, bottom = kTorso[0].dy;
+        std::vector<Ring> rings;
+        std::vector<float> dys;
+        for (const Row& r : kTorso) {
+            // The neck blend reaches only the ring at its base.
+            const Vec3 c = Vec3(at[Hips].x, at[Hips].y + r.dy, at[Hips].z);
+            rings.push_back({c, r.rx * b, r.rz * b, 1 - kLastV * (top - r.dy) / (top - bottom), chain.At(r.dy)});
+            dys.push_back(r.dy);
+        }
+        // The shirt's stripe down its front; the shorts' twice round, down both sides.
+        EmitPart(out, rings, dys, [](float dy) { return dy < kWaist ? BodyCloth::Shorts : BodyCloth::Shirt; }, kTorsoSlices,
+                 {1, 0}, {2, 0});
+        out.chestDepth = 0.126f * b;
+    }
+    // Arms and legs: two bones each, bending at the elbow or the knee.  The round of the
+    // shoulder and of the hip sits on the joint, so it turns in place with the limb.
+    // A limb's stripe runs down its outer side (`outward` +1 on the left, -1 on the right).
+    auto limb = [&](Bone upper, Bone lower, const Row* rows, size_t count, float blend, float outward, auto clothOf) {
+        const Vec3 top = at[upper], mid = at[lower];
+        const float len = top.y - mid.y;
+        const Chain chain{{len}, {blend}, {upper, lower}};
+        const float first = rows[0].dy, last = rows[count - 1].dy;
+        std::vector<Ring> rings;
+        std::vector<float> dys;
+        for (size_t i = count; i-- > 0;) { // ascending
+            const Row& r = rows[i];
+            Vec3 c = top + Vec3(0, r.dy, 0);
+            if (r.dy < 0 && len > 0) c = glm::mix(top, mid, -r.dy / len) * Vec3(1, 0, 1) + Vec3(0, c.y, 0);
+            const float v = 1 - (kLimbV0 + (kLastV - kLimbV0) * (first - r.dy) / (first - last));
+            rings.push_back({c, r.rx * b, r.rz * b, v, chain.At(-r.dy)});
+            dys.push_back(r.dy);
+        }
+        const Vec2 u{1, 0.25f * outward};
+        EmitPart(out, rings, dys, clothOf, kLimbSlices, u, u);
+    };
+    const bool longSleeves = shape.longSleeves;
+    auto armCloth = [longSleeves](float dy) { return longSleeves || dy > kShortSleeve ? BodyCloth::Shirt : BodyCloth::Skin; };
+    const float shorts = shape.longShorts ? kLongShorts : kShortShorts;
+    const float socks = shape.longShorts ? kLongShorts : kSockTop;
+    auto legCloth = [shorts, socks](float dy) {
+        if (dy > shorts) return BodyCloth::Shorts;
+        return dy > socks ? BodyCloth::Skin : BodyCloth::Socks;
+    };
+    limb(UpperL, ForeL, kArm, std::size(kArm), kElbowBlend, 1, armCloth);
+    limb(UpperR, ForeR, kArm, std::size(kArm), kElbowBlend, -1, armCloth);
+    limb(ThighL, ShinL, kLeg, std::size(kLeg), kKneeBlend, 1, legCloth);
+    limb(ThighR, ShinR, kLeg, std::size(kLeg), kKneeBlend, -1, legCloth);
+    std::erase_if(out.pieces, [](const BodyPiece& p) { return p.mesh->positions.empty(); });
+    return out;
+}
+
+float DressSkinnedBody(World& w, SceneObject& figure, const BodyShape& shape,
+                       const std::array<std::shared_ptr<Material>, kBodyClothCount>& materials) {
+    BodyMeshes body = BuildBodyMeshes(figure, shape);
+    if (body.pieces.empty()) return 0;
+    static const char* const kNames[kBodyClothCount] = {"Shirt", "Shorts", "Skin", "Socks"};
+    // Pieces of one material become one mesh (a keeper's shirt and socks are both the kit):
+    // one fewer mesh to deform and to upload when the body moves.
+    for (size_t i = 0; i < body.pieces.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            BodyPiece& into = body.pieces[j];
+            BodyPiece& from = body.pieces[i];
+            if (from.mesh->positions.empty() || materials[size_t(into.cloth)] != materials[size_t(from.cloth)]) continue;
+            Mesh& a = *into.mesh;
+            const Mesh& b = *from.mesh;
+            const uint32_t base = uint32_t(a.positions.size());
+            a.positions.insert(a.positions.end(), b.positions.begin(), b.positions.end());
+            a.normals.insert(a.normals.end(), b.normals.begin(), b.normals.end());
+            a.uvs.insert(a.uvs.end(), b.uvs.begin(), b.uvs.end());
+            for (uint32_t k : b.indices) a.indices.push_back(base + k);
+            into.weights.insert(into.weights.end(), from.weights.begin(), from.weights.end());
+            from.mesh = std::make_shared<Mesh>();
+            from.weights.clear();
+            break;
+        }
+    bool made = false;
+    for (BodyPiece& p : body.pieces) {
+        const auto& mat = materials[size_t(p.cloth)];
+        if (!mat || p.mesh->positions.empty()) continue;
+        SceneObject* o = w.CreateObject(kNames[size_t(p.cloth)], &figure);
+        auto* skin = o->AddComponent<anim::SkinnedMesh>();
+        std::string error;
+        if (!skin->Bind(figure.transform(), p.mesh, body.bones, std::move(p.weights), &error)) {
+            Logf("Body not skinned: {}", error);
+            continue;
+        }
+        auto* r = o->GetComponent<MeshRenderer>();
+        r->SetSharedMaterial(mat);
+        made = true;
+    }
+    return made ? body.chestDepth : 0;
+}

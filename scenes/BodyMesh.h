@@ -1,0 +1,46 @@
+#pragma once
+// A footballer's body as smooth skin over the players' rig: the torso, the arms
+// and the legs are lathed round the bones as they stand at rest, each ring of
+// vertices following the bones around it (two bones blend across a joint, so an
+// elbow or a knee bends instead of breaking).  The body comes in one piece per
+// kind of cloth (shirt, shorts, bare skin, socks); pieces meet on shared rings,
+// so no gap opens between them however the figure moves.  Head, hands and boots
+// stay parts on their bones.
+#include "engine/animation/SkinnedMesh.h"
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng { class World; class SceneObject; class Material; class Mesh; }
+
+enum class BodyCloth { Shirt, Shorts, Skin, Socks };
+inline constexpr int kBodyClothCount = 4;
+
+struct BodyShape {
+    float build = 1;          ///< girth of the torso and limbs
+    bool longSleeves = false; ///< the shirt down to the wrists (a keeper's)
+    bool longShorts = false;  ///< the shorts down to the knees (a keeper's)
+};
+
+struct BodyPiece {
+    BodyCloth cloth = BodyCloth::Shirt;
+    std::shared_ptr<eng::Mesh> mesh;                ///< rest shape, in the figure's space
+    std::vector<eng::anim::VertexWeights> weights;  ///< per vertex, into BodyMeshes::bones
+};
+
+struct BodyMeshes {
+    std::vector<std::string> bones;
+    std::vector<BodyPiece> pieces;
+    float chestDepth = 0; ///< how far the shirt's front stands before the chest bone
+};
+
+/// The body around the rig under `figure` as it stands now (its rest pose).  Empty
+/// when a bone of the rig is missing.
+BodyMeshes BuildBodyMeshes(eng::SceneObject& figure, const BodyShape& shape);
+
+/// Builds the body and dresses it: one skinned child object of `figure` per piece, in
+/// the material of its cloth (a piece whose material is null is left out).  Returns
+/// the chest depth (0 when nothing was made).
+float DressSkinnedBody(eng::World& w, eng::SceneObject& figure, const BodyShape& shape,
+                       const std::array<std::shared_ptr<eng::Material>, kBodyClothCount>& materials);

@@ -1,0 +1,136 @@
+// A skinned mesh follows its bones by weight: a vertex on one bone moves rigidly
+// with it, a vertex shared by two lies between where each would carry it, the
+// drawn mesh changes only when a bone moved by more than a sway too small to
+// see, and a bad binding is refused.
+#include "engine/animation/SkinnedMesh.h"
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include <gtest/gtest.h>
+
+using namespace eng;
+using namespace eng::anim;
+
+namespace {
+
+constexpr float kTol = 1e-4f;
+
+// A figure moved away from the origin with a two-bone arm along -y: the upper bone at
+// (0, 1.5, 0) in the figure, the lower one 0.3 m below it; the skin is a child of the figure.
+struct SkinnedArm : ::testing::Test {
+    World world;
+    SceneObject* root = nullptr;
+    SceneObject* upper = nullptr;
+    SceneObject* lower = nullptr;
+    SceneObject* skinObj = nullptr;
+    std::shared_ptr<Mesh> rest = std::make_shared<Mesh>();
+
+    void SetUp() override {
+        world.log().SetMuted(true);
+        root = world.CreateObject("Figure");
+        root->transform().SetPosition({2, 0, -3});
+        upper = world.CreateObject("upper", root);
+        upper->transform().SetLocalPosition({0, 1.5f, 0});
+        lower = world.CreateObject("lower", upper);
+        lower->transform().SetLocalPosition({0, -0.3f, 0});
+        skinObj = world.CreateObject("Skin", root);
+        // Three vertices: on the upper bone, at the joint (shared), on the lower bone.
+        rest->positions = {{0.05f, 1.4f, 0}, {0.05f, 1.2f, 0}, {0.05f, 1.0f, 0}};
+        rest->normals = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+        rest->indices = {0, 1, 2};
+    }
+    std::vector<VertexWeights> Weights() const {
+        VertexWeights a, j, b;
+        a.bone = {0, 0, 0, 0};
+        j.bone = {0, 1, 0, 0};
+        j.weight = {0.5f, 0.5f, 0, 0};
+        b.bone = {1, 0, 0, 0};
+        return {a, j, b};
+    }
+    SkinnedMesh* Bound() {
+        auto* s = skinObj->AddComponent<SkinnedMesh>();
+        std::string error;
+        EXPECT_TRUE(s->Bind(root->transform(), rest, {"upper", "lower"}, Weights(), &error)) << error;
+        return s;
+    }
+};
+
+void ExpectNear(Vec3 got, Vec3 want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, kTol) << what;
+    EXPECT_NEAR(got.y, want.y, kTol) << what;
+    EXPECT_NEAR(got.z, want.z, kTol) << what;
+}
+
+} // namespace
+
+TEST_F(SkinnedArm, VerticesFollowTheirBonesByWeight) {
+    SkinnedMesh* s = Bound();
+    ASSERT_TRUE(s->mesh());
+    EXPECT_EQ(skinObj->GetComponent<MeshRenderer>()->mesh, s->mesh()) << "the renderer draws the deformed copy";
+    ExpectNear(s->mesh()->positions[2], {0.05f, 1.0f, 0}, "at rest the shape is the rest shape");
+
+    // Bend the elbow 90 degrees about z: the lower bone's vertex swings round the joint.
+    lower->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));
+    EXPECT_TRUE(s->Deform());
+    const Vec3 joint{0, 1.2f, 0};
+    ExpectNear(s->mesh()->positions[0], {0.05f, 1.4f, 0}, "upper bone's vertex stays");
+    ExpectNear(s->mesh()->positions[2], joint + Vec3(0.2f, 0.05f, 0), "lower bone's vertex turns with it");
+    ExpectNear(s->mesh()->normals[2], {0, 1, 0}, "its normal turns too");
+    // Half on each: halfway between where each bone alone would carry it.
+    ExpectNear(s->mesh()->positions[1], 0.5f * (Vec3(0.05f, 1.2f, 0) + (joint + Vec3(0, 0.05f, 0))), "shared vertex blends");
+    EXPECT_NEAR(glm::length(s->mesh()->normals[1]), 1, kTol) << "normals stay unit length";
+
+    // Moving the whole figure moves nothing in its own space.
+    const uint64_t v = s->mesh()->version;
+    root->transform().SetPosition({-5, 0, 4});
+    EXPECT_FALSE(s->Deform());
+    EXPECT_EQ(s->mesh()->version, v) << "no bone moved within the figure: nothing to upload";
+    // A sway smaller than the tolerance waits until it adds up to more.
+    const Quat bent = lower->transform().localRotation();
+    lower->transform().SetLocalRotation(bent * glm::angleAxis(glm::radians(0.05f), Vec3(0, 0, 1)));
+    EXPECT_FALSE(s->Deform()) << "under a millimetre";
+    lower->transform().SetLocalRotation(bent * glm::angleAxis(glm::radians(0.5f), Vec3(0, 0, 1)));
+    EXPECT_TRUE(s->Deform()) << "several millimetres";
+    upper->transform().SetLocalRotation(glm::angleAxis(glm::radians(10.0f), Vec3(1, 0, 0)));
+    const uint64_t v2 = s->mesh()->version;
+    world.Frame(1 / 60.f);
+    EXPECT_GT(s->mesh()->version, v2) << "the frame deforms the mesh after a bone moved";
+}
+
+TEST_F(SkinnedArm, BadBindingsAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> bones;
+        size_t weights;
+        uint16_t bone;
+    };
+    const Case cases[] = {
+        {"a bone that is not there", {"upper", "elbow"}, 3, 1},
+        {"fewer weights than vertices", {"upper", "lower"}, 2, 1},
+        {"a weight on a bone beyond the list", {"upper", "lower"}, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* o = world.CreateObject("Bad", root);
+        auto* s = o->AddComponent<SkinnedMesh>();
+        std::vector<VertexWeights> w = Weights();
+        w.resize(c.weights);
+        w.back().bone[0] = c.bone;
+        std::string error;
+        EXPECT_FALSE(s->Bind(root->transform(), rest, c.bones, w, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(s->mesh());
+        EXPECT_FALSE(s->Deform());
+    }
+}
+
+TEST_F(SkinnedArm, KeepsItsLastShapeWhenABoneIsDestroyed) {
+    SkinnedMesh* s = Bound();
+    lower->transform().SetLocalRotation(glm::angleAxis(glm::radians(45.0f), Vec3(0, 0, 1)));
+    ASSERT_TRUE(s->Deform());
+    const Vec3 before = s->mesh()->positions[2];
+    world.Destroy(lower);
+    world.Frame(1 / 60.f);
+    EXPECT_FALSE(s->Deform());
+    ExpectNear(s->mesh()->positions[2], before, "the shape stays as it was");
+}
