@@ -172,6 +172,12 @@ struct GpuMesh {
     bool closed = false;
     bool outward = true;
     bool convex = false; // closed and convex: its shadow is the outline of its points' shadows
+    // A mesh whose points move from frame to frame (a skinned body) keeps its triangles:
+    // then its surface is not worked out again, and a small one reaches the GPU buffers only
+    // when it is drawn on its own (batched draws take the CPU copy).
+    size_t points = 0;
+    uint64_t trianglesHash = 0;
+    bool uploaded = false;
     std::vector<Vertex> cpu; // kept for small meshes, which are drawn together with others of their material
 };
 
@@ -607,23 +613,43 @@ struct GLRenderer::Impl {
             glGenBuffers(1, &g.ebo);
             SetupVao(g.vao, g.vbo, g.ebo);
         }
+        uint64_t tris = 1469598103934665603ull;
+        for (uint32_t i : m->indices) tris = (tris ^ i) * 1099511628211ull;
+        const bool moved = g.source.lock() == m && g.points == m->positions.size() && g.trianglesHash == tris;
         g.source = m;
         g.version = m->version;
+        g.points = m->positions.size();
+        g.trianglesHash = tris;
         BuildVertices(*m, scratch);
-        if (scratch.size() <= kBatchVertices) g.cpu = scratch;
-        else g.cpu.clear();
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch.size() * sizeof(Vertex)), scratch.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 4), m->indices.data(), GL_STATIC_DRAW);
         g.count = GLsizei(m->indices.size());
+        g.uploaded = false;
+        if (scratch.size() <= kBatchVertices) {
+            g.cpu = scratch;
+        } else {
+            g.cpu.clear();
+            Upload(g, *m, scratch);
+        }
         g.boundsMin = g.boundsMax = m->positions.empty() ? Vec3(0) : m->positions[0];
         for (auto& p : m->positions) { g.boundsMin = glm::min(g.boundsMin, p); g.boundsMax = glm::max(g.boundsMax, p); }
         g.minY = g.boundsMin.y;
         g.maxY = g.boundsMax.y;
-        ClassifySurface(*m, g);
+        if (!moved) ClassifySurface(*m, g);
+        else g.convex = false; // bent out of shape, perhaps: its shadow is drawn triangle by triangle
         return &g;
+    }
+
+    void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vertex>& verts) {
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+        g.uploaded = true;
+    }
+    /// The mesh's vertex array, its buffers filled with its current data.
+    GLuint Vao(GpuMesh& g, const Mesh& m) {
+        if (!g.uploaded) Upload(g, m, g.cpu);
+        return g.vao;
     }
 
     // Meshes whose data is gone give their buffers back, now and then.
@@ -1010,7 +1036,7 @@ void GLRenderer::Render() {
             const GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
             if (!I.Prepare(mode | (tex ? kTextured : 0), model, color)) return;
             setCull(face != 0, face);
-            glBindVertexArray(g->vao);
+            glBindVertexArray(I.Vao(*g, *it.mesh));
             const GLTexture* gt = tex ? Upload(*it.mat->mainTexture()) : nullptr;
             PlaneMapping pm;
             if (!tex || !I.plainSampling || !MapPlane(vp, model, g->cpu, it.mesh->indices, gt->w, gt->h, W, H, pm)) {
