@@ -1,6 +1,7 @@
 #include "engine/animation/SkinnedMesh.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include <fmt/format.h>
@@ -116,6 +117,11 @@ bool SkinnedMesh::Deform() {
     return true;
 }
 
-void SkinnedMesh::OnAfterFrame() { Deform(); }
+// Where nothing is drawn (headless: tests, the simulator) the body is not seen, and its
+// shape is worked out only when asked for (Deform).
+void SkinnedMesh::OnAfterFrame() {
+    if (World::current().platform().headless) return;
+    Deform();
+}
 
 } // namespace eng::anim

@@ -41,7 +41,8 @@ public:
 
     /// Deforms the drawn mesh to the bones' places now (when they moved by more than
     /// `tolerance` since the last change).  True when the shape changed.
-    /// Runs by itself after each frame's animation while the object is active.
+    /// Runs by itself after each frame's animation while the object is active, where frames
+    /// are drawn; headless (nothing shown) only when called.
     bool Deform();
 
     /// The deformed mesh (null before a successful Bind).

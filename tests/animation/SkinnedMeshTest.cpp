@@ -17,8 +17,15 @@ constexpr float kTol = 1e-4f;
 
 // A figure moved away from the origin with a two-bone arm along -y: the upper bone at
 // (0, 1.5, 0) in the figure, the lower one 0.3 m below it; the skin is a child of the figure.
+// A world whose frames are shown (a headless one leaves the skin to be deformed on demand).
+WorldConfig Shown() {
+    WorldConfig c;
+    c.headless = false;
+    return c;
+}
+
 struct SkinnedArm : ::testing::Test {
-    World world;
+    World world{Shown()};
     SceneObject* root = nullptr;
     SceneObject* upper = nullptr;
     SceneObject* lower = nullptr;

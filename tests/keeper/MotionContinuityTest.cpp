@@ -51,6 +51,7 @@ protected:
         const eng::Vec3 root = kw.keeper->transform().position();
         std::vector<eng::Vec3> now;
         for (auto* s : skins) {
+            s->Deform(); // headless, the skin takes the bones' places only when asked
             const eng::Mat4& m = s->transform().localToWorld();
             for (const eng::Vec3& p : s->mesh()->positions) now.push_back(eng::Vec3(m * eng::Vec4(p, 1)) - root);
         }
