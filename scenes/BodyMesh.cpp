@@ -53,17 +53,6 @@ enum Bone : uint16_t { Hips, Spine, Chest, Neck, UpperL, ForeL, UpperR, ForeR, T
 const char* const kBoneNames[BoneCount] = {"hips",       "spine",     "chest",   "neck",    "upperarm_l", "forearm_l",
                                            "upperarm_r", "forearm_r", "thigh_l", "shin_l",  "thigh_r",    "shin_r"};
 
-SceneObject* FindBone(SceneObject& figure, const std::string& name) {
-    std::vector<Transform*> stack{&figure.transform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (t->object().name() == name) return &t->object();
-        for (auto* c : t->children()) stack.push_back(c);
-    }
-    return nullptr;
-}
-
 float Smooth(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
@@ -156,6 +145,17 @@ void EmitPart(BodyMeshes& out, const std::vector<Ring>& rings, const std::vector
 }
 
 } // namespace
+
+SceneObject* FindBone(SceneObject& figure, const std::string& name) {
+    std::vector<Transform*> stack{&figure.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->object().name() == name) return &t->object();
+        for (auto* c : t->children()) stack.push_back(c);
+    }
+    return nullptr;
+}
 
 BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
     BodyMeshes out;

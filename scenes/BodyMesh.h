@@ -35,6 +35,9 @@ struct BodyMeshes {
     float chestDepth = 0; ///< how far the shirt's front stands before the chest bone
 };
 
+/// The object named `name` anywhere under `figure` (a bone of its rig), or null.
+eng::SceneObject* FindBone(eng::SceneObject& figure, const std::string& name);
+
 /// The body around the rig under `figure` as it stands now (its rest pose).  Empty
 /// when a bone of the rig is missing.
 BodyMeshes BuildBodyMeshes(eng::SceneObject& figure, const BodyShape& shape);

@@ -31,17 +31,6 @@ constexpr float kKeeperBlob = 1.1f; // m across
 constexpr float kNumberLift = 0.012f; // in front of the shirt
 // -----------------------------------------------------------------------------
 
-SceneObject* FindBone(SceneObject& figure, const std::string& name) {
-    std::vector<Transform*> stack{&figure.transform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (t->object().name() == name) return &t->object();
-        for (auto* c : t->children()) stack.push_back(c);
-    }
-    return nullptr;
-}
-
 SceneObject* Part(World& w, SceneObject* bone, const std::string& name, std::shared_ptr<Mesh> mesh,
                   const std::shared_ptr<Material>& mat, Vec3 at, Vec3 euler = {0, 0, 0}, Vec3 scale = {1, 1, 1}) {
     if (!bone || !mat) return nullptr;
