@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/GLTextures.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -92,6 +93,7 @@ struct ImGuiDrawer::Impl {
     ImGuiContext* ctx = nullptr;
     ImFont* font = nullptr;
     bool backend = false;
+    uint32_t atlas = 0;                  // our font atlas (0: the back end's own)
     float screenH = 0;
     bool built = false;                  // this frame's drawing is laid out
     std::map<std::string, std::shared_ptr<Texture>> sprites;
@@ -137,12 +139,25 @@ bool ImGuiDrawer::Init(std::string& error) {
         return false;
     }
     I.backend = true;
+    // The back end keeps the font atlas in four bytes a texel; its glyphs need only their
+    // alpha, so the atlas goes up as one byte a texel in place of the back end's.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    unsigned char* alpha = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
+    if (const uint32_t atlas = gl::UploadAlphaTexture(alpha, w, h)) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        I.atlas = atlas;
+        io.Fonts->SetTexID((ImTextureID)(intptr_t)atlas);
+    }
     return true;
 }
 
 void ImGuiDrawer::Shutdown() {
     if (!impl_ || !impl_->ctx) return;
     ImGui::SetCurrentContext(impl_->ctx);
+    if (impl_->atlas) gl::DeleteTexture(impl_->atlas);
+    impl_->atlas = 0;
     if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(impl_->ctx);
     impl_->ctx = nullptr;

@@ -323,4 +323,39 @@ bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8
     return true;
 }
 
+uint32_t UploadAlphaTexture(const uint8_t* alpha, int w, int h) {
+    if (!alpha || w <= 0 || h <= 0) return 0;
+    GLint last = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifndef FK_GLES
+    // One byte a texel, read as (1, 1, 1, byte).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#else
+    // WebGL 2 has no swizzle: four bytes a texel.
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 255);
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) rgba[i * 4 + 3] = alpha[i];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#endif
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, GLuint(last));
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    return name;
+}
+
+void DeleteTexture(uint32_t name) {
+    const GLuint n = name;
+    if (n) glDeleteTextures(1, &n);
+}
+
 } // namespace eng::gl

@@ -49,5 +49,11 @@ uint32_t TextureName(const std::shared_ptr<Texture>& t);
 Vec2 TextureSize(const std::shared_ptr<Texture>& t);
 /// Reads a PNG file as RGBA rows, top row first (tests and tools look at screenshots).
 bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8_t>& rgba);
+/// A texture of white whose alpha is `alpha` (w x h bytes, rows top first as given), sampled
+/// linearly without levels (a font atlas): kept in one byte a texel where GL can say "the
+/// colour is white, the alpha this byte", else as four.  Its GL name; 0 when GL refuses.
+uint32_t UploadAlphaTexture(const uint8_t* alpha, int w, int h);
+/// Gives back a texture made by UploadAlphaTexture.
+void DeleteTexture(uint32_t name);
 
 } // namespace eng::gl
