@@ -429,6 +429,25 @@ void SetupVao(GLuint vao, GLuint vbo, GLuint ebo) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
 }
 
+// Fills a vertex array's buffers (made by SetupVao) with these vertices and triangles.
+void FillBuffers(GLuint vao, GLuint vbo, GLuint ebo, const std::vector<Vertex>& verts, const std::vector<uint32_t>& idx,
+                 GLenum usage) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), usage);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), usage);
+}
+
+constexpr uint64_t kHashSeed = 1469598103934665603ull;
+// FNV-1a over raw bytes: the values hashed are plain floats, ints and pointers.
+void Mix(uint64_t& h, const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+template <class T> void MixValue(uint64_t& h, const T& v) { Mix(h, &v, sizeof v); }
+
+
 
 enum Mode { kLit = 0, kUnlit = 1, kParticle = 2, kFlat = 3 };
 constexpr int kTextured = 4, kFading = 8; // added to a mode: the program's key
@@ -613,7 +632,7 @@ struct GLRenderer::Impl {
             glGenBuffers(1, &g.ebo);
             SetupVao(g.vao, g.vbo, g.ebo);
         }
-        uint64_t tris = 1469598103934665603ull;
+        uint64_t tris = kHashSeed; // FNV-1a a whole index at a time: this runs whenever a body moves
         for (uint32_t i : m->indices) tris = (tris ^ i) * 1099511628211ull;
         const bool moved = g.source.lock() == m && g.points == m->positions.size() && g.trianglesHash == tris;
         g.source = m;
@@ -639,11 +658,7 @@ struct GLRenderer::Impl {
     }
 
     void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vertex>& verts) {
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+        FillBuffers(g.vao, g.vbo, g.ebo, verts, m.indices, GL_STATIC_DRAW);
         g.uploaded = true;
     }
     /// The mesh's vertex array, its buffers filled with its current data.
@@ -776,14 +791,6 @@ struct Item {
     int mode = 0;
     GLenum face = 0; // the face culled, 0 for none
 };
-
-constexpr uint64_t kHashSeed = 1469598103934665603ull;
-// FNV-1a over raw bytes: the values hashed are plain floats, ints and pointers.
-void Mix(uint64_t& h, const void* data, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-}
-template <class T> void MixValue(uint64_t& h, const T& v) { Mix(h, &v, sizeof v); }
 
 int ModeOf(const Material& m) {
     const Shader* s = m.shader();
@@ -1141,11 +1148,7 @@ void GLRenderer::Render() {
                 I.batches.push_back(b);
             }
             const Impl::Batch& b = I.batches[batchNo++];
-            glBindVertexArray(b.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.scratch.size() * sizeof(Vertex)), I.scratch.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(I.batchIdx.size() * 4), I.batchIdx.data(), GL_STREAM_DRAW);
+            FillBuffers(b.vao, b.vbo, b.ebo, I.scratch, I.batchIdx, GL_STREAM_DRAW);
             glDrawElements(GL_TRIANGLES, GLsizei(I.batchIdx.size()), GL_UNSIGNED_INT, nullptr);
             ++stats_.drawCalls;
         }
@@ -1263,11 +1266,7 @@ void GLRenderer::Render() {
         }
         auto drawTrails = [&] {
             for (const Impl::Ribbon& rb : I.trails) {
-                glBindVertexArray(I.dynVao);
-                glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rb.verts.size() * sizeof(Vertex)), rb.verts.data(), GL_STREAM_DRAW);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.dynEbo);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(rb.idx.size() * 4), rb.idx.data(), GL_STREAM_DRAW);
+                FillBuffers(I.dynVao, I.dynVbo, I.dynEbo, rb.verts, rb.idx, GL_STREAM_DRAW);
                 const Material& m = *rb.material;
                 const int mode = ModeOf(m) == kLit ? kUnlit : ModeOf(m);
                 const GLuint tex = TextureName(m.mainTexture());
@@ -1324,11 +1323,7 @@ void GLRenderer::Render() {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             setCull(false, GL_BACK);
-            glBindVertexArray(I.dynVao);
-            glBindBuffer(GL_ARRAY_BUFFER, I.dynVbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.edgeVerts.size() * sizeof(Vertex)), I.edgeVerts.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.dynEbo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(I.edgeIdx.size() * 4), I.edgeIdx.data(), GL_STREAM_DRAW);
+            FillBuffers(I.dynVao, I.dynVbo, I.dynEbo, I.edgeVerts, I.edgeIdx, GL_STREAM_DRAW);
             glDrawElements(GL_TRIANGLES, GLsizei(I.edgeIdx.size()), GL_UNSIGNED_INT, nullptr);
             ++stats_.drawCalls;
             glDepthMask(GL_TRUE);
