@@ -87,7 +87,10 @@ void AddStadium(World& w) {
     // Along the left touchline (x < 0, seen looking -x: right is +z) and the right one.
     Stand(*seats, *walls, *fascia, {-fx, y0, bz0}, {-fx, y0, fz0}, {-tx, y1, bz1}, {-tx, y1, fz1}, {0, 0, 1});
     Stand(*seats, *walls, *fascia, {fx, y0, fz0}, {fx, y0, bz0}, {tx, y1, fz1}, {tx, y1, bz1}, {0, 0, -1});
-    Drawn(w, "Stands", seats, "Unlit/Texture", "Textures/crowd");
+    SceneObject* stands = Drawn(w, "Stands", seats, "Unlit/Texture", "Textures/crowd");
+    // The crowd is seen small and busy: its nearest texel looks as well as four blended.
+    if (const auto& crowd = stands->GetComponent<MeshRenderer>()->sharedMaterials[0]->mainTexture())
+        crowd->filter = Texture::Filter::Point;
     Drawn(w, "StandWalls", walls, "Diffuse", nullptr, kWallColour);
     Drawn(w, "StandRoofEdge", fascia, "Diffuse", nullptr, kFasciaColour);
 

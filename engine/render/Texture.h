@@ -22,6 +22,12 @@ public:
     explicit Texture(std::string path, std::string file = {})
         : path_(std::move(path)), file_(std::move(file)) {}
 
+    /// How a pixel takes its colour from the texels.  Point: the nearest texel of the
+    /// nearest level, for a busy image seen small (a crowd), where it looks the same as
+    /// blending four and costs less to sample on a GPU that is short of fill rate.
+    enum class Filter { Bilinear, Point };
+    Filter filter = Filter::Bilinear;
+
     /// Slot for the back end's GPU object (opaque to the data model).
     std::shared_ptr<void> backendData;
 

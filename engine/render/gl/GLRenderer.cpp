@@ -172,6 +172,10 @@ struct GpuMesh {
     bool closed = false;
     bool outward = true;
     bool convex = false; // closed and convex: its shadow is the outline of its points' shadows
+    // One normal for every point (a plane: the pitch, a board): its light is the same all
+    // over, worked out once per draw instead of carried to every pixel.
+    bool flat = false;
+    Vec3 flatNormal{0, 1, 0}, flatPoint{0};
     // A mesh whose points move from frame to frame (a skinned body) keeps its triangles:
     // then its surface is not worked out again, and a small one reaches the GPU buffers only
     // when it is drawn on its own (batched draws take the CPU copy).
@@ -187,11 +191,21 @@ struct GpuMesh {
 void SampleLevel(const GLTexture& t, int level) {
     if (level >= 0) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(level, t.levels - 1));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.point ? GL_NEAREST : GL_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample
     }
+}
+
+// Binds a texture's image, sampled as the texture asks (bilinear or nearest).
+void BindSampled(Texture& t, GLTexture& gt) {
+    glBindTexture(GL_TEXTURE_2D, gt.name);
+    const bool point = t.filter == Texture::Filter::Point;
+    if (point == gt.point) return;
+    gt.point = point;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
 }
 
 // How a flat mesh of a few triangles with one texture mapping (a backdrop, the pitch)
@@ -551,6 +565,8 @@ struct GLRenderer::Impl {
     bool shadowUploaded = false;
     struct Ribbon { const Material* material = nullptr; std::vector<Vertex> verts; std::vector<uint32_t> idx; };
     std::vector<Ribbon> trails;                 // this frame's trails, built once
+    std::vector<Vec3> trailPts;                 // the points a trail's ribbon goes through, and their ages
+    std::vector<float> trailAges;
     int targetW = 0, targetH = 0;               // the window's drawable, 0 = the screen's size
     // The frame off-screen at the screen's size, for a window buffer of another size.
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
@@ -640,6 +656,9 @@ struct GLRenderer::Impl {
         g.points = m->positions.size();
         g.trianglesHash = tris;
         BuildVertices(*m, scratch);
+        g.flat = !scratch.empty();
+        for (const Vertex& v : scratch) g.flat = g.flat && glm::length(v.n - scratch[0].n) < 1e-4f;
+        if (g.flat) { g.flatNormal = scratch[0].n; g.flatPoint = scratch[0].p; }
         g.count = GLsizei(m->indices.size());
         g.uploaded = false;
         if (scratch.size() <= kBatchVertices) {
@@ -1037,17 +1056,25 @@ void GLRenderer::Render() {
             const bool mirrored = (glm::determinant(Mat3(model)) < 0) != viewMirrors;
             return (g->outward != mirrored) ? GL_BACK : GL_FRONT;
         };
-        auto draw = [&](const Item& it, int mode, const Vec4& color, const Mat4& model) {
+        auto draw = [&](const Item& it, int mode, Vec4 color, const Mat4& model) {
             GpuMesh* g = I.Get(it.mesh);
             const GLenum face = cullOf(it, g, mode, model);
             const GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
+            if (mode == kLit && g->flat) {
+                // As the lit program would light each point of it (seen from either side).
+                Vec3 n = glm::normalize(glm::transpose(glm::inverse(Mat3(model))) * g->flatNormal);
+                if (glm::dot(n, camPos - Vec3(model * Vec4(g->flatPoint, 1))) < 0) n = -n;
+                const float light = 0.55f + 0.5f * std::max(glm::dot(n, glm::normalize(I.lightDir)), 0.f);
+                color = Vec4(Vec3(color) * light, color.w);
+                mode = kUnlit;
+            }
             if (!I.Prepare(mode | (tex ? kTextured : 0), model, color)) return;
             setCull(face != 0, face);
             glBindVertexArray(I.Vao(*g, *it.mesh));
-            const GLTexture* gt = tex ? Upload(*it.mat->mainTexture()) : nullptr;
+            GLTexture* gt = tex ? Upload(*it.mat->mainTexture()) : nullptr;
             PlaneMapping pm;
             if (!tex || !I.plainSampling || !MapPlane(vp, model, g->cpu, it.mesh->indices, gt->w, gt->h, W, H, pm)) {
-                if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+                if (tex) BindSampled(*it.mat->mainTexture(), *gt);
                 glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
                 ++stats_.drawCalls;
                 return;
@@ -1055,7 +1082,7 @@ void GLRenderer::Render() {
             // A flat textured mesh: where GL would take one level all over, that level is
             // sampled plainly; a surface seen at a grazing angle is drawn in two bands, the
             // near one (texture at full size) plainly and the far one with per-pixel levels.
-            glBindTexture(GL_TEXTURE_2D, tex);
+            BindSampled(*it.mat->mainTexture(), *gt);
             const int level = OneLevel(pm);
             const int split = level >= 0 ? 0 : RowsAtFullSize(pm);
             if (level >= 0 || split >= int(pm.y1) - 1) {
@@ -1244,16 +1271,35 @@ void GLRenderer::Render() {
         for (const auto& ref : reg.trails()) {
             TrailRenderer* t = ref.get();
             if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial || t->points().size() < 2) continue;
-            const auto& pts = t->points();
+            const auto& all = t->points();
+            // A fast ball leaves points a few centimetres apart, hundreds of them at a high
+            // frame rate: the ribbon goes through those at least kTrailStep pixels apart on
+            // screen (the newest and the oldest always), each keeping its age.
+            constexpr float kTrailStep = 6.f;
+            I.trailPts.clear();
+            I.trailAges.clear();
+            Vec2 last(-1e9f);
+            for (size_t i = all.size(); i-- > 0;) {
+                const Vec3 p = all[i].position;
+                const Vec4 c = vp * Vec4(p, 1);
+                const Vec2 at = c.w > 1e-4f ? Vec2(c.x, c.y) / c.w * Vec2(float(W), float(H)) * 0.5f : Vec2(1e9f);
+                if (i != 0 && i + 1 != all.size() && c.w > 1e-4f && glm::length(at - last) < kTrailStep) continue;
+                last = at;
+                I.trailPts.push_back(p);
+                I.trailAges.push_back(float(i) / float(all.size() - 1)); // 0 oldest .. 1 newest
+            }
+            std::reverse(I.trailPts.begin(), I.trailPts.end());
+            std::reverse(I.trailAges.begin(), I.trailAges.end());
+            const auto& pts = I.trailPts;
             Impl::Ribbon rb;
             rb.material = t->sharedMaterial.get();
             const size_t n = pts.size();
             for (size_t i = 0; i < n; ++i) {
-                const Vec3 p = pts[i].position;
-                const Vec3 d = pts[std::min(i + 1, n - 1)].position - pts[i ? i - 1 : 0].position;
+                const Vec3 p = pts[i];
+                const Vec3 d = pts[std::min(i + 1, n - 1)] - pts[i ? i - 1 : 0];
                 Vec3 side = glm::cross(d, camPos - p);
                 side = glm::length(side) > 1e-6f ? glm::normalize(side) : Vec3(1, 0, 0);
-                const float age = n > 1 ? float(i) / float(n - 1) : 1.f; // 0 oldest .. 1 newest
+                const float age = I.trailAges[i];
                 const float width = t->endWidth + (t->startWidth - t->endWidth) * age;
                 rb.verts.push_back({p - side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 0)});
                 rb.verts.push_back({p + side * width * 0.5f, Vec3(0, 1, 0), Vec2(age, 1)});

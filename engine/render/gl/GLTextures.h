@@ -19,6 +19,7 @@ struct GLTexture {
     uint32_t name = 0; // 0: no image (no file, or it could not be decoded)
     int w = 0, h = 0;
     int levels = 0;
+    bool point = false; // sampled nearest (Texture::Filter::Point), as the drawing last set it
     GLTexture() = default;
     GLTexture(const GLTexture&) = delete;
     GLTexture& operator=(const GLTexture&) = delete;
