@@ -135,13 +135,13 @@ std::shared_ptr<Mesh> Lathe(const std::vector<Vec2>& profile, int slices, const 
     return m;
 }
 
-// Hangs coarser versions of a round shape made with `slices` on `m`: 8 slices once its
-// radius covers under 10 pixels, 6 under 6 (a polygon's outline then stays within
-// about 0.8 pixel of the circle's).
+// Hangs coarser versions of a round shape made with `slices` on `m`: 12 slices once its
+// radius covers under 23 pixels, 8 under 10, 6 under 6 (a polygon's outline then stays
+// within about 0.8 pixel of the circle's).
 template <class Make>
 void AddCoarser(Mesh& m, float radius, int slices, Make make) {
     Mesh* at = &m;
-    for (auto [fewer, pixels] : {std::pair{8, 10.f}, std::pair{6, 6.f}}) {
+    for (auto [fewer, pixels] : {std::pair{12, 23.f}, std::pair{8, 10.f}, std::pair{6, 6.f}}) {
         if (slices <= fewer || radius <= 0) continue;
         at->coarser = make(fewer);
         at->coarserBelow = pixels / radius;

@@ -25,11 +25,12 @@ size_t Degenerate(const Mesh& m) {
 }
 
 TEST(MeshDetail, RoundShapesGetCoarserVersionsOfTheSameSize) {
-    struct Case { const char* name; std::function<std::shared_ptr<Mesh>()> make; float radius; };
+    // levels: coarser versions; firstBelow: the radius in pixels under which the first takes over.
+    struct Case { const char* name; std::function<std::shared_ptr<Mesh>()> make; float radius; int levels; float firstBelow; };
     const Case cases[] = {
-        {"sphere", [] { return Mesh::Sphere(0.11f); }, 0.11f},
-        {"capsule", [] { return Mesh::Capsule(0.09f, 0.6f); }, 0.09f},
-        {"cylinder", [] { return Mesh::Cylinder(0.06f, 2.44f); }, 0.06f},
+        {"sphere (16 slices)", [] { return Mesh::Sphere(0.11f); }, 0.11f, 3, 23.f},
+        {"capsule (12 slices)", [] { return Mesh::Capsule(0.09f, 0.6f); }, 0.09f, 2, 10.f},
+        {"cylinder (12 slices)", [] { return Mesh::Cylinder(0.06f, 2.44f); }, 0.06f, 2, 10.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,9 +54,8 @@ TEST(MeshDetail, RoundShapesGetCoarserVersionsOfTheSameSize) {
             EXPECT_LE(mx.x, mx0.x + 1e-5f);
             EXPECT_GT(mx.x, c.radius * 0.85f); // an inscribed polygon, never much thinner
         }
-        EXPECT_EQ(levels, 2);
-        // At a 10-pixel radius the first coarser one takes over.
-        EXPECT_NEAR(m->coarserBelow * c.radius, 10.f, 1e-3f);
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_NEAR(m->coarserBelow * c.radius, c.firstBelow, 1e-3f);
         m->Changed();
         EXPECT_EQ(m->coarser, nullptr);
     }
