@@ -126,6 +126,8 @@ bool RunWindowed(const Options& opt, Game& game) {
     float dt = opt.fps > 0 ? 1.0f / float(opt.fps) : 1.0f / 60.f;
     bool paused = false;
     int shownW = 0, shownH = 0, drawAnyway = 0;
+    bool swapDue = false; // the last frame is drawn and handed to the GL, not yet shown
+    bool shownOnce = false;
 
     for (;;) {
         const double frameStart = eng::Window::Now();
@@ -152,7 +154,15 @@ bool RunWindowed(const Options& opt, Game& game) {
         gl->SetSkipUnchanged(!screenshotDue && drawAnyway == 0);
         if (drawAnyway > 0) --drawAnyway;
 
-        w.Frame(dt);
+        // Frames back to back (no time left to wait for the cap): the last frame, handed to
+        // the GL at its end, is shown only now, after this frame's step, so that the step
+        // runs while a GL that draws on threads of its own is still drawing that frame.
+        w.Step(dt);
+        if (swapDue) {
+            window->Swap();
+            swapDue = false;
+        }
+        w.Draw();
 
         for (size_t i = 0; i < opt.screenshots.size(); ++i) {
             if (shot[i] || w.time().unscaledTime + 1e-6 < opt.screenshots[i].time) continue;
@@ -164,8 +174,15 @@ bool RunWindowed(const Options& opt, Game& game) {
         }
         if (gl->frameDrawn()) {
             gl->PresentToWindow(window->bufferWidth(), window->bufferHeight());
-            if (gl->presentParts().empty()) window->Swap();
-            else window->PresentParts(gl->presentParts());
+            if (!gl->presentParts().empty()) {
+                window->PresentParts(gl->presentParts());
+            } else if (!shownOnce || (cap > 0 && eng::Window::Now() - frameStart < cap)) {
+                window->Swap(); // the first frame, or time to spare: shown at once
+            } else {
+                window->Flush();
+                swapDue = true;
+            }
+            shownOnce = true;
         }
         const double done = eng::Window::Now();
         if (stats.work.empty() && !stats.firstPresentNs) {
@@ -193,6 +210,7 @@ bool RunWindowed(const Options& opt, Game& game) {
         if (opt.inputPath.empty()) dt = float(now - last);
         last = now;
     }
+    if (swapDue) window->Swap();
     w.SendAppQuit();
     for (size_t i = 0; i < opt.screenshots.size(); ++i)
         if (!shot[i])

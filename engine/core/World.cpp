@@ -349,7 +349,7 @@ void World::BuildScene(const std::string& name) {
 
 // ---------------------------------------------------------------- the frame
 
-void World::Frame(float realDt) {
+void World::Step(float realDt) {
     if (realDt < 0) realDt = 0;
     time_.frameCount++;
 
@@ -383,6 +383,9 @@ void World::Frame(float realDt) {
     RunFrameStep(true);
     // 10. Render, then routines waiting for the end of the frame.
     EachSystem([&](FrameSystem* s) { s->BeforeRender(); });
+}
+
+void World::Draw() {
     EachSystem([&](FrameSystem* s) { s->Render(); });
     ResumeRoutines(true);
 

@@ -43,7 +43,11 @@ public:
 
     // ---- the frame ----
     /// Runs one frame of `realDt` seconds of real time (see World.cpp for the steps).
-    void Frame(float realDt);
+    void Frame(float realDt) { Step(realDt); Draw(); }
+    /// The same frame in two halves, for a front that shows the last frame in between:
+    /// everything up to the systems' before-render step, then the render and what follows it.
+    void Step(float realDt);
+    void Draw();
     /// Calls every component's application pause step.
     void SendAppPause(bool paused);
     /// Calls every component's quit step (once).

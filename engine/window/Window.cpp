@@ -159,6 +159,11 @@ void Window::Resize(int width, int height) {
 
 void Window::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
+void Window::Flush() {
+    if (!flush_) flush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+    if (flush_) flush_();
+}
+
 // On X11 GL draws into the window itself (SDL's GLX drawable is the X window), and Mesa's
 // GLX_MESA_copy_sub_buffer copies a rectangle of the back buffer to the screen, leaving the
 // back buffer as it was: a frame that changed in a few places is shown by those places.

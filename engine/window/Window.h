@@ -52,6 +52,10 @@ public:
     int bufferHeight() const { return fixedBuffer_ ? openedH_ : height_; }
     /// Shows the frame drawn since the last swap.
     void Swap();
+    /// Hands what was drawn so far to the GL without waiting for it: a GL that draws on
+    /// threads of its own (Mesa's llvmpipe) starts on it while the caller goes on; a Swap
+    /// later shows it.
+    void Flush();
     /// Whether parts of the window's buffer can be shown without a swap, the buffer keeping
     /// what was drawn in it (an X11 display whose GL has GLX_MESA_copy_sub_buffer).
     bool CanPresentParts() const { return copySubBuffer_ != nullptr; }
@@ -81,6 +85,7 @@ private:
     void* display_ = nullptr;        // the X11 display, for showing parts
     unsigned long drawable_ = 0;     // the X11 window GL draws into
     void (*copySubBuffer_)(void*, unsigned long, int, int, int, int) = nullptr;
+    void (*flush_)() = nullptr; // glFlush of the window's context
 };
 
 } // namespace eng
