@@ -192,6 +192,43 @@ TEST(SceneRender, BarsWithAnEdgeColourHaveSoftEdges) {
     EXPECT_GT(soft, 100) << "with one, the outline's pixels are partly covered";
 }
 
+// Small meshes of one material go in one draw whose vertices stay in the GPU's buffers while
+// nothing of them changes: a part that moves, or whose shape is edited, is drawn as it is now.
+TEST(SceneRender, BatchedPartsAreDrawnAsTheyAreNow) {
+    const int W = 120, H = 120;
+    rendertest::GLWorld g;
+    if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
+    eng::World& w = *g.world;
+    auto* camObj = w.CreateObject("Camera");
+    camObj->transform().SetPosition({0, 0, -6});
+    camObj->transform().LookAt({0, 0, 0});
+    auto* cam = camObj->AddComponent<eng::Camera>();
+    cam->fieldOfView = 40;
+    cam->backgroundColor = {0, 0, 0, 1};
+    auto* left = Put(w, "Left", eng::Mesh::Box({0.5f, 0.5f, 0.5f}), {-1, 0, 0}, "Unlit/Color", {1, 1, 1, 1});
+    auto* right = Put(w, "Right", eng::Mesh::Box({0.5f, 0.5f, 0.5f}), {1, 0, 0}, "Unlit/Color", {1, 1, 1, 1});
+    right->SetSharedMaterial(left->sharedMaterials[0]); // one material: one draw
+    auto lit = [&](Vec3 p) {
+        const eng::Vec2 s = ScreenOf(cam, p);
+        const std::vector<uint8_t> px = eng::gl::ReadPixels(int(s.x), int(s.y), 1, 1);
+        return px.size() >= 4 && px[0] > 128;
+    };
+    for (int i = 0; i < 3; ++i) w.Frame(1 / 60.f); // the same frame again: the kept buffers
+    EXPECT_TRUE(lit({-1, 0, 0}));
+    EXPECT_TRUE(lit({1, 0, 0}));
+    EXPECT_FALSE(lit({0, 1, 0}));
+    right->transform().SetPosition({0, 1, 0});
+    w.Frame(1 / 60.f);
+    EXPECT_TRUE(lit({0, 1, 0})) << "the moved part is drawn where it is now";
+    EXPECT_FALSE(lit({1, 0, 0})) << "and not where it was";
+    // Its shape edited in place: the box shrinks to nothing at its centre's height.
+    for (Vec3& p : right->mesh->positions) p *= 0.05f;
+    right->mesh->Changed();
+    w.Frame(1 / 60.f);
+    EXPECT_FALSE(lit({0, 1.2f, 0})) << "the edited part is drawn as it is now";
+    EXPECT_TRUE(lit({-1, 0, 0}));
+}
+
 TEST(SceneRender, NoCameraClearsAndWidgetsStillDraw) {
     rendertest::GLWorld g;
     if (!g.Open(200, 200)) GTEST_SKIP() << "no GL window here: " << g.error;

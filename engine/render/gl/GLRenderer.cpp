@@ -182,6 +182,7 @@ struct GpuMesh {
     size_t points = 0;
     uint64_t trianglesHash = 0;
     bool uploaded = false;
+    uint64_t built = 0; // which building of the data this is: unique across meshes and their changes
     std::vector<Vertex> cpu; // kept for small meshes, which are drawn together with others of their material
 };
 
@@ -560,6 +561,7 @@ struct GLRenderer::Impl {
         return p;
     }
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    uint64_t builds = 0;
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
     GLuint shadowVao = 0, shadowVbo = 0;      // all flat shadows of a camera, in one draw
     bool shadowUploaded = false;
@@ -628,7 +630,11 @@ struct GLRenderer::Impl {
     // (the goal frame, a still figure): projecting and outlining it again gives the same.
     struct CastShadow { Mat4 toGround{0}; Vec3 light{0}; std::weak_ptr<Mesh> mesh; uint64_t version = 0; std::vector<Vertex> verts; uint64_t frame = 0; };
     std::unordered_map<const void*, CastShadow> castShadows;
-    struct Batch { GLuint vao = 0, vbo = 0, ebo = 0; };
+    struct Batch {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        uint64_t contents = 0; // what its buffers hold: the members, their data and places
+        GLsizei count = 0;
+    };
     std::vector<Batch> batches; // buffers for the frame's batched draws, one set per draw
     std::vector<uint32_t> batchIdx;
     std::vector<size_t> group; // the items of one batched draw
@@ -656,6 +662,7 @@ struct GLRenderer::Impl {
         g.points = m->positions.size();
         g.trianglesHash = tris;
         BuildVertices(*m, scratch);
+        g.built = ++builds;
         g.flat = !scratch.empty();
         for (const Vertex& v : scratch) g.flat = g.flat && glm::length(v.n - scratch[0].n) < 1e-4f;
         if (g.flat) { g.flatNormal = scratch[0].n; g.flatPoint = scratch[0].p; }
@@ -1151,11 +1158,32 @@ void GLRenderer::Render() {
             }
             if (I.group.empty()) { draw(it, mode, ColorOf(*it.mat), it.model); continue; }
             I.group.insert(I.group.begin(), i);
-            I.scratch.clear();
-            I.batchIdx.clear();
+            // The same members with the same data in the same places (the goal frame, a
+            // figure standing still) find their vertices in the buffers as the last frame left them.
+            uint64_t contents = kHashSeed;
+            for (size_t j : I.group) {
+                const Item& o = opaque[j];
+                MixValue(contents, o.gpu->built);
+                MixValue(contents, o.model);
+            }
+            if (batchNo == I.batches.size()) {
+                Impl::Batch b;
+                glGenVertexArrays(1, &b.vao);
+                glGenBuffers(1, &b.vbo);
+                glGenBuffers(1, &b.ebo);
+                SetupVao(b.vao, b.vbo, b.ebo);
+                I.batches.push_back(b);
+            }
+            Impl::Batch& b = I.batches[batchNo++];
+            const bool kept = b.contents == contents && b.count > 0;
+            if (!kept) {
+                I.scratch.clear();
+                I.batchIdx.clear();
+            }
             for (size_t j : I.group) {
                 Item& o = opaque[j];
                 o.drawn = true;
+                if (kept) continue;
                 const GpuMesh* og = o.gpu;
                 const Mat3 nm = glm::transpose(glm::inverse(Mat3(o.model)));
                 const uint32_t base = uint32_t(I.scratch.size());
@@ -1166,17 +1194,14 @@ void GLRenderer::Render() {
             if (!I.Prepare(mode | (tex ? kTextured : 0), Mat4(1), ColorOf(*it.mat))) continue;
             setCull(face != 0, face);
             if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-            if (batchNo == I.batches.size()) {
-                Impl::Batch b;
-                glGenVertexArrays(1, &b.vao);
-                glGenBuffers(1, &b.vbo);
-                glGenBuffers(1, &b.ebo);
-                SetupVao(b.vao, b.vbo, b.ebo);
-                I.batches.push_back(b);
+            if (kept) {
+                glBindVertexArray(b.vao);
+            } else {
+                FillBuffers(b.vao, b.vbo, b.ebo, I.scratch, I.batchIdx, GL_STREAM_DRAW);
+                b.contents = contents;
+                b.count = GLsizei(I.batchIdx.size());
             }
-            const Impl::Batch& b = I.batches[batchNo++];
-            FillBuffers(b.vao, b.vbo, b.ebo, I.scratch, I.batchIdx, GL_STREAM_DRAW);
-            glDrawElements(GL_TRIANGLES, GLsizei(I.batchIdx.size()), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
             ++stats_.drawCalls;
         }
         };
