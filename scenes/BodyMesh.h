@@ -38,12 +38,20 @@ struct BodyMeshes {
 /// The object named `name` anywhere under `figure` (a bone of its rig), or null.
 eng::SceneObject* FindBone(eng::SceneObject& figure, const std::string& name);
 
-/// The body around the rig under `figure` as it stands now (its rest pose).  Empty
-/// when a bone of the rig is missing.
-BodyMeshes BuildBodyMeshes(eng::SceneObject& figure, const BodyShape& shape);
+/// The body comes in levels of detail, 0 the finest: the coarser ones have fewer slices
+/// round the torso and the limbs and fewer rings along them, for a figure covering few pixels.
+inline constexpr int kBodyLevels = 4;
+/// The pixels a metre covers on screen below which `level` is drawn (0 for level 0).
+float BodyLevelBelow(int level);
+
+/// The body around the rig under `figure` as it stands now (its rest pose), at a level
+/// of detail.  Each piece is a closed surface (flat caps where it meets the next inside
+/// the body).  Empty when a bone of the rig is missing.
+BodyMeshes BuildBodyMeshes(eng::SceneObject& figure, const BodyShape& shape, int level = 0);
 
 /// Builds the body and dresses it: one skinned child object of `figure` per piece, in
-/// the material of its cloth (a piece whose material is null is left out).  Returns
+/// the material of its cloth (a piece whose material is null is left out), with its
+/// coarser levels.  Returns
 /// the chest depth (0 when nothing was made).
 float DressSkinnedBody(eng::World& w, eng::SceneObject& figure, const BodyShape& shape,
                        const std::array<std::shared_ptr<eng::Material>, kBodyClothCount>& materials);
