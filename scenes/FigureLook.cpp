@@ -44,11 +44,30 @@ SceneObject* Part(World& w, SceneObject* bone, const std::string& name, std::sha
     return o;
 }
 
+// A face mark's mesh that is left out (an empty coarser version) once its widest side,
+// `size` m, covers under a pixel.
+std::shared_ptr<Mesh> Mark(std::shared_ptr<Mesh> m, float size) {
+    Mesh* last = m.get();
+    while (last->coarser) last = last->coarser.get();
+    last->coarser = std::make_shared<Mesh>();
+    last->coarserBelow = 1.0f / size;
+    return m;
+}
+
+// A small round mark (eyes, nose; scaled to its radius): an octahedron once its radius
+// covers under 2 pixels (within 0.6 pixel of the round one), nothing under half a pixel.
+std::shared_ptr<Mesh> Dot() {
+    auto m = Mesh::Sphere(1, 6, 4);
+    m->coarser = Mesh::Sphere(1, 4, 2);
+    m->coarserBelow = 2;
+    return Mark(std::move(m), 2);
+}
+
 // Meshes shared by every figure.
 struct Shapes {
-    std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Mesh::Sphere(1, 6, 4);
-    std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mesh::Box({0.032f, 0.008f, 0.01f});
-    std::shared_ptr<Mesh> mouth = Mesh::Box({0.04f, 0.009f, 0.01f}), number = Mesh::Quad(kNumberSize, kNumberSize);
+    std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Dot();
+    std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mark(Mesh::Box({0.032f, 0.008f, 0.01f}), 0.032f);
+    std::shared_ptr<Mesh> mouth = Mark(Mesh::Box({0.04f, 0.009f, 0.01f}), 0.04f), number = Mesh::Quad(kNumberSize, kNumberSize);
     std::shared_ptr<Mesh> blob = Mesh::Plane(1, 1);
 };
 const Shapes& SharedShapes() {
