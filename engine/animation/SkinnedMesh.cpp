@@ -80,12 +80,12 @@ bool SkinnedMesh::Bind(Transform& root, std::vector<SkinLevel> levels, const std
         }
         Level out;
         out.rest = std::move(in.rest);
-        out.weights = std::move(in.weights);
+        for (const VertexWeights& w : in.weights) {
+            if (out.runs.empty() || out.runs.back().weights.bone != w.bone || out.runs.back().weights.weight != w.weight)
+                out.runs.push_back({w, 0});
+            ++out.runs.back().count;
+        }
         out.below = in.below;
-        out.mesh = std::make_shared<Mesh>(*out.rest);
-        // A coarser rest shape would not follow the bones: this component picks the level.
-        out.mesh->coarser.reset();
-        if (out.mesh->normals.empty()) out.mesh->normals.assign(out.mesh->positions.size(), Vec3(0, 1, 0));
         out.last.assign(bound.size(), Mat4(0));
         made.push_back(std::move(out));
     }
@@ -93,6 +93,7 @@ bool SkinnedMesh::Bind(Transform& root, std::vector<SkinLevel> levels, const std
     bones_ = std::move(bound);
     skin_.assign(bones_.size(), Mat4(1));
     drawn_ = 0;
+    MakeDrawn(levels_[0]);
     auto* r = object().GetComponent<MeshRenderer>();
     if (!r) r = object().AddComponent<MeshRenderer>();
     r->mesh = levels_[0].mesh;
@@ -100,11 +101,23 @@ bool SkinnedMesh::Bind(Transform& root, std::vector<SkinLevel> levels, const std
     return true;
 }
 
+void SkinnedMesh::MakeDrawn(Level& level) {
+    if (level.mesh || !level.rest) return;
+    level.mesh = std::make_shared<Mesh>(*level.rest);
+    // A coarser rest shape would not follow the bones: this component picks the level.
+    level.mesh->coarser.reset();
+    if (level.mesh->normals.empty()) level.mesh->normals.assign(level.mesh->positions.size(), Vec3(0, 1, 0));
+    level.restPositions = level.rest->positions;
+    level.restNormals = level.rest->normals;
+    level.rest.reset();
+}
+
 void SkinnedMesh::UseLevel(size_t level) {
     if (levels_.empty()) return;
     level = std::min(level, levels_.size() - 1);
     if (level == drawn_) return;
     drawn_ = level;
+    MakeDrawn(levels_[level]);
     if (auto* r = object().GetComponent<MeshRenderer>()) r->mesh = levels_[level].mesh;
 }
 
@@ -148,27 +161,26 @@ bool SkinnedMesh::Deform() {
     lv.last = skin_;
     lv.deformed = true;
     Mesh& out = *lv.mesh;
-    const std::vector<Vec3>& rp = lv.rest->positions;
-    const std::vector<Vec3>& rn = lv.rest->normals;
+    const std::vector<Vec3>& rp = lv.restPositions;
+    const std::vector<Vec3>& rn = lv.restNormals;
     const bool restNormals = rn.size() == rp.size();
-    // Neighbouring vertices mostly follow the same bones by the same weights (a ring round a
-    // limb): their blended matrix is made once.
-    Mat4 m(1);
-    const VertexWeights* blended = nullptr;
-    for (size_t i = 0; i < rp.size(); ++i) {
-        const VertexWeights& w = lv.weights[i];
-        if (!blended || w.bone != blended->bone || w.weight != blended->weight) {
-            m = skin_[w.bone[0]] * w.weight[0];
-            for (int k = 1; k < 4; ++k)
-                if (w.weight[k] > 0) m += skin_[w.bone[k]] * w.weight[k];
-            blended = &w;
-        }
-        out.positions[i] = Vec3(m * Vec4(rp[i], 1));
-        if (restNormals) {
-            // Bones carry no shear or uneven scale here: the blended matrix turns normals too.
-            const Vec3 n = glm::mat3(m) * rn[i];
-            const float len = glm::length(n);
-            out.normals[i] = len > 1e-8f ? n / len : rn[i];
+    // Each run of vertices that follow the same bones alike (a ring round a limb) has its
+    // blended matrix made once.
+    size_t i = 0;
+    for (const Run& run : lv.runs) {
+        const VertexWeights& w = run.weights;
+        Mat4 m = skin_[w.bone[0]] * w.weight[0];
+        for (int k = 1; k < 4; ++k)
+            if (w.weight[k] > 0) m += skin_[w.bone[k]] * w.weight[k];
+        const glm::mat3 turn(m);
+        for (const size_t end = i + run.count; i < end; ++i) {
+            out.positions[i] = Vec3(m * Vec4(rp[i], 1));
+            if (restNormals) {
+                // Bones carry no shear or uneven scale here: the blended matrix turns normals too.
+                const Vec3 n = turn * rn[i];
+                const float len = glm::length(n);
+                out.normals[i] = len > 1e-8f ? n / len : rn[i];
+            }
         }
     }
     out.Changed();

@@ -75,7 +75,8 @@ public:
 
     /// The finest level's deformed mesh (null before a successful Bind).
     const std::shared_ptr<Mesh>& mesh() const { return levels_.empty() ? none_ : levels_.front().mesh; }
-    /// The deformed mesh of a level (the finest is 0), null beyond the last.
+    /// The deformed mesh of a level (the finest is 0): null beyond the last, and for a
+    /// level not drawn yet (its copy is made when it is first drawn).
     const std::shared_ptr<Mesh>& levelMesh(size_t level) const {
         return level < levels_.size() ? levels_[level].mesh : none_;
     }
@@ -90,14 +91,23 @@ private:
         Ref<SceneObject> object;
         Mat4 inverseRest{1}; ///< this object's space to the bone's space, in the rest pose
     };
+    // Vertices in a row that follow the same bones alike (a ring round a limb): one entry.
+    struct Run {
+        VertexWeights weights;
+        uint32_t count = 0;
+    };
     struct Level {
+        // Until the level is first drawn its rest shape is kept as given; then the drawn
+        // copy holds the triangles and uvs, and only the rest points and normals stay.
         std::shared_ptr<const Mesh> rest;
+        std::vector<Vec3> restPositions, restNormals;
         std::shared_ptr<Mesh> mesh; ///< what the renderer draws while this level is used
-        std::vector<VertexWeights> weights;
+        std::vector<Run> runs;
         float below = 0;
         std::vector<Mat4> last; ///< per bone: the skin this level was last deformed with
         bool deformed = false;
     };
+    void MakeDrawn(Level& level);
     static inline const std::shared_ptr<Mesh> none_{};
     std::vector<Level> levels_;
     std::vector<BoundBone> bones_;

@@ -119,6 +119,7 @@ TEST(FigureLook, EveryLevelOfABodyIsClosedAndKeepsItsOutline) {
         ASSERT_FALSE(skins.empty()) << name;
         for (eng::anim::SkinnedMesh* s : skins) {
             ASSERT_EQ(s->levelCount(), size_t(kBodyLevels));
+            s->Deform(); // every level in the pose the figure stands in now
             const eng::Mesh& fine = *s->levelMesh(0);
             auto bounds = [](const eng::Mesh& mesh) {
                 std::pair<eng::Vec3, eng::Vec3> b{mesh.positions[0], mesh.positions[0]};
@@ -128,6 +129,9 @@ TEST(FigureLook, EveryLevelOfABodyIsClosedAndKeepsItsOutline) {
             const auto fineBounds = bounds(fine);
             for (size_t l = 0; l < s->levelCount(); ++l) {
                 SCOPED_TRACE(fmt::format("{} {} level {}", name, s->object().name(), l));
+                s->UseLevel(l); // its drawn copy is made when first used
+                s->Deform();
+                ASSERT_TRUE(s->levelMesh(l));
                 const eng::Mesh& mesh = *s->levelMesh(l);
                 std::map<std::tuple<long, long, long>, uint32_t> ids;
                 std::vector<uint32_t> weld;
