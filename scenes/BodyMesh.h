@@ -40,7 +40,7 @@ eng::SceneObject* FindBone(eng::SceneObject& figure, const std::string& name);
 
 /// The body comes in levels of detail, 0 the finest: the coarser ones have fewer slices
 /// round the torso and the limbs and fewer rings along them, for a figure covering few pixels.
-inline constexpr int kBodyLevels = 4;
+inline constexpr int kBodyLevels = 5;
 /// The pixels a metre covers on screen below which `level` is drawn (0 for level 0).
 float BodyLevelBelow(int level);
 

@@ -101,7 +101,7 @@ void Head(World& w, SceneObject& figure, const FigureLook& look, const std::shar
     }
     // Face marks on the front (-z): eyes, brows, nose and mouth.
     if (!look.faceMarks) return;
-    auto dark = PlainMaterial("Eyes", kEyeColour);
+    auto dark = PlainMaterial("Dark", kEyeColour);
     for (float x : {-0.036f, 0.036f}) {
         Part(w, head, "Eye", s.dot, dark, c + Vec3(x, 0.015f, -(r - 0.008f)), {}, Vec3(0.013f));
         Part(w, head, "Brow", s.brow, hair, c + Vec3(x, 0.042f, -(r - 0.01f)));
@@ -239,7 +239,7 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
     Head(w, keeper, look, skin, false, {0, 0, 0}, 0.11f);
     for (const char* side : {"l", "r"})
         Part(w, FindBone(keeper, std::string("foot_") + side), "Boot", SharedShapes().boot,
-             PlainMaterial("KeeperBoots", kBootsColour), {0, -0.01f, -0.06f});
+             PlainMaterial("Dark", kEyeColour), {0, -0.01f, -0.06f}); // the eyes' near-black: drawn with them
     // The number on the front, where the kicker reads it (the back view sees through the kit).
     look.numberFront = NumberMaterial(kKeeperNumber);
     Numbers(w, keeper, look, chestDepth > 0 ? chestDepth + kNumberLift : 0.185f);
