@@ -105,7 +105,7 @@ struct Ring {
 // Appends the rings (ascending in height) as one lathed strip to `piece`.
 // `u` maps the way round (0..1 from the back through the figure's left, 0.5 at the front)
 // to the texture's u: a kit's stripe runs down the middle of its texture.
-void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u) {
+void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u, bool capped) {
     Mesh& m = *piece.mesh;
     const uint32_t base = uint32_t(m.positions.size());
     const int rows = int(rings.size());
@@ -143,6 +143,7 @@ void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u)
     // An end where the next piece takes over (the waist, a sleeve's hem) is closed by a flat
     // cap on its ring, out of sight inside the body: each piece is then a closed surface,
     // whose inner faces the back end need not draw.  The cap uses the ring's own vertices.
+    // Not in a cloth that may be seen through (the caps would show through it).
     auto cap = [&](int r, bool up) {
         if (rings[size_t(r)].rx <= 0 || rings[size_t(r)].rz <= 0) return;
         const uint32_t first = base + uint32_t(r) * w;
@@ -151,7 +152,7 @@ void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u)
             else m.indices.insert(m.indices.end(), {first, first + s + 1, first + s});
         }
     };
-    if (rows >= 2) {
+    if (capped && rows >= 2) {
         cap(0, false);
         cap(rows - 1, true);
     }
@@ -200,8 +201,8 @@ auto KeepRing(const std::vector<Ring>& rings, const std::vector<float>& dys, Clo
 // Splits a part's rings (ascending) into runs of one cloth, each run into its piece; a
 // ring where the cloth changes belongs to both runs, so the pieces share it.
 template <class ClothOf>
-void EmitPart(BodyMeshes& out, const std::vector<Ring>& rings, const std::vector<float>& dys, ClothOf clothOf, int slices,
-              Vec2 shirtU, Vec2 otherU) {
+void EmitPart(BodyMeshes& out, const BodyShape& shape, const std::vector<Ring>& rings, const std::vector<float>& dys,
+              ClothOf clothOf, int slices, Vec2 shirtU, Vec2 otherU) {
     size_t start = 0;
     while (start + 1 < rings.size()) {
         const BodyCloth c = clothOf(0.5f * (dys[start] + dys[start + 1]));
@@ -209,7 +210,7 @@ void EmitPart(BodyMeshes& out, const std::vector<Ring>& rings, const std::vector
         while (end + 1 < rings.size() && clothOf(0.5f * (dys[end] + dys[end + 1])) == c) ++end;
         BodyPiece& piece = out.pieces[size_t(c)];
         Lathe(piece, std::vector<Ring>(rings.begin() + long(start), rings.begin() + long(end) + 1), slices,
-              c == BodyCloth::Shirt ? shirtU : otherU);
+              c == BodyCloth::Shirt ? shirtU : otherU, !shape.seeThrough[size_t(c)]);
         start = end;
     }
 }
@@ -264,7 +265,7 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape, int leve
         // The shirt's stripe down its front; the shorts' twice round, down both sides.
         auto clothOf = [](float dy) { return dy < kWaist ? BodyCloth::Shorts : BodyCloth::Shirt; };
         Simplify(rings, dys, detail.ringTolerance, KeepRing(rings, dys, clothOf));
-        EmitPart(out, rings, dys, clothOf, detail.torso, {1, 0}, {2, 0});
+        EmitPart(out, shape, rings, dys, clothOf, detail.torso, {1, 0}, {2, 0});
         out.chestDepth = 0.126f * b;
     }
     // Arms and legs: two bones each, bending at the elbow or the knee.  The round of the
@@ -287,7 +288,7 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape, int leve
         }
         const Vec2 u{1, 0.25f * outward};
         Simplify(rings, dys, detail.ringTolerance, KeepRing(rings, dys, clothOf));
-        EmitPart(out, rings, dys, clothOf, detail.limb, u, u);
+        EmitPart(out, shape, rings, dys, clothOf, detail.limb, u, u);
     };
     const bool longSleeves = shape.longSleeves;
     auto armCloth = [longSleeves](float dy) { return longSleeves || dy > kShortSleeve ? BodyCloth::Shirt : BodyCloth::Skin; };

@@ -173,6 +173,8 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     // The body: one smooth skin over the bones, shirt with short sleeves, shorts, bare knees, socks.
     BodyShape shape;
     shape.build = b;
+    if (look.seeThroughKit)
+        for (BodyCloth c : {BodyCloth::Shirt, BodyCloth::Shorts, BodyCloth::Socks}) shape.seeThrough[size_t(c)] = true;
     const float chestDepth = DressSkinnedBody(w, figure, shape, {shirt, shorts, skin, socks});
     Numbers(w, figure, look, (chestDepth > 0 ? chestDepth : 0.13f * b) + kNumberLift);
     Head(w, figure, look, skin, true, {0, 0.03f, 0}, 0.105f);
@@ -228,6 +230,8 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
     recolour("hand_r_body", gloves);
     BodyShape shape;
     shape.longSleeves = shape.longShorts = true;
+    // The back view sees through the kit (shirt and socks).
+    shape.seeThrough[size_t(BodyCloth::Shirt)] = shape.seeThrough[size_t(BodyCloth::Socks)] = true;
     const float chestDepth = DressSkinnedBody(w, keeper, shape, {kit, shorts, skin, kit});
     if (chestDepth > 0)
         for (const char* part : {"hips_body", "spine_body", "chest_body", "upperarm_l_body", "forearm_l_body",
