@@ -102,10 +102,16 @@ struct Ring {
     VertexWeights w;
 };
 
+// How a piece ends where the next one takes over.
+enum class End { Open, Flat, Cone };
+// How far a cone closing a see-through piece reaches into the next (under half its
+// shortest band).
+constexpr float kConeDepth = 0.015f;
+
 // Appends the rings (ascending in height) as one lathed strip to `piece`.
 // `u` maps the way round (0..1 from the back through the figure's left, 0.5 at the front)
 // to the texture's u: a kit's stripe runs down the middle of its texture.
-void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u, bool capped) {
+void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u, End below, End above) {
     Mesh& m = *piece.mesh;
     const uint32_t base = uint32_t(m.positions.size());
     const int rows = int(rings.size());
@@ -140,21 +146,34 @@ void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u,
             if (!poleAbove) m.indices.insert(m.indices.end(), {a, b + 1, b});
         }
     }
-    // An end where the next piece takes over (the waist, a sleeve's hem) is closed by a flat
-    // cap on its ring, out of sight inside the body: each piece is then a closed surface,
-    // whose inner faces the back end need not draw.  The cap uses the ring's own vertices.
-    // Not in a cloth that may be seen through (the caps would show through it).
-    auto cap = [&](int r, bool up) {
-        if (rings[size_t(r)].rx <= 0 || rings[size_t(r)].rz <= 0) return;
+    // An end where the next piece takes over (the waist, a sleeve's hem) is closed out of
+    // sight inside the body: each piece is then a closed surface, whose inner faces the
+    // back end need not draw.  A flat cap on the ring's own vertices; for a cloth that may
+    // be seen through, a shallow cone into the next piece instead, hidden in it.
+    auto cap = [&](int r, bool up, End how) {
+        const Ring& g = rings[size_t(r)];
+        if (how == End::Open || g.rx <= 0 || g.rz <= 0) return;
         const uint32_t first = base + uint32_t(r) * w;
-        for (uint32_t s = 1; s + 1 < uint32_t(slices); ++s) {
-            if (up) m.indices.insert(m.indices.end(), {first, first + s, first + s + 1});
-            else m.indices.insert(m.indices.end(), {first, first + s + 1, first + s});
+        if (how == End::Flat) {
+            for (uint32_t s = 1; s + 1 < uint32_t(slices); ++s) {
+                if (up) m.indices.insert(m.indices.end(), {first, first + s, first + s + 1});
+                else m.indices.insert(m.indices.end(), {first, first + s + 1, first + s});
+            }
+            return;
+        }
+        const uint32_t tip = uint32_t(m.positions.size());
+        m.positions.push_back(g.centre + Vec3(0, up ? kConeDepth : -kConeDepth, 0));
+        m.normals.push_back(Vec3(0, up ? 1.0f : -1.0f, 0));
+        m.uvs.push_back({u.y, g.v});
+        piece.weights.push_back(g.w);
+        for (uint32_t s = 0; s < uint32_t(slices); ++s) {
+            if (up) m.indices.insert(m.indices.end(), {tip, first + s, first + s + 1});
+            else m.indices.insert(m.indices.end(), {tip, first + s + 1, first + s});
         }
     };
-    if (capped && rows >= 2) {
-        cap(0, false);
-        cap(rows - 1, true);
+    if (rows >= 2) {
+        cap(0, false, below);
+        cap(rows - 1, true, above);
     }
 }
 
@@ -209,8 +228,16 @@ void EmitPart(BodyMeshes& out, const BodyShape& shape, const std::vector<Ring>& 
         size_t end = start + 1;
         while (end + 1 < rings.size() && clothOf(0.5f * (dys[end] + dys[end + 1])) == c) ++end;
         BodyPiece& piece = out.pieces[size_t(c)];
+        // The cloths either side (the part's ends are poles, which need no cap).
+        const BodyCloth before = start > 0 ? clothOf(0.5f * (dys[start - 1] + dys[start])) : c;
+        const BodyCloth after = end + 1 < rings.size() ? clothOf(0.5f * (dys[end] + dys[end + 1])) : c;
+        auto endTo = [&](BodyCloth next) {
+            if (!shape.seeThrough[size_t(c)]) return End::Flat;
+            // Two see-through cloths (one kit) close each other on their shared ring.
+            return shape.seeThrough[size_t(next)] ? End::Open : End::Cone;
+        };
         Lathe(piece, std::vector<Ring>(rings.begin() + long(start), rings.begin() + long(end) + 1), slices,
-              c == BodyCloth::Shirt ? shirtU : otherU, !shape.seeThrough[size_t(c)]);
+              c == BodyCloth::Shirt ? shirtU : otherU, endTo(before), endTo(after));
         start = end;
     }
 }

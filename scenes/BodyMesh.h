@@ -21,8 +21,9 @@ struct BodyShape {
     float build = 1;          ///< girth of the torso and limbs
     bool longSleeves = false; ///< the shirt down to the wrists (a keeper's)
     bool longShorts = false;  ///< the shorts down to the knees (a keeper's)
-    /// Cloths the game may turn see-through (a kit seen from behind): their pieces stay
-    /// open where they meet the next, with no caps inside the body to show through them.
+    /// Cloths the game may turn see-through (a kit seen from behind): their pieces are
+    /// closed by shallow cones reaching into the next piece, where they stay hidden, not by
+    /// flat caps that would show through them (two see-through cloths close each other).
     std::array<bool, kBodyClothCount> seeThrough{};
 };
 
@@ -49,7 +50,7 @@ float BodyLevelBelow(int level);
 
 /// The body around the rig under `figure` as it stands now (its rest pose), at a level
 /// of detail.  Each piece is a closed surface (flat caps where it meets the next inside
-/// the body) unless its cloth may be seen through.  Empty when a bone of the rig is missing.
+/// the body; see BodyShape::seeThrough).  Empty when a bone of the rig is missing.
 BodyMeshes BuildBodyMeshes(eng::SceneObject& figure, const BodyShape& shape, int level = 0);
 
 /// Builds the body and dresses it: one skinned child object of `figure` per piece, in

@@ -106,10 +106,9 @@ TEST(FigureLook, FiguresHaveSoftShadowsUnderTheirHipsAndNoFlatOnes) {
 
 // Every level of every figure's body is a closed surface (each edge of a triangle met by
 // one other triangle running the other way, points that coincide taken as one), so the
-// back end may leave out its inner faces without opening a hole; but a kit the back view
-// turns see-through (the keeper's, the wall's) stays open, with no caps inside the body to
-// show through it.  Each coarser level has fewer triangles and keeps its outline within a
-// pixel of the finest at the size it is drawn from.
+// back end may leave out its inner faces without opening a hole (a kit the back view turns
+// see-through, the keeper's and the wall's, included).  Each coarser level has fewer
+// triangles and keeps its outline within a pixel of the finest at the size it is drawn from.
 TEST(FigureLook, EveryLevelOfABodyIsClosedAndKeepsItsOutline) {
     MatchWorld m;
     std::vector<std::string> figures = {"GoalKeeper", "Kicker", "WallPlayer0"};
@@ -151,9 +150,7 @@ TEST(FigureLook, EveryLevelOfABodyIsClosedAndKeepsItsOutline) {
                     if (n > 1) ++doubled;
                     if (!edges.count({e.second, e.first})) ++open;
                 }
-                const bool seeThrough = name != "Kicker" && s->object().name() == "Shirt"; // the kit
-                if (seeThrough) EXPECT_GT(open, 0) << "a see-through kit has no caps inside";
-                else EXPECT_EQ(open, 0) << "edges with nothing on their other side";
+                EXPECT_EQ(open, 0) << "edges with nothing on their other side";
                 EXPECT_EQ(doubled, 0) << "edges run twice the same way";
                 if (l == 0) continue;
                 EXPECT_LT(mesh.indices.size(), s->levelMesh(l - 1)->indices.size());
