@@ -112,13 +112,33 @@ void SkinnedMesh::MakeDrawn(Level& level) {
     level.rest.reset();
 }
 
+void SkinnedMesh::Release(Level& level) {
+    if (!level.mesh) return;
+    auto rest = std::make_shared<Mesh>();
+    rest->name = level.mesh->name;
+    rest->positions = std::move(level.restPositions);
+    rest->normals = std::move(level.restNormals);
+    rest->uvs = level.mesh->uvs;
+    rest->indices = level.mesh->indices;
+    level.rest = std::move(rest);
+    level.restPositions = {};
+    level.restNormals = {};
+    level.mesh.reset();
+    level.deformed = false;
+}
+
 void SkinnedMesh::UseLevel(size_t level) {
     if (levels_.empty()) return;
     level = std::min(level, levels_.size() - 1);
     if (level == drawn_) return;
+    const size_t left = drawn_;
     drawn_ = level;
     MakeDrawn(levels_[level]);
     if (auto* r = object().GetComponent<MeshRenderer>()) r->mesh = levels_[level].mesh;
+    // The level just left keeps its drawn copy (a figure on the edge between two sizes goes
+    // back and forth); the others give theirs back, and the renderer its buffers.
+    for (size_t l = 0; l < levels_.size(); ++l)
+        if (l != level && l != left) Release(levels_[l]);
 }
 
 size_t SkinnedMesh::LevelForCameras() const {

@@ -67,7 +67,8 @@ public:
     bool Deform();
 
     /// Draws level `level` (clamped to the levels there are) from now on; Deform then
-    /// brings it to the bones.
+    /// brings it to the bones.  Of the levels not drawn, only the one drawn last keeps its
+    /// drawn copy.
     void UseLevel(size_t level);
     /// The level the cameras now showing the scene need: the finest that any of them
     /// draws this object at (0 when none shows it, or it is at or behind a camera).
@@ -76,7 +77,7 @@ public:
     /// The finest level's deformed mesh (null before a successful Bind).
     const std::shared_ptr<Mesh>& mesh() const { return levels_.empty() ? none_ : levels_.front().mesh; }
     /// The deformed mesh of a level (the finest is 0): null beyond the last, and for a
-    /// level not drawn yet (its copy is made when it is first drawn).
+    /// level without its drawn copy (made when it is drawn).
     const std::shared_ptr<Mesh>& levelMesh(size_t level) const {
         return level < levels_.size() ? levels_[level].mesh : none_;
     }
@@ -108,6 +109,7 @@ private:
         bool deformed = false;
     };
     void MakeDrawn(Level& level);
+    void Release(Level& level);
     static inline const std::shared_ptr<Mesh> none_{};
     std::vector<Level> levels_;
     std::vector<BoundBone> bones_;

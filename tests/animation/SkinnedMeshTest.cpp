@@ -181,6 +181,20 @@ TEST_F(SkinnedArm, TheLevelTheCameraNeedsFollowsItsBones) {
     EXPECT_EQ(r->mesh, s->mesh());
     ExpectNear(s->mesh()->positions[2], Vec3(0.2f, 1.25f, 0), "the fine level follows the bent bone");
 
+    // Of the levels not drawn only the one drawn last keeps its drawn copy.
+    std::vector<SkinLevel> three{{rest, Weights(), 0}, {coarse, {onUpper, onLower}, 20}, {coarse, {onUpper, onLower}, 10}};
+    SceneObject* other = world.CreateObject("Three", root);
+    auto* t = other->AddComponent<SkinnedMesh>();
+    ASSERT_TRUE(t->Bind(root->transform(), three, {"upper", "lower"}, &error)) << error;
+    t->UseLevel(1);
+    t->UseLevel(2);
+    EXPECT_FALSE(t->levelMesh(0)) << "given back";
+    EXPECT_TRUE(t->levelMesh(1));
+    t->UseLevel(0);
+    lower->transform().SetLocalRotation(Quat(1, 0, 0, 0)); // straightened from its bent rest
+    t->Deform();
+    ExpectNear(t->mesh()->positions[2], Vec3(-0.2f, 1.15f, 0), "made again, it follows the bones");
+
     // Levels out of order are refused.
     SceneObject* o = world.CreateObject("Bad", root);
     std::vector<SkinLevel> bad{{rest, Weights(), 0}, {coarse, {onUpper, onLower}, 20}, {coarse, {onUpper, onLower}, 30}};
