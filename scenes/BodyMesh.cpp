@@ -6,7 +6,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 using namespace eng;
 using eng::anim::VertexWeights;
@@ -42,7 +44,20 @@ const Row kLeg[] = {
 constexpr float kShortShorts = -0.24f, kLongShorts = -0.44f, kSockTop = -0.5f;
 // Half the height over which two bones share the skin around their joint.
 constexpr float kTorsoBlend = 0.07f, kNeckBlend = 0.03f, kElbowBlend = 0.05f, kKneeBlend = 0.06f;
-constexpr int kTorsoSlices = 12, kLimbSlices = 8;
+// The levels of detail, finest first: slices round the torso and round a limb, how far
+// (m) a ring left out may stand from the outline of its neighbours, and the pixels a metre
+// covers on screen below which the level is drawn.  Each level's outline keeps within
+// about a pixel of the finest one's where it is drawn (a polygon of n slices lies within
+// r (1 - cos(pi / n)) of its circle: at most 1.6 cm for the torso and the thigh here); the
+// first coarser one only leaves out rings, within half a pixel.
+struct Detail { int torso, limb; float ringTolerance, below; };
+const Detail kDetail[kBodyLevels] = {
+    {12, 8, 0, 0},
+    {12, 8, 0.003f, 160},
+    {10, 6, 0.006f, 80},
+    {8, 5, 0.012f, 40},
+    {6, 4, 0.025f, 20},
+};
 // Texture rows measured down from the top of the picture (v runs up from its bottom row): a
 // kit's collar is its top rows, which a limb leaves out, and no part reaches the bottom
 // edge, which a repeating texture blends with the collar.
@@ -87,10 +102,16 @@ struct Ring {
     VertexWeights w;
 };
 
+// How a piece ends where the next one takes over.
+enum class End { Open, Flat, Cone };
+// How far a cone closing a see-through piece reaches into the next (under half its
+// shortest band).
+constexpr float kConeDepth = 0.015f;
+
 // Appends the rings (ascending in height) as one lathed strip to `piece`.
 // `u` maps the way round (0..1 from the back through the figure's left, 0.5 at the front)
 // to the texture's u: a kit's stripe runs down the middle of its texture.
-void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u) {
+void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u, End below, End above) {
     Mesh& m = *piece.mesh;
     const uint32_t base = uint32_t(m.positions.size());
     const int rows = int(rings.size());
@@ -125,21 +146,98 @@ void Lathe(BodyPiece& piece, const std::vector<Ring>& rings, int slices, Vec2 u)
             if (!poleAbove) m.indices.insert(m.indices.end(), {a, b + 1, b});
         }
     }
+    // An end where the next piece takes over (the waist, a sleeve's hem) is closed out of
+    // sight inside the body: each piece is then a closed surface, whose inner faces the
+    // back end need not draw.  A flat cap on the ring's own vertices; for a cloth that may
+    // be seen through, a shallow cone into the next piece instead, hidden in it.
+    auto cap = [&](int r, bool up, End how) {
+        const Ring& g = rings[size_t(r)];
+        if (how == End::Open || g.rx <= 0 || g.rz <= 0) return;
+        const uint32_t first = base + uint32_t(r) * w;
+        if (how == End::Flat) {
+            for (uint32_t s = 1; s + 1 < uint32_t(slices); ++s) {
+                if (up) m.indices.insert(m.indices.end(), {first, first + s, first + s + 1});
+                else m.indices.insert(m.indices.end(), {first, first + s + 1, first + s});
+            }
+            return;
+        }
+        const uint32_t tip = uint32_t(m.positions.size());
+        m.positions.push_back(g.centre + Vec3(0, up ? kConeDepth : -kConeDepth, 0));
+        m.normals.push_back(Vec3(0, up ? 1.0f : -1.0f, 0));
+        m.uvs.push_back({u.y, g.v});
+        piece.weights.push_back(g.w);
+        for (uint32_t s = 0; s < uint32_t(slices); ++s) {
+            if (up) m.indices.insert(m.indices.end(), {tip, first + s, first + s + 1});
+            else m.indices.insert(m.indices.end(), {tip, first + s + 1, first + s});
+        }
+    };
+    if (rows >= 2) {
+        cap(0, false, below);
+        cap(rows - 1, true, above);
+    }
+}
+
+// Leaves out rings (not the ends, not `keep`) while the outline through the rings either
+// side stays within `tolerance` of them, the ring that matters least first.
+template <class Keep>
+void Simplify(std::vector<Ring>& rings, std::vector<float>& dys, float tolerance, Keep keep) {
+    if (tolerance <= 0) return;
+    // How far a ring's outline (half width and half depth against its height) stands from
+    // the straight line between its neighbours'.
+    auto off = [&](size_t k) {
+        auto dist = [&](float r0, float r1, float r) {
+            const Vec2 a(dys[k - 1], r0), b(dys[k + 1], r1), p(dys[k], r);
+            const Vec2 ab = b - a;
+            const float len = glm::length(ab);
+            if (len <= 0) return glm::length(p - a);
+            return std::fabs(ab.x * (p.y - a.y) - ab.y * (p.x - a.x)) / len;
+        };
+        return std::max(dist(rings[k - 1].rx, rings[k + 1].rx, rings[k].rx), dist(rings[k - 1].rz, rings[k + 1].rz, rings[k].rz));
+    };
+    for (;;) {
+        size_t best = 0;
+        float least = tolerance;
+        for (size_t k = 1; k + 1 < rings.size(); ++k) {
+            if (keep(k)) continue;
+            const float d = off(k);
+            if (d <= least) { least = d; best = k; }
+        }
+        if (!best) return;
+        rings.erase(rings.begin() + long(best));
+        dys.erase(dys.begin() + long(best));
+    }
+}
+
+// Rings a coarser level keeps: the ends of each cloth and where two bones share the skin.
+template <class ClothOf>
+auto KeepRing(const std::vector<Ring>& rings, const std::vector<float>& dys, ClothOf clothOf) {
+    return [&rings, &dys, clothOf](size_t k) {
+        if (rings[k].w.weight[1] > 0) return true;
+        return clothOf(0.5f * (dys[k - 1] + dys[k])) != clothOf(0.5f * (dys[k] + dys[k + 1]));
+    };
 }
 
 // Splits a part's rings (ascending) into runs of one cloth, each run into its piece; a
 // ring where the cloth changes belongs to both runs, so the pieces share it.
 template <class ClothOf>
-void EmitPart(BodyMeshes& out, const std::vector<Ring>& rings, const std::vector<float>& dys, ClothOf clothOf, int slices,
-              Vec2 shirtU, Vec2 otherU) {
+void EmitPart(BodyMeshes& out, const BodyShape& shape, const std::vector<Ring>& rings, const std::vector<float>& dys,
+              ClothOf clothOf, int slices, Vec2 shirtU, Vec2 otherU) {
     size_t start = 0;
     while (start + 1 < rings.size()) {
         const BodyCloth c = clothOf(0.5f * (dys[start] + dys[start + 1]));
         size_t end = start + 1;
         while (end + 1 < rings.size() && clothOf(0.5f * (dys[end] + dys[end + 1])) == c) ++end;
         BodyPiece& piece = out.pieces[size_t(c)];
+        // The cloths either side (the part's ends are poles, which need no cap).
+        const BodyCloth before = start > 0 ? clothOf(0.5f * (dys[start - 1] + dys[start])) : c;
+        const BodyCloth after = end + 1 < rings.size() ? clothOf(0.5f * (dys[end] + dys[end + 1])) : c;
+        auto endTo = [&](BodyCloth next) {
+            if (!shape.seeThrough[size_t(c)]) return End::Flat;
+            // Two see-through cloths (one kit) close each other on their shared ring.
+            return shape.seeThrough[size_t(next)] ? End::Open : End::Cone;
+        };
         Lathe(piece, std::vector<Ring>(rings.begin() + long(start), rings.begin() + long(end) + 1), slices,
-              c == BodyCloth::Shirt ? shirtU : otherU);
+              c == BodyCloth::Shirt ? shirtU : otherU, endTo(before), endTo(after));
         start = end;
     }
 }
@@ -157,7 +255,10 @@ SceneObject* FindBone(SceneObject& figure, const std::string& name) {
     return nullptr;
 }
 
-BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
+float BodyLevelBelow(int level) { return level > 0 && level < kBodyLevels ? kDetail[level].below : 0; }
+
+BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape, int level) {
+    const Detail& detail = kDetail[std::clamp(level, 0, kBodyLevels - 1)];
     BodyMeshes out;
     Vec3 at[BoneCount];
     for (int b = 0; b < BoneCount; ++b) {
@@ -189,8 +290,9 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
             dys.push_back(r.dy);
         }
         // The shirt's stripe down its front; the shorts' twice round, down both sides.
-        EmitPart(out, rings, dys, [](float dy) { return dy < kWaist ? BodyCloth::Shorts : BodyCloth::Shirt; }, kTorsoSlices,
-                 {1, 0}, {2, 0});
+        auto clothOf = [](float dy) { return dy < kWaist ? BodyCloth::Shorts : BodyCloth::Shirt; };
+        Simplify(rings, dys, detail.ringTolerance, KeepRing(rings, dys, clothOf));
+        EmitPart(out, shape, rings, dys, clothOf, detail.torso, {1, 0}, {2, 0});
         out.chestDepth = 0.126f * b;
     }
     // Arms and legs: two bones each, bending at the elbow or the knee.  The round of the
@@ -212,7 +314,8 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
             dys.push_back(r.dy);
         }
         const Vec2 u{1, 0.25f * outward};
-        EmitPart(out, rings, dys, clothOf, kLimbSlices, u, u);
+        Simplify(rings, dys, detail.ringTolerance, KeepRing(rings, dys, clothOf));
+        EmitPart(out, shape, rings, dys, clothOf, detail.limb, u, u);
     };
     const bool longSleeves = shape.longSleeves;
     auto armCloth = [longSleeves](float dy) { return longSleeves || dy > kShortSleeve ? BodyCloth::Shirt : BodyCloth::Skin; };
@@ -230,13 +333,38 @@ BodyMeshes BuildBodyMeshes(SceneObject& figure, const BodyShape& shape) {
     return out;
 }
 
-float DressSkinnedBody(World& w, SceneObject& figure, const BodyShape& shape,
-                       const std::array<std::shared_ptr<Material>, kBodyClothCount>& materials) {
-    BodyMeshes body = BuildBodyMeshes(figure, shape);
-    if (body.pieces.empty()) return 0;
-    static const char* const kNames[kBodyClothCount] = {"Shirt", "Shorts", "Skin", "Socks"};
-    // Pieces of one material become one mesh (a keeper's shirt and socks are both the kit):
-    // one fewer mesh to deform and to upload when the body moves.
+namespace {
+
+// Where two pieces that became one met (a wall player's shirt and shorts, both the kit),
+// their caps on the shared ring face each other: both go, the surface stays closed.
+void DropFacingCaps(Mesh& m) {
+    auto key = [&](uint32_t i) {
+        const Vec3 q = glm::round(m.positions[i] * 1e5f);
+        return std::array<float, 3>{q.x, q.y, q.z};
+    };
+    std::map<std::array<std::array<float, 3>, 3>, size_t> seen; // a triangle's corners from its least -> triangle
+    std::vector<bool> drop(m.indices.size() / 3, false);
+    for (size_t t = 0; t < drop.size(); ++t) {
+        std::array<std::array<float, 3>, 3> c{key(m.indices[3 * t]), key(m.indices[3 * t + 1]), key(m.indices[3 * t + 2])};
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        // The same triangle the other way round: the same least corner, the other two swapped.
+        const std::array<std::array<float, 3>, 3> other{c[0], c[2], c[1]};
+        if (auto it = seen.find(other); it != seen.end() && !drop[it->second]) {
+            drop[it->second] = drop[t] = true;
+            seen.erase(it);
+            continue;
+        }
+        seen.emplace(c, t);
+    }
+    std::vector<uint32_t> kept;
+    for (size_t t = 0; t < drop.size(); ++t)
+        if (!drop[t]) kept.insert(kept.end(), m.indices.begin() + long(3 * t), m.indices.begin() + long(3 * t + 3));
+    m.indices = std::move(kept);
+}
+
+// Pieces of one material become one mesh (a keeper's shirt and socks are both the kit):
+// one fewer mesh to deform and to upload when the body moves.
+void MergeByMaterial(BodyMeshes& body, const std::array<std::shared_ptr<Material>, kBodyClothCount>& materials) {
     for (size_t i = 0; i < body.pieces.size(); ++i)
         for (size_t j = 0; j < i; ++j) {
             BodyPiece& into = body.pieces[j];
@@ -250,18 +378,41 @@ float DressSkinnedBody(World& w, SceneObject& figure, const BodyShape& shape,
             a.uvs.insert(a.uvs.end(), b.uvs.begin(), b.uvs.end());
             for (uint32_t k : b.indices) a.indices.push_back(base + k);
             into.weights.insert(into.weights.end(), from.weights.begin(), from.weights.end());
+            DropFacingCaps(a);
             from.mesh = std::make_shared<Mesh>();
             from.weights.clear();
             break;
         }
+}
+
+} // namespace
+
+float DressSkinnedBody(World& w, SceneObject& figure, const BodyShape& shape,
+                       const std::array<std::shared_ptr<Material>, kBodyClothCount>& materials) {
+    // Every level has the same pieces (the cloths do not depend on the detail).
+    std::vector<BodyMeshes> levels;
+    for (int l = 0; l < kBodyLevels; ++l) {
+        levels.push_back(BuildBodyMeshes(figure, shape, l));
+        if (levels.back().pieces.size() != levels.front().pieces.size()) return 0;
+        MergeByMaterial(levels.back(), materials);
+    }
+    BodyMeshes& body = levels.front();
+    if (body.pieces.empty()) return 0;
+    static const char* const kNames[kBodyClothCount] = {"Shirt", "Shorts", "Skin", "Socks"};
     bool made = false;
-    for (BodyPiece& p : body.pieces) {
+    for (size_t i = 0; i < body.pieces.size(); ++i) {
+        const BodyPiece& p = body.pieces[i];
         const auto& mat = materials[size_t(p.cloth)];
         if (!mat || p.mesh->positions.empty()) continue;
+        std::vector<anim::SkinLevel> skins;
+        for (int l = 0; l < kBodyLevels; ++l) {
+            BodyPiece& at = levels[size_t(l)].pieces[i];
+            skins.push_back({at.mesh, std::move(at.weights), BodyLevelBelow(l)});
+        }
         SceneObject* o = w.CreateObject(kNames[size_t(p.cloth)], &figure);
         auto* skin = o->AddComponent<anim::SkinnedMesh>();
         std::string error;
-        if (!skin->Bind(figure.transform(), p.mesh, body.bones, std::move(p.weights), &error)) {
+        if (!skin->Bind(figure.transform(), std::move(skins), body.bones, &error)) {
             Logf("Body not skinned: {}", error);
             continue;
         }

@@ -44,11 +44,30 @@ SceneObject* Part(World& w, SceneObject* bone, const std::string& name, std::sha
     return o;
 }
 
+// A face mark's mesh that is left out (an empty coarser version) once its widest side,
+// `size` m, covers under a pixel.
+std::shared_ptr<Mesh> Mark(std::shared_ptr<Mesh> m, float size) {
+    Mesh* last = m.get();
+    while (last->coarser) last = last->coarser.get();
+    last->coarser = std::make_shared<Mesh>();
+    last->coarserBelow = 1.0f / size;
+    return m;
+}
+
+// A small round mark (eyes, nose; scaled to its radius): an octahedron once its radius
+// covers under 2 pixels (within 0.6 pixel of the round one), nothing under half a pixel.
+std::shared_ptr<Mesh> Dot() {
+    auto m = Mesh::Sphere(1, 6, 4);
+    m->coarser = Mesh::Sphere(1, 4, 2);
+    m->coarserBelow = 2;
+    return Mark(std::move(m), 2);
+}
+
 // Meshes shared by every figure.
 struct Shapes {
-    std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Mesh::Sphere(1, 6, 4);
-    std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mesh::Box({0.032f, 0.008f, 0.01f});
-    std::shared_ptr<Mesh> mouth = Mesh::Box({0.04f, 0.009f, 0.01f}), number = Mesh::Quad(kNumberSize, kNumberSize);
+    std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Dot();
+    std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mark(Mesh::Box({0.032f, 0.008f, 0.01f}), 0.032f);
+    std::shared_ptr<Mesh> mouth = Mark(Mesh::Box({0.04f, 0.009f, 0.01f}), 0.04f), number = Mesh::Quad(kNumberSize, kNumberSize);
     std::shared_ptr<Mesh> blob = Mesh::Plane(1, 1);
 };
 const Shapes& SharedShapes() {
@@ -82,7 +101,7 @@ void Head(World& w, SceneObject& figure, const FigureLook& look, const std::shar
     }
     // Face marks on the front (-z): eyes, brows, nose and mouth.
     if (!look.faceMarks) return;
-    auto dark = PlainMaterial("Eyes", kEyeColour);
+    auto dark = PlainMaterial("Dark", kEyeColour);
     for (float x : {-0.036f, 0.036f}) {
         Part(w, head, "Eye", s.dot, dark, c + Vec3(x, 0.015f, -(r - 0.008f)), {}, Vec3(0.013f));
         Part(w, head, "Brow", s.brow, hair, c + Vec3(x, 0.042f, -(r - 0.01f)));
@@ -154,6 +173,8 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     // The body: one smooth skin over the bones, shirt with short sleeves, shorts, bare knees, socks.
     BodyShape shape;
     shape.build = b;
+    if (look.seeThroughKit)
+        for (BodyCloth c : {BodyCloth::Shirt, BodyCloth::Shorts, BodyCloth::Socks}) shape.seeThrough[size_t(c)] = true;
     const float chestDepth = DressSkinnedBody(w, figure, shape, {shirt, shorts, skin, socks});
     Numbers(w, figure, look, (chestDepth > 0 ? chestDepth : 0.13f * b) + kNumberLift);
     Head(w, figure, look, skin, true, {0, 0.03f, 0}, 0.105f);
@@ -209,6 +230,8 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
     recolour("hand_r_body", gloves);
     BodyShape shape;
     shape.longSleeves = shape.longShorts = true;
+    // The back view sees through the kit (shirt and socks).
+    shape.seeThrough[size_t(BodyCloth::Shirt)] = shape.seeThrough[size_t(BodyCloth::Socks)] = true;
     const float chestDepth = DressSkinnedBody(w, keeper, shape, {kit, shorts, skin, kit});
     if (chestDepth > 0)
         for (const char* part : {"hips_body", "spine_body", "chest_body", "upperarm_l_body", "forearm_l_body",
@@ -220,7 +243,7 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
     Head(w, keeper, look, skin, false, {0, 0, 0}, 0.11f);
     for (const char* side : {"l", "r"})
         Part(w, FindBone(keeper, std::string("foot_") + side), "Boot", SharedShapes().boot,
-             PlainMaterial("KeeperBoots", kBootsColour), {0, -0.01f, -0.06f});
+             PlainMaterial("Dark", kEyeColour), {0, -0.01f, -0.06f}); // the eyes' near-black: drawn with them
     // The number on the front, where the kicker reads it (the back view sees through the kit).
     look.numberFront = NumberMaterial(kKeeperNumber);
     Numbers(w, keeper, look, chestDepth > 0 ? chestDepth + kNumberLift : 0.185f);

@@ -19,6 +19,7 @@ struct FigureLook {
     HairStyle hairStyle = HairStyle::Short;
     float build = 1;        ///< girth of the torso and limbs
     bool faceMarks = false; ///< eyes, brows, nose and mouth (for figures seen up close)
+    bool seeThroughKit = false; ///< the game may turn shirt, shorts and socks see-through
     std::shared_ptr<eng::Material> shirt, shorts, socks, boots, gloves; ///< null: plain defaults
     std::shared_ptr<eng::Material> numberFront, numberBack;             ///< decals; null: none
 };

@@ -146,6 +146,7 @@ SceneObject* MakeWallPlayer(eng::World& w, SceneObject* parent, int i, Wall& wal
     look.boots = nullptr;
     look.faceMarks = false; // nine metres away: too small to see
     look.shirt = look.shorts = look.socks = kit;
+    look.seeThroughKit = true;
     look.numberFront = number1; // seen by the kicker
     look.numberBack = number2;
     DressFigure(w, *fig, look);

@@ -4,6 +4,7 @@
 // see, and a bad binding is refused.
 #include "engine/animation/SkinnedMesh.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include <gtest/gtest.h>
@@ -140,4 +141,62 @@ TEST_F(SkinnedArm, KeepsItsLastShapeWhenABoneIsDestroyed) {
     world.Frame(1 / 60.f);
     EXPECT_FALSE(s->Deform());
     ExpectNear(s->mesh()->positions[2], before, "the shape stays as it was");
+}
+
+// A body in two levels: the fine one of the fixture, a coarse one of two vertices (one on
+// each bone).  A camera far away draws the coarse level, which alone follows the bones;
+// brought near, the fine one is drawn again, where the bones are now.
+TEST_F(SkinnedArm, TheLevelTheCameraNeedsFollowsItsBones) {
+    auto coarse = std::make_shared<Mesh>();
+    coarse->positions = {{0.05f, 1.4f, 0}, {0.05f, 1.0f, 0}};
+    coarse->normals = {{1, 0, 0}, {1, 0, 0}};
+    coarse->indices = {0, 1, 1};
+    VertexWeights onUpper, onLower;
+    onLower.bone = {1, 0, 0, 0};
+    std::vector<SkinLevel> levels{{rest, Weights(), 0}, {coarse, {onUpper, onLower}, 20}};
+    auto* s = skinObj->AddComponent<SkinnedMesh>();
+    std::string error;
+    ASSERT_TRUE(s->Bind(root->transform(), levels, {"upper", "lower"}, &error)) << error;
+    ASSERT_EQ(s->levelCount(), 2u);
+    auto* r = skinObj->GetComponent<MeshRenderer>();
+
+    // 100 m away, looking at the figure: a metre covers well under 20 pixels.
+    SceneObject* camObj = world.CreateObject("Camera");
+    camObj->AddComponent<Camera>();
+    camObj->transform().SetPosition({2, 1.2f, -103});
+    EXPECT_EQ(s->LevelForCameras(), 1u);
+    const uint64_t fine = s->mesh()->version;
+    lower->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));
+    world.Frame(1 / 60.f);
+    EXPECT_EQ(s->drawnLevel(), 1u);
+    EXPECT_EQ(r->mesh, s->levelMesh(1)) << "the renderer draws the coarse level";
+    ExpectNear(s->levelMesh(1)->positions[1], Vec3(0.2f, 1.25f, 0), "the coarse level's vertex turns with its bone");
+    ExpectNear(s->levelMesh(1)->positions[0], {0.05f, 1.4f, 0}, "and the other stays with its own");
+    EXPECT_EQ(s->mesh()->version, fine) << "the fine level, not drawn, is not deformed";
+
+    // Near (3 m): the fine level, brought to the bones as they are now.
+    camObj->transform().SetPosition({2, 1.2f, -6});
+    world.Frame(1 / 60.f);
+    EXPECT_EQ(s->drawnLevel(), 0u);
+    EXPECT_EQ(r->mesh, s->mesh());
+    ExpectNear(s->mesh()->positions[2], Vec3(0.2f, 1.25f, 0), "the fine level follows the bent bone");
+
+    // Of the levels not drawn only the one drawn last keeps its drawn copy.
+    std::vector<SkinLevel> three{{rest, Weights(), 0}, {coarse, {onUpper, onLower}, 20}, {coarse, {onUpper, onLower}, 10}};
+    SceneObject* other = world.CreateObject("Three", root);
+    auto* t = other->AddComponent<SkinnedMesh>();
+    ASSERT_TRUE(t->Bind(root->transform(), three, {"upper", "lower"}, &error)) << error;
+    t->UseLevel(1);
+    t->UseLevel(2);
+    EXPECT_FALSE(t->levelMesh(0)) << "given back";
+    EXPECT_TRUE(t->levelMesh(1));
+    t->UseLevel(0);
+    lower->transform().SetLocalRotation(Quat(1, 0, 0, 0)); // straightened from its bent rest
+    t->Deform();
+    ExpectNear(t->mesh()->positions[2], Vec3(-0.2f, 1.15f, 0), "made again, it follows the bones");
+
+    // Levels out of order are refused.
+    SceneObject* o = world.CreateObject("Bad", root);
+    std::vector<SkinLevel> bad{{rest, Weights(), 0}, {coarse, {onUpper, onLower}, 20}, {coarse, {onUpper, onLower}, 30}};
+    EXPECT_FALSE(o->AddComponent<SkinnedMesh>()->Bind(root->transform(), bad, {"upper", "lower"}, &error));
 }

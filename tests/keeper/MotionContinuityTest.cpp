@@ -46,14 +46,19 @@ protected:
         ASSERT_FALSE(skins.empty()) << "the keeper wears a skinned body";
     }
     std::vector<eng::anim::SkinnedMesh*> skins;
-    // Every vertex of the skinned body, where it is drawn, relative to the keeper.
+    // Every vertex of the skinned body, where it is drawn, relative to the keeper: the
+    // finest level and the coarsest (drawn when the keeper is small on screen).
     std::vector<eng::Vec3> SampleSkin() {
         const eng::Vec3 root = kw.keeper->transform().position();
         std::vector<eng::Vec3> now;
         for (auto* s : skins) {
-            s->Deform(); // headless, the skin takes the bones' places only when asked
-            const eng::Mat4& m = s->transform().localToWorld();
-            for (const eng::Vec3& p : s->mesh()->positions) now.push_back(eng::Vec3(m * eng::Vec4(p, 1)) - root);
+            for (size_t level : {size_t(0), s->levelCount() - 1}) {
+                s->UseLevel(level);
+                s->Deform(); // headless, the skin takes the bones' places only when asked
+                const eng::Mat4& m = s->transform().localToWorld();
+                for (const eng::Vec3& p : s->levelMesh(level)->positions) now.push_back(eng::Vec3(m * eng::Vec4(p, 1)) - root);
+            }
+            s->UseLevel(0);
         }
         return now;
     }

@@ -156,6 +156,21 @@ ClipBox Cover(const Mat4& vp, int W, int H, const std::vector<Vec3>& pts) {
     return b.And({0, 0, W, H});
 }
 
+// Far or small: a coarser version of a mesh looks the same and costs less.  The version
+// drawn where a unit of the mesh's space covers `pixelsAtOne` pixels at clip depth 1 (an
+// empty one: nothing of it would be seen).
+const std::shared_ptr<Mesh>& LevelForSize(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const Mat4& vp,
+                                          float pixelsAtOne) {
+    if (!mesh->coarser) return mesh;
+    const float w = (vp * model[3]).w;
+    if (w <= 1e-3f) return mesh;
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float pixelsPerUnit = pixelsAtOne * scale / w;
+    const std::shared_ptr<Mesh>* at = &mesh;
+    while ((*at)->coarser && pixelsPerUnit < (*at)->coarserBelow) at = &(*at)->coarser;
+    return *at;
+}
+
 // Meshes up to this size are drawn in one call with the others of their material.
 constexpr size_t kBatchVertices = 2048;
 
@@ -1022,18 +1037,9 @@ void GLRenderer::Render() {
             Item it;
             it.r = r;
             it.mat = mat;
-            it.mesh = mr->mesh;
             it.model = r->transform().localToWorld();
-            if (it.mesh->coarser) {
-                // Far or small: a coarser version looks the same and costs less.
-                const float w = (vp * it.model[3]).w;
-                const float scale = std::max({glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
-                                              glm::length(Vec3(it.model[2]))});
-                if (w > 1e-3f) {
-                    const float pixelsPerUnit = pixelsAtOne * scale / w;
-                    while (it.mesh->coarser && pixelsPerUnit < it.mesh->coarserBelow) it.mesh = it.mesh->coarser;
-                }
-            }
+            it.mesh = LevelForSize(mr->mesh, it.model, vp, pixelsAtOne);
+            if (it.mesh->indices.empty()) continue; // too small to be seen at all
             const bool transparent = mat->shader() && mat->shader()->transparent;
             it.dist = glm::length(Vec3(it.model[3]) - camPos);
             if (I.clip) {
