@@ -170,10 +170,17 @@ int main(int argc, char** argv) {
     // the ball is in flight, the camera following it, from 0.75 s until it reaches the goal.
     // A scripted session steps 1/fps of game time per frame: at --fps 1000 the cap never
     // sleeps (no frame here takes under a millisecond), so the loop runs uncapped.
-    const fs::path kick = g_dir / "kick.jsonl";
-    std::ofstream(kick) << R"({"t":0.5,"swipe":{"from":[270,150],"to":[300,400],"duration":0.2}})" << "\n";
+    // The swipe is in screen pixels: the same kick at every size is the same swipe scaled.
+    auto kickFor = [&](const char* size) {
+        const double k = std::atof(size) / 540.0;
+        const fs::path kick = g_dir / (std::string("kick-") + size + ".jsonl");
+        std::ofstream(kick) << "{\"t\":0.5,\"swipe\":{\"from\":[" << 270 * k << "," << 150 * k << "],\"to\":[" << 300 * k << ","
+                            << 400 * k << "],\"duration\":0.2}}\n";
+        return kick;
+    };
     if (want("frames")) {
         for (const char* size : {"540x960", "1080x1920"}) {
+            const fs::path kick = kickFor(size);
             Series minimalMs{"minimal program frame", "ms"}, turnMs{"match frame, first turn", "ms"},
                 flightMs{"match frame, ball in flight, camera moving", "ms"}, turnX{"  first turn / minimal", "x"},
                 flightX{"  in flight / minimal", "x"}, minimalMb{"minimal program peak RSS", "MB"},
