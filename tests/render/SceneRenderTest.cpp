@@ -75,6 +75,17 @@ Set BuildFootballSet(eng::World& w) {
 
 eng::Vec2 ScreenOf(eng::Camera* cam, Vec3 p) { return eng::Vec2(cam->WorldToScreenPoint(p)); }
 
+// A camera 6 m in front of the origin looking at it, over black.
+eng::Camera* FrontCamera(eng::World& w) {
+    auto* camObj = w.CreateObject("Camera");
+    camObj->transform().SetPosition({0, 0, -6});
+    camObj->transform().LookAt({0, 0, 0});
+    auto* cam = camObj->AddComponent<eng::Camera>();
+    cam->fieldOfView = 40;
+    cam->backgroundColor = {0, 0, 0, 1};
+    return cam;
+}
+
 TEST(SceneRender, FootballSetLooksLikeFootball) {
     rendertest::GLWorld g;
     if (!g.Open(540, 960)) GTEST_SKIP() << "no GL window here: " << g.error;
@@ -164,12 +175,7 @@ TEST(SceneRender, BarsWithAnEdgeColourHaveSoftEdges) {
         rendertest::GLWorld g;
         if (!g.Open(W, H)) return -1;
         eng::World& w = *g.world;
-        auto* camObj = w.CreateObject("Camera");
-        camObj->transform().SetPosition({0, 0, -6});
-        camObj->transform().LookAt({0, 0, 0});
-        auto* cam = camObj->AddComponent<eng::Camera>();
-        cam->fieldOfView = 40;
-        cam->backgroundColor = {0, 0, 0, 1};
+        FrontCamera(w);
         auto* bar = Put(w, "Bar", eng::Mesh::Cylinder(0.05f, 4.f), {0, 0, 0}, "Unlit/Color", {1, 1, 1, 1});
         bar->transform().SetEulerAngles({0, 0, 84}); // nearly level, a slant of 6 degrees
         if (soft) bar->sharedMaterials[0]->SetColor("_EdgeColor", {1, 1, 1, 1});
@@ -199,12 +205,7 @@ TEST(SceneRender, BatchedPartsAreDrawnAsTheyAreNow) {
     rendertest::GLWorld g;
     if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
     eng::World& w = *g.world;
-    auto* camObj = w.CreateObject("Camera");
-    camObj->transform().SetPosition({0, 0, -6});
-    camObj->transform().LookAt({0, 0, 0});
-    auto* cam = camObj->AddComponent<eng::Camera>();
-    cam->fieldOfView = 40;
-    cam->backgroundColor = {0, 0, 0, 1};
+    eng::Camera* cam = FrontCamera(w);
     auto* left = Put(w, "Left", eng::Mesh::Box({0.5f, 0.5f, 0.5f}), {-1, 0, 0}, "Unlit/Color", {1, 1, 1, 1});
     auto* right = Put(w, "Right", eng::Mesh::Box({0.5f, 0.5f, 0.5f}), {1, 0, 0}, "Unlit/Color", {1, 1, 1, 1});
     right->SetSharedMaterial(left->sharedMaterials[0]); // one material: one draw
