@@ -141,14 +141,30 @@ bool ImGuiDrawer::Init(std::string& error) {
     I.backend = true;
     // The back end keeps the font atlas in four bytes a texel; its glyphs need only their
     // alpha, so the atlas goes up as one byte a texel in place of the back end's.
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
     unsigned char* alpha = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
     if (const uint32_t atlas = gl::UploadAlphaTexture(alpha, w, h)) {
+        // The back end's shaders and buffers, made without its four-byte copy of the atlas
+        // (a copy on the CPU and one in GL, of a megabyte each): it is shown a one-texel
+        // stand-in, whose texture goes again at once.
+        ImFontAtlas standIn;
+        standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+        *standIn.TexPixelsRGBA32 = 0;
+        standIn.TexWidth = standIn.TexHeight = 1;
+        ImFontAtlas* fonts = io.Fonts;
+        io.Fonts = &standIn;
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
         ImGui_ImplOpenGL3_DestroyFontsTexture();
+        io.Fonts = fonts;
         I.atlas = atlas;
         io.Fonts->SetTexID((ImTextureID)(intptr_t)atlas);
+        // The atlas lives in GL from here on: its pixels on the CPU can go, and so can the
+        // font file it was rasterised from (the glyphs are all in the atlas).
+        io.Fonts->ClearTexData();
+        io.Fonts->ClearInputData();
+    } else {
+        ImGui_ImplOpenGL3_CreateDeviceObjects(); // the back end's own four-byte atlas
     }
     return true;
 }
@@ -347,8 +363,8 @@ void ImGuiDrawer::Render() {
         for (int l = 0; l < data->CmdListsCount; ++l)
             for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) c.ClipRect = clips[k++];
     }
-    // The font atlas lives on the GPU from the first frame on; its CPU copies can go, and
-    // so can the font file it was rasterised from (the glyphs are all in the atlas).
+    // Where the back end made its own atlas (Init), that lives on the GPU from the first
+    // frame on: its CPU copies can go, and so can the font file it was rasterised from.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) {
         io.Fonts->ClearTexData();
         io.Fonts->ClearInputData();
