@@ -41,19 +41,13 @@ int main(int argc, char** argv) {
         std::fputs("freekick: this build has no window yet; running headless\n", stderr);
         opt.headless = true;
     }
-    Game game;
-    if (!CreateGame(opt, game, error)) {
-        std::fprintf(stderr, "freekick: %s\n", error.c_str());
-        return 2;
-    }
     // Reaching the display loads the GL library and its driver, the longest part of a
-    // windowed start: it runs on a thread of its own while the first scene is built here.
-    // That thread touches SDL and GL only, which nothing else does until it has joined,
-    // and nothing of the world's; building a scene reads nothing of the display's.
-    // (The display only: the window's own GL context is the check of the rest.)
+    // windowed start: it runs on a thread of its own while the world and its first scene
+    // are made here.  That thread touches SDL and GL only, which nothing else does until
+    // it has joined, and nothing of the world's; building a scene reads nothing of the
+    // display's.  (The display only: the window's own GL context is the check of the rest.)
     struct Display { bool ok = true; std::string why; };
     std::future<Display> display;
-    bool built = false, startedOk = true;
     if (!opt.headless) {
 #if defined(__EMSCRIPTEN__)
         // A browser thread starts only once the page's own thread is free: there, in turn.
@@ -66,6 +60,14 @@ int main(int argc, char** argv) {
             d.ok = WindowAvailable(d.why, false);
             return d;
         });
+    }
+    Game game;
+    if (!CreateGame(opt, game, error)) {
+        std::fprintf(stderr, "freekick: %s\n", error.c_str());
+        return 2;
+    }
+    bool built = false, startedOk = true;
+    if (!opt.headless) {
         startedOk = StartGame(opt, game, error);
         built = true;
     }
