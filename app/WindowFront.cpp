@@ -94,6 +94,9 @@ bool RunWindowed(const Options& opt, Game& game) {
         o.device = eng::MakeOpenALBackend(&o.error);
         return o;
     });
+    // The UI font is rasterised on another thread while the window and GL start (nothing
+    // uses ImGui until the drawer below is made).
+    auto fonts = std::async(std::launch::async, [] { return eng::ui::ImGuiDrawer::PrepareFonts(); });
     auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error);
     if (!window) {
         eng::Logf("Window: {}", error);
@@ -105,7 +108,7 @@ bool RunWindowed(const Options& opt, Game& game) {
         return false;
     }
     auto drawer = std::make_unique<eng::ui::ImGuiDrawer>();
-    if (!drawer->Init(error)) {
+    if (!drawer->Init(error, fonts.get())) {
         eng::Logf("UI drawing: {}", error);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include <cstdio>
+#include <future>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -40,16 +41,41 @@ int main(int argc, char** argv) {
         std::fputs("freekick: this build has no window yet; running headless\n", stderr);
         opt.headless = true;
     }
+    // Reaching the display loads the GL library and its driver, the longest part of a
+    // windowed start: it runs on a thread of its own while the world and its first scene
+    // are made here.  That thread touches SDL and GL only, which nothing else does until
+    // it has joined, and nothing of the world's; building a scene reads nothing of the
+    // display's.  (The display only: the window's own GL context is the check of the rest.)
+    struct Display { bool ok = true; std::string why; };
+    std::future<Display> display;
+    if (!opt.headless) {
+#if defined(__EMSCRIPTEN__)
+        // A browser thread starts only once the page's own thread is free: there, in turn.
+        constexpr auto kLaunch = std::launch::deferred;
+#else
+        constexpr auto kLaunch = std::launch::async;
+#endif
+        display = std::async(kLaunch, [] {
+            Display d;
+            d.ok = WindowAvailable(d.why, false);
+            return d;
+        });
+    }
     Game game;
     if (!CreateGame(opt, game, error)) {
         std::fprintf(stderr, "freekick: %s\n", error.c_str());
         return 2;
     }
+    bool built = false, startedOk = true;
+    if (!opt.headless) {
+        startedOk = StartGame(opt, game, error);
+        built = true;
+    }
+    const Display shown = display.valid() ? display.get() : Display{};
+    const std::string& why = shown.why;
     // No window here (no display, a dead one, an invisible driver): a run that stops by
     // itself goes on headless; one that would wait for a window to close never ends.
-    std::string why;
-    // (The display only: the window's own GL context is the check of the rest.)
-    if (!opt.headless && !WindowAvailable(why, false)) {
+    if (!shown.ok) {
         if (!RunStops(opt, game)) {
             std::fprintf(stderr, "freekick: could not open a window: %s\n"
                                  "  (--headless with --seconds, --frames or a session that quits runs without one)\n",
@@ -64,7 +90,8 @@ int main(int argc, char** argv) {
         std::fputs("freekick: a headless run needs --seconds, --frames or a session that quits\n", stderr);
         return 2;
     }
-    if (!StartGame(opt, game, error)) {
+    if (!built) startedOk = StartGame(opt, game, error);
+    if (!startedOk) {
         std::fprintf(stderr, "freekick: %s\n", error.c_str());
         return 2;
     }

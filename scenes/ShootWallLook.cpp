@@ -33,8 +33,9 @@ constexpr float kMarkingsSize = 70, kMarkingsCentreZ = -28, kMarkingsLift = 0.00
 const Vec4 kSky{0.50f, 0.68f, 0.90f, 1};
 const Vec4 kNetColour{1, 1, 1, 0.75f};
 const Vec4 kFrameEdge{0.93f, 0.94f, 0.94f, 1}; // the bars' soft edges, as the lit white of their sides
-// Net cords: one texture repeat is 7.32 m x 2.44 m of net.
-constexpr float kNetRepeatX = 7.32f, kNetRepeatY = 2.44f;
+// Net cords: one repeat of their tile is five meshes across and one up, 7.32 m / 8 x
+// 2.44 m / 16 of net (the meshes of a goal's width and height: 40 x 16).
+constexpr float kNetRepeatX = 7.32f / 8, kNetRepeatY = 2.44f / 16;
 // -----------------------------------------------------------------------------
 
 MeshRenderer* RendererOf(World& w, const char* name) {
@@ -151,7 +152,7 @@ void AddShootWallLookAndSound(World& w) {
     if (MeshRenderer* net = RendererOf(w, "Net")) {
         if (net->mesh) if (auto cords = NetWithCords(*net->mesh)) net->mesh = cords;
         if (Material* m = MaterialOf(net)) {
-            TextureIfNone(m, "Textures/net");
+            TextureIfNone(m, "Textures/net_tile");
             m->SetColor(kNetColour);
         }
         net->castShadows = false;

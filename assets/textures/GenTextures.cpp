@@ -732,6 +732,10 @@ int main(int argc, char** argv) {
         {"Textures/ball", [] { return Ball(512, 256); }},
         {"Textures/net", [] { return Net(1024, 512, 40, 16); }},
         {"Textures/net_side", [] { return Net(256, 512, 10, 16); }, 1},
+        // The match's net: the cords repeat every five meshes across and every one up, so
+        // one tile of that holds every texel the whole net would, at every level, in 1/128
+        // of its memory (the net's texture coordinates count tiles).
+        {"Textures/net_tile", [] { return Net(128, 32, 5, 1); }},
         {"Textures/stadium", [] { return Stadium(2048, 512); }, 1},
         {"Textures/crowd", [] { return Crowd(1024, 512); }},
         {"Textures/boards", [] { return Boards(2048, 128); }, 1},

@@ -29,6 +29,9 @@ public:
     virtual float Offset(VoiceId v) const = 0;
     /// Pauses or resumes all output (the application in the background).
     virtual void SetDevicePaused(bool) {}
+    /// True when a clip this back end has started once is kept in a buffer of its own for
+    /// as long as the back end lives: the clip's samples are not needed again after that.
+    virtual bool KeepsStartedClips() const { return false; }
 };
 
 /// A mixer that plays into nothing but keeps the voices' clocks, so playing,

@@ -23,9 +23,10 @@ void AudioSource::Play() {
     if (!b) return;
     if (voice_) { b->Stop(voice_); voice_ = 0; }
     paused_ = false;
-    if (!clip || clip->samples.empty()) return; // no clip: silent, as the sound designer left it
+    if (!clip || !clip->HasSound()) return; // no clip: silent, as the sound designer left it
     voice_ = b->Start(*clip, loop_, gain());
     if (voice_) {
+        if (b->KeepsStartedClips()) clip->ReleaseSamples();
         ++starts_;
         auto& sys = AudioSystem::Of(world());
         if (sys.onStart) sys.onStart(clip->path, world().time().unscaledTime);
@@ -33,12 +34,13 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
-    if (!c || c->samples.empty()) return;
+    if (!c || !c->HasSound()) return;
     AudioBackend* b = backend();
     if (!b) return;
     Reap();
     VoiceId v = b->Start(*c, false, gain() * volumeScale);
     if (!v) return;
+    if (b->KeepsStartedClips()) c->ReleaseSamples();
     shots_.push_back({v, volumeScale});
     ++starts_;
     auto& sys = AudioSystem::Of(world());

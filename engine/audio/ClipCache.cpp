@@ -28,7 +28,7 @@ std::shared_ptr<AudioClip> SharedClipFromFile(const std::string& file, const std
     const int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     std::lock_guard<std::mutex> lock(g_mutex);
     Entry& e = g_clips[{file, path}];
-    if (e.clip && e.size == st.st_size && e.mtimeNs == mtime) return e.clip;
+    if (e.clip && e.size == st.st_size && e.mtimeNs == mtime && !e.clip->samplesReleased()) return e.clip;
     auto clip = AudioClip::ReadFile(file, error);
     if (!clip) {
         g_clips.erase({file, path});

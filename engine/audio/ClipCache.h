@@ -2,7 +2,8 @@
 // Sound data shared by every world of the process.  A WAV file is read once; the
 // clip is then only read (by sources and back ends), so worlds on several threads
 // may hold the same clip.  A file that changes on disk (size or modification
-// time) is read again; the clip already handed out stays as it was.
+// time) is read again, and so is one whose samples a sound device has let go (the
+// world that plays on it keeps its clip); the clip already handed out stays as it was.
 #include <memory>
 #include <string>
 

@@ -5,6 +5,9 @@
 #include "engine/audio/AudioClip.h"
 #include <AL/al.h>
 #include <AL/alc.h>
+#if !defined(__EMSCRIPTEN__)
+#include <AL/efx.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
@@ -28,6 +31,8 @@ public:
         alcCloseDevice(device_);
     }
     const char* name() const override { return "openal"; }
+    // Buffers stay until the device closes (Buffer keeps them by the clip's serial).
+    bool KeepsStartedClips() const override { return true; }
 
     VoiceId Start(const AudioClip& clip, bool loop, float gain) override {
         Sweep();
@@ -99,7 +104,7 @@ private:
     }
     ALuint Buffer(const AudioClip& clip) {
         if (auto it = buffers_.find(clip.serial); it != buffers_.end()) return it->second;
-        if (clip.samples.empty()) return 0;
+        if (clip.samples.empty()) return 0; // nothing to play, or let go after another device had it
         ALuint buf = 0;
         alGetError();
         alGenBuffers(1, &buf);
@@ -146,7 +151,15 @@ std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string* error) {
         if (error) *error = "alcOpenDevice failed";
         return nullptr;
     }
-    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    // Nothing here uses effects, so voices get no auxiliary sends: OpenAL Soft makes all
+    // its voices at once, each with the filter state of every send, and writes all of it
+    // (about a megabyte for the two sends it gives by default).
+#if !defined(__EMSCRIPTEN__)
+    const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#else
+    const ALCint* attrs = nullptr; // the browser's OpenAL has no effects to leave out
+#endif
+    ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         if (ctx) alcDestroyContext(ctx);
         alcCloseDevice(dev);

@@ -94,6 +94,7 @@ struct ImGuiDrawer::Impl {
     ImFont* font = nullptr;
     bool backend = false;
     uint32_t atlas = 0;                  // our font atlas (0: the back end's own)
+    std::shared_ptr<ImGuiDrawer::Fonts> fonts; // the context's glyphs, kept past it
     float screenH = 0;
     bool built = false;                  // this frame's drawing is laid out
     std::map<std::string, std::shared_ptr<Texture>> sprites;
@@ -108,27 +109,47 @@ struct ImGuiDrawer::Impl {
 ImGuiDrawer::ImGuiDrawer() : impl_(std::make_unique<Impl>()) {}
 ImGuiDrawer::~ImGuiDrawer() { Shutdown(); }
 
-bool ImGuiDrawer::Init(std::string& error) {
-    auto& I = *impl_;
-    IMGUI_CHECKVERSION();
-    I.ctx = ImGui::CreateContext();
-    ImGui::SetCurrentContext(I.ctx);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // nothing written next to the game
-    io.LogFilename = nullptr;
+struct ImGuiDrawer::Fonts {
+    std::unique_ptr<ImFontAtlas> atlas = std::make_unique<ImFontAtlas>();
+    ImFont* font = nullptr;
+    bool builtIn = false; // no TrueType font was found
+};
+
+std::shared_ptr<ImGuiDrawer::Fonts> ImGuiDrawer::PrepareFonts() {
+    auto fonts = std::make_shared<Fonts>();
+    ImFontAtlas& atlas = *fonts->atlas;
     for (const char* f : kFontFiles) {
         if (!std::ifstream(f).good()) continue;
         ImFontConfig cfg;
         cfg.OversampleH = 1; // a smaller atlas: less memory and a faster first frame
-        I.font = io.Fonts->AddFontFromFileTTF(f, kFontPixels, &cfg);
-        if (I.font) break;
+        fonts->font = atlas.AddFontFromFileTTF(f, kFontPixels, &cfg);
+        if (fonts->font) break;
     }
-    if (!I.font) {
-        eng::Log("UI: no TrueType font found; using ImGui's built-in font");
+    if (!fonts->font) {
+        fonts->builtIn = true;
         ImFontConfig cfg;
         cfg.SizePixels = 26;
-        I.font = io.Fonts->AddFontDefault(&cfg);
+        fonts->font = atlas.AddFontDefault(&cfg);
     }
+    unsigned char* alpha = nullptr;
+    int w = 0, h = 0;
+    atlas.GetTexDataAsAlpha8(&alpha, &w, &h); // the glyphs rasterised
+    return fonts;
+}
+
+bool ImGuiDrawer::Init(std::string& error, std::shared_ptr<Fonts> fonts) {
+    auto& I = *impl_;
+    IMGUI_CHECKVERSION();
+    if (!fonts) fonts = PrepareFonts();
+    if (fonts->builtIn) eng::Log("UI: no TrueType font found; using ImGui's built-in font");
+    // The context draws with the prepared atlas, which this drawer keeps past the context.
+    I.fonts = std::move(fonts);
+    I.ctx = ImGui::CreateContext(I.fonts->atlas.get());
+    ImGui::SetCurrentContext(I.ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // nothing written next to the game
+    io.LogFilename = nullptr;
+    I.font = I.fonts->font;
 #ifdef FK_GLES
     const char* glsl = "#version 300 es";
 #else
@@ -141,14 +162,30 @@ bool ImGuiDrawer::Init(std::string& error) {
     I.backend = true;
     // The back end keeps the font atlas in four bytes a texel; its glyphs need only their
     // alpha, so the atlas goes up as one byte a texel in place of the back end's.
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
     unsigned char* alpha = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
     if (const uint32_t atlas = gl::UploadAlphaTexture(alpha, w, h)) {
+        // The back end's shaders and buffers, made without its four-byte copy of the atlas
+        // (a copy on the CPU and one in GL, of a megabyte each): it is shown a one-texel
+        // stand-in, whose texture goes again at once.
+        ImFontAtlas standIn;
+        standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+        *standIn.TexPixelsRGBA32 = 0;
+        standIn.TexWidth = standIn.TexHeight = 1;
+        ImFontAtlas* fonts = io.Fonts;
+        io.Fonts = &standIn;
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
         ImGui_ImplOpenGL3_DestroyFontsTexture();
+        io.Fonts = fonts;
         I.atlas = atlas;
         io.Fonts->SetTexID((ImTextureID)(intptr_t)atlas);
+        // The atlas lives in GL from here on: its pixels on the CPU can go, and so can the
+        // font file it was rasterised from (the glyphs are all in the atlas).
+        io.Fonts->ClearTexData();
+        io.Fonts->ClearInputData();
+    } else {
+        ImGui_ImplOpenGL3_CreateDeviceObjects(); // the back end's own four-byte atlas
     }
     return true;
 }
@@ -161,6 +198,7 @@ void ImGuiDrawer::Shutdown() {
     if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(impl_->ctx);
     impl_->ctx = nullptr;
+    impl_->fonts.reset(); // the atlas goes after the context that drew with it
     impl_->backend = false;
     impl_->sprites.clear();
 }
@@ -347,8 +385,8 @@ void ImGuiDrawer::Render() {
         for (int l = 0; l < data->CmdListsCount; ++l)
             for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) c.ClipRect = clips[k++];
     }
-    // The font atlas lives on the GPU from the first frame on; its CPU copies can go, and
-    // so can the font file it was rasterised from (the glyphs are all in the atlas).
+    // Where the back end made its own atlas (Init), that lives on the GPU from the first
+    // frame on: its CPU copies can go, and so can the font file it was rasterised from.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) {
         io.Fonts->ClearTexData();
         io.Fonts->ClearInputData();

@@ -17,8 +17,14 @@ public:
     ImGuiDrawer();
     ~ImGuiDrawer() override;
     int order() const override { return 200; } // after the 3D renderer (100)
-    /// Creates the ImGui context, the font and the GL back end; needs a current GL context.
-    bool Init(std::string& error);
+    /// The UI font rasterised into its atlas: work of the CPU only, which Init does itself
+    /// when it is not given one.  It may run on a thread of its own (while a window and
+    /// its GL context are made) as long as no ImGui context is in use meanwhile.
+    struct Fonts;
+    static std::shared_ptr<Fonts> PrepareFonts();
+    /// Creates the ImGui context, the font (`fonts` when prepared) and the GL back end;
+    /// needs a current GL context.
+    bool Init(std::string& error, std::shared_ptr<Fonts> fonts = nullptr);
     /// Lays out this frame's drawing and tells the 3D renderer where it will draw.
     void BeforeRender() override;
     void Render() override;

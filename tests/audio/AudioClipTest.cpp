@@ -121,6 +121,29 @@ float ZeroCrossingHz(const eng::AudioClip& c) {
     return float(crossings) / 2.f / c.length();
 }
 
+TEST(AudioClip, ACachedClipWhoseSamplesWentIsReadAgainForTheNextWorld) {
+    std::shared_ptr<eng::AudioClip> first;
+    {
+        eng::World a;
+        first = eng::AudioClip::Load("Sound/whistle");
+        ASSERT_TRUE(first);
+        const size_t frames = first->frames();
+        ASSERT_GT(frames, 0u);
+        first->ReleaseSamples(); // as a device that holds its own copy does
+        EXPECT_TRUE(first->samples.empty());
+        EXPECT_EQ(first->frames(), frames);
+        EXPECT_EQ(eng::AudioClip::Load("Sound/whistle"), first); // its own world keeps it
+    }
+    eng::World b;
+    auto again = eng::AudioClip::Load("Sound/whistle");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first);
+    EXPECT_FALSE(again->samplesReleased());
+    EXPECT_EQ(again->frames(), first->frames());
+    EXPECT_EQ(again->samples.size(), again->frames() * size_t(again->channels));
+    EXPECT_EQ(eng::AudioClip::Load("Sound/whistle"), again); // and is shared again from then on
+}
+
 TEST(GeneratedSounds, EveryMatchSoundIsThereAndAudible) {
     eng::World world;
     for (int i = 0; i < 14; ++i) {

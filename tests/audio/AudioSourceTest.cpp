@@ -1,10 +1,13 @@
 // Sources on the null mixer: play from the start, restart, one-shots, loops,
 // mute and volume, and silence for sources without a clip or after destruction.
+// On a device that keeps what it has played, the clip's own samples go.
+#include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -107,6 +110,62 @@ TEST_F(Fixture, PlayOnAwakeStartsWhenEnabled) {
     EXPECT_FALSE(s->isPlaying());
     o->SetActive(true);
     EXPECT_TRUE(s->isPlaying());
+}
+
+// A device as OpenAL is one: a clip's samples are copied into a buffer of its own at
+// its first start and played from that buffer after; a clip with neither is silent.
+struct BufferingDevice : eng::AudioBackend {
+    std::map<uint64_t, size_t> buffers; // clip serial -> samples copied
+    std::map<eng::VoiceId, bool> voices;
+    eng::VoiceId next = 0;
+    bool keeps = true;
+    const char* name() const override { return "buffering"; }
+    eng::VoiceId Start(const eng::AudioClip& c, bool, float) override {
+        if (!buffers.count(c.serial)) {
+            if (c.samples.empty()) return 0;
+            buffers[c.serial] = c.samples.size();
+        }
+        voices[++next] = true;
+        return next;
+    }
+    void Stop(eng::VoiceId v) override { voices.erase(v); }
+    void SetGain(eng::VoiceId, float) override {}
+    void SetLoop(eng::VoiceId, bool) override {}
+    void SetPaused(eng::VoiceId, bool) override {}
+    bool Playing(eng::VoiceId v) const override { return voices.count(v) > 0; }
+    float Offset(eng::VoiceId) const override { return 0; }
+    bool KeepsStartedClips() const override { return keeps; }
+};
+
+TEST(AudioDevice, ADeviceThatKeepsAClipLetsItsSamplesGoAndPlaysItAgain) {
+    for (bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "device keeps its buffers" : "device reads the clip each time");
+        eng::World world;
+        auto device = std::make_unique<BufferingDevice>();
+        device->keeps = keeps;
+        BufferingDevice* dev = device.get();
+        ASSERT_TRUE(eng::AudioSystem::InstallWithDevice(world, std::move(device), ""));
+        auto clip = std::make_shared<eng::AudioClip>();
+        clip->sampleRate = 1000;
+        clip->channels = 2;
+        clip->samples.assign(1000, 7); // 0.5 s of stereo
+        auto* s = world.CreateObject("S")->AddComponent<eng::AudioSource>();
+        s->clip = clip;
+        s->Play();
+        ASSERT_TRUE(s->isPlaying());
+        EXPECT_EQ(dev->buffers.at(clip->serial), 1000u);
+        EXPECT_EQ(clip->samplesReleased(), keeps);
+        EXPECT_EQ(clip->samples.empty(), keeps);
+        // What a voice needs is all still there.
+        EXPECT_EQ(clip->frames(), 500u);
+        EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+        EXPECT_TRUE(clip->HasSound());
+        s->Stop();
+        s->Play();
+        s->PlayOneShot(clip);
+        EXPECT_TRUE(s->isPlaying());
+        EXPECT_EQ(s->startCount(), 3);
+    }
 }
 
 TEST(AudioDevice, NoDeviceMeansOneLineAndSilence) {
