@@ -171,6 +171,11 @@ const std::shared_ptr<Mesh>& LevelForSize(const std::shared_ptr<Mesh>& mesh, con
     return *at;
 }
 
+// The soft edges' ramp: its texels' centres at the ends, so that sampled linearly it goes
+// from 0 to 1 with no wrapping in of the other end.
+constexpr int kRampTexels = 64;
+constexpr float kRampOut = 0.5f / kRampTexels, kRampIn = 1.f - 0.5f / kRampTexels;
+
 // Meshes up to this size are drawn in one call with the others of their material.
 constexpr size_t kBatchVertices = 2048;
 
@@ -578,6 +583,7 @@ struct GLRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     uint64_t builds = 0;
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0; // trails
+    GLuint edgeRamp = 0;                        // soft edges' alpha, 0 at the outer side .. 1 at the bar
     GLuint shadowVao = 0, shadowVbo = 0;      // all flat shadows of a camera, in one draw
     bool shadowUploaded = false;
     struct Ribbon { const Material* material = nullptr; std::vector<Vertex> verts; std::vector<uint32_t> idx; };
@@ -763,6 +769,8 @@ void GLRenderer::Shutdown() {
     I.batches.clear();
     if (I.shadowVao) { glDeleteVertexArrays(1, &I.shadowVao); glDeleteBuffers(1, &I.shadowVbo); }
     I.shadowVao = 0;
+    DeleteTexture(I.edgeRamp);
+    I.edgeRamp = 0;
     for (Program& p : I.programs) {
         if (p.id) glDeleteProgram(p.id);
         p = Program{};
@@ -1073,8 +1081,10 @@ void GLRenderer::Render() {
             GpuMesh* g = I.Get(it.mesh);
             const GLenum face = cullOf(it, g, mode, model);
             const GLuint tex = (mode == kFlat) ? 0 : TextureName(it.mat->mainTexture());
-            if (mode == kLit && g->flat) {
+            if (mode == kLit && g->flat && tex) {
                 // As the lit program would light each point of it (seen from either side).
+                // Drawn with the unlit textured program the backdrops use anyway; an untextured
+                // plane keeps the lit one the figures use (one program fewer to build).
                 Vec3 n = glm::normalize(glm::transpose(glm::inverse(Mat3(model))) * g->flatNormal);
                 if (glm::dot(n, camPos - Vec3(model * Vec4(g->flatPoint, 1))) < 0) n = -n;
                 const float light = 0.55f + 0.5f * std::max(glm::dot(n, glm::normalize(I.lightDir)), 0.f);
@@ -1387,15 +1397,24 @@ void GLRenderer::Render() {
                         const float w = (vp * Vec4(p, 1)).w;
                         if (w <= 1e-3f) break;
                         const float pixel = w / pixelsAtOne; // a pixel's width there
-                        I.edgeVerts.push_back({p + side * (sign * radius), Vec3(0, 1, 0), Vec2(1, 0)});
-                        I.edgeVerts.push_back({p + side * (sign * (radius + 1.5f * pixel)), Vec3(0, 1, 0), Vec2(0, 0)});
+                        I.edgeVerts.push_back({p + side * (sign * radius), Vec3(0, 1, 0), Vec2(kRampIn, 0.5f)});
+                        I.edgeVerts.push_back({p + side * (sign * (radius + 1.5f * pixel)), Vec3(0, 1, 0), Vec2(kRampOut, 0.5f)});
                     }
                     if (I.edgeVerts.size() != base + 4) { I.edgeVerts.resize(base); continue; }
                     I.edgeIdx.insert(I.edgeIdx.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
                 }
             }
             if (I.edgeIdx.empty() || !edgeMat) return;
-            if (!I.Prepare(kUnlit | kFading, Mat4(1), edgeMat->GetColor("_EdgeColor"))) return;
+            // The fringe fades by a ramp of alpha, through the unlit textured program the
+            // blended decals use already (no program of its own to build for it).
+            if (!I.edgeRamp) {
+                uint8_t ramp[kRampTexels];
+                for (int i = 0; i < kRampTexels; ++i) ramp[i] = uint8_t(std::lround(255.f * float(i) / float(kRampTexels - 1)));
+                I.edgeRamp = UploadAlphaTexture(ramp, kRampTexels, 1);
+                if (!I.edgeRamp) return;
+            }
+            if (!I.Prepare(kUnlit | kTextured, Mat4(1), edgeMat->GetColor("_EdgeColor"))) return;
+            glBindTexture(GL_TEXTURE_2D, I.edgeRamp);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
