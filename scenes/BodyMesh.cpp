@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 using namespace eng;
 using eng::anim::VertexWeights;
@@ -338,23 +338,37 @@ namespace {
 // Where two pieces that became one met (a wall player's shirt and shorts, both the kit),
 // their caps on the shared ring face each other: both go, the surface stays closed.
 void DropFacingCaps(Mesh& m) {
-    auto key = [&](uint32_t i) {
-        const Vec3 q = glm::round(m.positions[i] * 1e5f);
-        return std::array<float, 3>{q.x, q.y, q.z};
+    // Corners at the same point (to 10 um) are one corner: an id each, in order of first use.
+    struct PointHash {
+        size_t operator()(const std::array<float, 3>& k) const {
+            size_t h = 1469598103934665603ull;
+            for (float f : k) h = (h ^ std::hash<float>{}(f)) * 1099511628211ull;
+            return h;
+        }
     };
-    std::map<std::array<std::array<float, 3>, 3>, size_t> seen; // a triangle's corners from its least -> triangle
+    std::unordered_map<std::array<float, 3>, uint32_t, PointHash> ids;
+    ids.reserve(m.positions.size());
+    std::vector<uint64_t> idOf(m.positions.size());
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        const Vec3 q = glm::round(m.positions[i] * 1e5f);
+        idOf[i] = ids.emplace(std::array<float, 3>{q.x, q.y, q.z}, uint32_t(ids.size())).first->second;
+    }
+    // A triangle by its corners from the least: the same triangle the other way round has
+    // the same least corner and the other two swapped.
+    auto key = [](uint64_t a, uint64_t b, uint64_t c) { return a << 42 | b << 21 | c; };
+    std::unordered_map<uint64_t, size_t> seen; // triangle -> its index
+    seen.reserve(m.indices.size() / 3);
     std::vector<bool> drop(m.indices.size() / 3, false);
-    for (size_t t = 0; t < drop.size(); ++t) {
-        std::array<std::array<float, 3>, 3> c{key(m.indices[3 * t]), key(m.indices[3 * t + 1]), key(m.indices[3 * t + 2])};
+    const bool fits = ids.size() < (1u << 21);
+    for (size_t t = 0; fits && t < drop.size(); ++t) {
+        std::array<uint64_t, 3> c{idOf[m.indices[3 * t]], idOf[m.indices[3 * t + 1]], idOf[m.indices[3 * t + 2]]};
         std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
-        // The same triangle the other way round: the same least corner, the other two swapped.
-        const std::array<std::array<float, 3>, 3> other{c[0], c[2], c[1]};
-        if (auto it = seen.find(other); it != seen.end() && !drop[it->second]) {
+        if (auto it = seen.find(key(c[0], c[2], c[1])); it != seen.end() && !drop[it->second]) {
             drop[it->second] = drop[t] = true;
             seen.erase(it);
             continue;
         }
-        seen.emplace(c, t);
+        seen.emplace(key(c[0], c[1], c[2]), t);
     }
     std::vector<uint32_t> kept;
     for (size_t t = 0; t < drop.size(); ++t)
