@@ -245,14 +245,8 @@ void EmitPart(BodyMeshes& out, const BodyShape& shape, const std::vector<Ring>& 
 } // namespace
 
 SceneObject* FindBone(SceneObject& figure, const std::string& name) {
-    std::vector<Transform*> stack{&figure.transform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (t->object().name() == name) return &t->object();
-        for (auto* c : t->children()) stack.push_back(c);
-    }
-    return nullptr;
+    Transform* t = figure.transform().FindBelow(name);
+    return t ? &t->object() : nullptr;
 }
 
 float BodyLevelBelow(int level) { return level > 0 && level < kBodyLevels ? kDetail[level].below : 0; }

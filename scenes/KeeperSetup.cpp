@@ -55,14 +55,8 @@ const Part kParts[] = {
 };
 
 SceneObject* FindBone(SceneObject& figure, const std::string& name) {
-    std::vector<eng::Transform*> stack{&figure.transform()};
-    while (!stack.empty()) {
-        eng::Transform* t = stack.back();
-        stack.pop_back();
-        if (t->object().name() == name) return &t->object();
-        for (auto* c : t->children()) stack.push_back(c);
-    }
-    return nullptr;
+    eng::Transform* t = figure.transform().FindBelow(name);
+    return t ? &t->object() : nullptr;
 }
 
 // The torso bones grow upwards from their joint, the limbs hang down.

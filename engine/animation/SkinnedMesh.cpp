@@ -16,14 +16,8 @@ namespace eng::anim {
 namespace {
 
 SceneObject* FindUnder(Transform& root, const std::string& name) {
-    std::vector<Transform*> stack{&root};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (t->object().name() == name) return &t->object();
-        for (auto* c : t->children()) stack.push_back(c);
-    }
-    return nullptr;
+    Transform* t = root.FindBelow(name);
+    return t ? &t->object() : nullptr;
 }
 
 bool Fail(std::string* error, std::string why) {

@@ -116,6 +116,17 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(cur);
 }
 
+Transform* Transform::FindBelow(std::string_view name) {
+    std::vector<Transform*> stack{this};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->owner_.name() == name) return t;
+        for (auto* c : t->children_) stack.push_back(c);
+    }
+    return nullptr;
+}
+
 Transform* Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;

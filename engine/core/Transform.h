@@ -65,6 +65,9 @@ public:
     Transform* child(size_t i) const { return children_[i]; }
     /// Direct child by name, or a path "a/b/c" of names; null when missing.
     Transform* Find(std::string_view path) const;
+    /// This transform or one anywhere below it with that name (a bone of a rig), depth
+    /// first from the last child; null when none.
+    Transform* FindBelow(std::string_view name);
     Transform* root();
     bool IsChildOf(const Transform& other) const;
     int siblingIndex() const;

@@ -8,14 +8,8 @@
 
 namespace {
 eng::SceneObject* Bone(eng::SceneObject& root, const std::string& name) {
-    std::vector<eng::Transform*> stack{&root.transform()};
-    while (!stack.empty()) {
-        eng::Transform* t = stack.back();
-        stack.pop_back();
-        if (t->object().name() == name) return &t->object();
-        for (auto* c : t->children()) stack.push_back(c);
-    }
-    return nullptr;
+    eng::Transform* t = root.transform().FindBelow(name);
+    return t ? &t->object() : nullptr;
 }
 } // namespace
 

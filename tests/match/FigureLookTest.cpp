@@ -16,15 +16,8 @@
 namespace {
 
 eng::SceneObject* Below(eng::SceneObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    std::vector<eng::Transform*> stack{&root->transform()};
-    while (!stack.empty()) {
-        eng::Transform* t = stack.back();
-        stack.pop_back();
-        if (t->object().name() == name) return &t->object();
-        for (auto* c : t->children()) stack.push_back(c);
-    }
-    return nullptr;
+    eng::Transform* t = root ? root->transform().FindBelow(name) : nullptr;
+    return t ? &t->object() : nullptr;
 }
 
 std::shared_ptr<eng::Material> MaterialOf(eng::SceneObject* o) {
