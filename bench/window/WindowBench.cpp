@@ -14,13 +14,15 @@
 //   start-up  from just before the program is started (posix_spawn) to the end of its
 //             first swap, for the normal start (the splash) and for --scene 2.ShootWall.
 //   memory    peak resident memory of the frame runs, as /usr/bin/time reports it.
-//   idle      CPU seconds (user + system, /usr/bin/time) per second of wall time of a
+//   idle      CPU seconds (user + system, all threads) per second of wall time of a
 //             screen standing still for S seconds at the 60 fps cap, beside the minimal
-//             program's at 60 fps: the difference between a run that stops when the
-//             screen has come to rest and one that stays S seconds longer.
+//             program's at 60 fps: the process's own counters (/proc/PID/stat, those
+//             /usr/bin/time reports at its end) read when the screen has come to rest
+//             and again S seconds later, in the same run.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -33,6 +35,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,7 @@ namespace fs = std::filesystem;
 struct Frame { double t, ms; int drawn; };
 struct RunResult {
     bool ok = false;
+    double restCpu = 0, restWall = 0; // CPU seconds and wall seconds between the two readings
     double startNs = 0;          // steady clock at the spawn
     long long firstPresentNs = 0;
     std::vector<Frame> frames;
@@ -57,8 +61,34 @@ int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// User + system CPU seconds of process `pid` so far, all its threads; < 0 when unreadable.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name (field 2) is in parentheses and may hold spaces: fields count from its end.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) { // utime is field 14, stime 15
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    if (!rest) return -1;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Sleeps until `ns` on the steady clock.
+void SleepUntilNs(int64_t ns) {
+    const int64_t left = ns - SteadyNs();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+}
+
 // Runs `argv` (under /usr/bin/time when `timed`) with the frame log on; output is dropped.
-RunResult Run(std::vector<std::string> argv, bool timed) {
+// With `rest` = {from, to} (seconds after the spawn), the process's CPU counters are read at
+// both moments into restCpu and restWall (not with `timed`: then the child is the timer).
+RunResult Run(std::vector<std::string> argv, bool timed, std::pair<double, double> rest = {0, 0}) {
     RunResult r;
     const fs::path log = g_dir / "frames.log", times = g_dir / "time.txt";
     fs::remove(log);
@@ -84,6 +114,21 @@ RunResult Run(std::vector<std::string> argv, bool timed) {
     const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return r;
+    if (!timed && rest.second > rest.first) {
+        SleepUntilNs(int64_t(r.startNs + rest.first * 1e9));
+        const double cpu0 = ProcessCpuSeconds(pid);
+        const int64_t at0 = SteadyNs();
+        SleepUntilNs(int64_t(r.startNs + rest.second * 1e9));
+        const double cpu1 = ProcessCpuSeconds(pid);
+        const int64_t at1 = SteadyNs();
+        if (cpu0 < 0 || cpu1 < 0) { // gone before the second reading: no figure
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return r;
+        }
+        r.restCpu = cpu1 - cpu0;
+        r.restWall = double(at1 - at0) * 1e-9;
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
@@ -232,11 +277,14 @@ int main(int argc, char** argv) {
 
     if (want("idle")) {
         // Each screen standing still, as a player leaves it, at the game's own 60 fps cap.
-        // A run of `lead` seconds and one of `lead` + S seconds, both under /usr/bin/time:
-        // the difference is what S seconds at rest cost, without the start-up and without
-        // what the screen does before it comes to rest (the pause freezes the match after
-        // its overlay has gone).  The goalkeeper screen never comes to rest: the computer
-        // takes kick after kick; its row is live play beside the screens at rest.
+        // One run: its CPU counters are read once the screen has come to rest (`lead`
+        // seconds of play after a second for the start: the pause freezes the match after
+        // its overlay has gone) and again S seconds later, so neither the start-up nor what
+        // the screen does before it comes to rest is counted.  (The difference of a shorter
+        // and a longer run, timed whole, carried the start-up's spread from run to run: a
+        // screen that costs next to nothing came out below zero.)  The goalkeeper screen
+        // never comes to rest: the computer takes kick after kick; its row is live play
+        // beside the screens at rest.
         struct Screen { std::string name; std::vector<std::string> args; std::string session; double lead; };
         const std::vector<Screen> screens = {
             {"splash (privacy notice)", {}, "", 2},
@@ -247,15 +295,13 @@ int main(int argc, char** argv) {
             {"goalkeeper: the computer shooting (live)", {"--scene", "Keeper"}, "", 2},
         };
         auto secs = [](double v) { char b[32]; std::snprintf(b, sizeof b, "%.2f", v); return std::string(b); };
+        constexpr double kStartAllowance = 1.0, kTail = 1.0; // seconds: before the play clock runs; after the second reading
         auto atRest = [&](std::vector<std::string> base, double lead, const char* what, double& cpuPerSecond) {
-            std::vector<std::string> a = base, b = base;
-            a.insert(a.end(), {"--seconds", secs(lead)});
-            b.insert(b.end(), {"--seconds", secs(lead + idleSeconds)});
-            const RunResult ra = Run(a, true), rb = Run(b, true);
-            if (!check(ra, what) || !check(rb, what)) return false;
-            const double wall = rb.elapsed - ra.elapsed;
-            if (wall <= 0.5) return false;
-            cpuPerSecond = ((rb.user + rb.sys) - (ra.user + ra.sys)) / wall;
+            base.insert(base.end(), {"--seconds", secs(lead + idleSeconds + kStartAllowance + kTail)});
+            const double from = kStartAllowance + lead;
+            const RunResult r = Run(base, false, {from, from + idleSeconds});
+            if (!check(r, what) || r.restWall <= 0.5) return false;
+            cpuPerSecond = r.restCpu / r.restWall;
             return true;
         };
         Series minimalCpu{"minimal program at 60 fps", "cpu"};
@@ -283,7 +329,7 @@ int main(int argc, char** argv) {
             }
         }
         Header(("At rest: CPU seconds per second over " + secs(idleSeconds) +
-                " s at 60 fps (user + system, /usr/bin/time), 540x960").c_str());
+                " s at 60 fps (user + system of all threads, read twice in one run), 540x960").c_str());
         minimalCpu.Print();
         for (size_t i = 0; i < screens.size(); ++i) { cpu[i].Print(); ratio[i].Print(); }
     }
