@@ -52,7 +52,7 @@ struct RunResult {
     double startNs = 0;          // steady clock at the spawn
     long long firstPresentNs = 0;
     std::vector<Frame> frames;
-    double elapsed = 0, user = 0, sys = 0, peakMb = 0; // from /usr/bin/time
+    double peakMb = 0; // from /usr/bin/time
 };
 
 fs::path g_dir;
@@ -93,7 +93,7 @@ RunResult Run(std::vector<std::string> argv, bool timed, std::pair<double, doubl
     const fs::path log = g_dir / "frames.log", times = g_dir / "time.txt";
     fs::remove(log);
     fs::remove(times);
-    if (timed) argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%e %U %S %M", "-o", times.string()});
+    if (timed) argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", times.string()});
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -140,7 +140,7 @@ RunResult Run(std::vector<std::string> argv, bool timed, std::pair<double, doubl
     if (timed) {
         std::ifstream t(times);
         double kb = 0;
-        if (!(t >> r.elapsed >> r.user >> r.sys >> kb)) return r;
+        if (!(t >> kb)) return r;
         r.peakMb = kb / 1024.0;
     }
     r.ok = true;
