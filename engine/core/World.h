@@ -4,6 +4,7 @@
 // at most (the simulator runs several, one per thread); game code reaches the
 // current one through World::current().
 #include "engine/core/Component.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
@@ -97,6 +98,9 @@ public:
     LogSink& log() { return log_; }
     PlatformState& platform() { return platform_; }
     Operations& operations() { return operations_; }
+    /// Where the last frame's time went (filled by Step and Draw, and by the renderer's passes).
+    FrameProfile& profile() { return profile_; }
+    const FrameProfile& profile() const { return profile_; }
 
     /// Adds a frame system (owned by the world).
     template <class T>
@@ -178,6 +182,7 @@ private:
     LogSink log_;
     PlatformState platform_;
     Operations operations_;
+    FrameProfile profile_;
     SceneRegistry scenes_;
 
     std::vector<Slot> slots_{1};
