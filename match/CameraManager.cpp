@@ -1,4 +1,5 @@
 #include "match/CameraManager.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SceneObject.h"
 #include "match/Shoot.h"
@@ -82,7 +83,7 @@ void CameraManager::MoveCameraWhenShoot() {
     if (_isCameraMoving) return;
     _isCameraMoving = true;
     Shoot* s = Shoot::share;
-    if (!s || !_cameraMain) return;
+    if (!FK_ASSERT(s && _cameraMain, "the match scene has its kick and gives the cameras their main camera")) return;
     if (auto* look = _cameraMain->GetComponent<SmoothLookAt>()) look->target = &s->object();
     const Vec3 p = s->_ball ? s->_ball->position() : s->transform().position();
     const Vec3 end(p.x * testXZ, testY, p.z * testXZ);

@@ -1,4 +1,5 @@
 #include "match/RecordDebug.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "match/CameraManager.h"
 #include "match/DemoShoot.h"
@@ -99,7 +100,7 @@ void RecordDebug::GiveTurnBack() {
     if (!replaying_) return;
     replaying_ = false;
     Shoot* s = Shoot::share;
-    if (!s) return;
+    if (!FK_ASSERT(s, "the replay tools live in a match scene with its kick")) return;
     s->_ballPostitionX = turnX_;
     s->_ballPostitionZ = turnZ_;
     placing_ = true;

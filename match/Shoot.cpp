@@ -1,4 +1,5 @@
 #include "match/Shoot.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -176,7 +177,7 @@ void Shoot::mouseMove(const Vec3& pos) {
 
     if (!_isShoot) {
         if (!(dir.y > 0) || glm::length(dir) < minDistance) return;
-        if (!_mainCam) return;
+        if (!FK_ASSERT(_mainCam, "the match scene gives the kick its main camera")) return;
         if (!eng::Physics::Raycast(_mainCam->ScreenPointToRay(_curPos), _hit, kRayLength)) return;
         if (_hit.object && _hit.object->CompareTag("Ball")) return;
 

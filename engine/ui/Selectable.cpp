@@ -1,4 +1,5 @@
 #include "engine/ui/Selectable.h"
+#include "engine/core/Assert.h"
 #include "engine/core/World.h"
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ void Slider::SetValue(float v, bool notify) {
 void Slider::DragTo(Vec2 p) {
     if (!interactable) return;
     auto* w = object().GetComponent<Widget>();
-    if (!w) return;
+    if (!FK_ASSERT(w, "a slider is made on an object with its Widget")) return;
     const Rect r = w->screenRect();
     const float t = r.w > 0 ? std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f) : 0.0f;
     SetValue(minValue + (maxValue - minValue) * t);
@@ -43,7 +44,7 @@ void ScrollView::PointerDrag(Vec2 p) {
     last_ = p;
     auto* view = object().GetComponent<Widget>();
     Widget* c = content.get();
-    if (!view || !c) return;
+    if (!FK_ASSERT(view && c, "a scroll view is made on its Widget and wired to its content")) return;
     const Rect vr = view->screenRect(), cr = c->screenRect();
     const float range = horizontal ? cr.w - vr.w : cr.h - vr.h;
     if (range <= 0) return;

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "engine/core/Assert.h"
 #include "engine/core/FrameSystem.h"
 
 using namespace eng;
@@ -222,4 +223,16 @@ TEST_F(WorldTest, SystemAddedWhileAHookRunsIsSafeAndSortedAfter) {
     trace.lines.clear();
     Frames(1, 0);
     EXPECT_EQ(trace.Joined(), "late.input adder.input"); // then takes its place by order
+}
+
+// A wiring assert is true while its condition holds; when it fails, a debug or test build
+// stops there, naming the reason, the condition and the place.
+TEST(WiringAssert, HoldsQuietlyAndStopsNamingTheReasonWhenBroken) {
+    int* wired = nullptr;
+    int target = 0;
+    int* present = &target;
+    EXPECT_TRUE(FK_ASSERT(present, "the test wires its target"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(FK_ASSERT(wired, "the test wires its target"),
+                 "assert failed: the test wires its target \\[wired\\] at .*LifecycleTest.cpp:[0-9]+");
 }
