@@ -248,7 +248,7 @@ void GLRenderer::Render() {
     // The plan, then each camera's passes, then sorting and batching on the list.
     const FramePlan plan = PlanFrame(cams, reg, W, H, I.meshes, I.clips, &I.rest);
     DecodeFrame(plan);
-    PassContext ctx{plan, I.lightDir, I.shadowDir, I.plainSampling, {}, &I.shadows, I.frames};
+    PassContext ctx(plan);
     ctx.lightDir = I.lightDir;
     ctx.shadowDir = I.shadowDir;
     ctx.plainSampling = I.plainSampling;

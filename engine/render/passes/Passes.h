@@ -32,6 +32,7 @@ struct ShadowCache {
 };
 
 struct PassContext {
+    explicit PassContext(const FramePlan& p) : plan(p) {}
     const FramePlan& plan;
     Vec3 lightDir{0, 1, 0};  // towards the sun
     Vec3 shadowDir{0, -1, 0}; // along which shadows fall
