@@ -49,41 +49,61 @@ void DrawList::Sort() {
     });
 }
 
+namespace {
+// Whether two items may be drawn as one: the same pass, program, texture and culled face;
+// opaque ones of the same kind (standing still, or moving), blended ones next to each other.
+bool Joins(const DrawItem& a, const DrawItem& b) {
+    return a.camera == b.camera && a.pass == b.pass && a.program == b.program && a.texture == b.texture &&
+           a.cull == b.cull && a.settled == b.settled && b.source == DrawItem::Source::Mesh && b.info;
+}
+// Whether an item may be a member of a batch at all.
+bool Batchable(const DrawItem& it) {
+    if (it.source != DrawItem::Source::Mesh || !it.info) return false;
+    if (it.pass == Pass::Opaque) return it.settled || it.info->small || it.fresh;
+    return it.pass == Pass::Transparent && it.info->small && it.cull == Cull::None;
+}
+} // namespace
+
 void DrawList::Batch() {
     std::vector<DrawItem> out;
     out.reserve(items.size());
     std::vector<bool> taken(items.size(), false);
+    std::vector<size_t> group;
     for (size_t i = 0; i < items.size(); ++i) {
         if (taken[i]) continue;
         const DrawItem& it = items[i];
-        const bool joins = it.pass == Pass::Opaque && it.source == DrawItem::Source::Mesh && it.info && it.info->small;
-        std::vector<size_t> group;
-        if (joins)
-            for (size_t j = i + 1; j < items.size() && items[j].camera == it.camera && items[j].pass == Pass::Opaque; ++j) {
+        group.clear();
+        if (Batchable(it)) {
+            for (size_t j = i + 1; j < items.size() && items[j].camera == it.camera && items[j].pass == it.pass; ++j) {
                 const DrawItem& o = items[j];
-                if (taken[j] || o.source != DrawItem::Source::Mesh || !o.info || !o.info->small || o.material != it.material ||
-                    o.cull != it.cull)
-                    continue;
-                group.push_back(j);
+                const bool joins = !taken[j] && Batchable(o) && Joins(it, o);
+                // Blended: only the ones right behind each other keep the order back to front.
+                if (it.pass == Pass::Transparent && !joins) break;
+                if (joins) group.push_back(j);
             }
+        }
         if (group.empty()) { out.push_back(it); continue; }
         group.insert(group.begin(), i);
         DrawBatch b;
         b.contents = kHashSeed;
+        b.settled = it.settled && it.pass == Pass::Opaque;
         DrawItem joined = it;
         joined.source = DrawItem::Source::Batch;
         joined.batch = int(batches.size());
         joined.model = Mat4(1);
+        joined.color = Vec4(1);
         joined.mesh = nullptr;
         joined.info = nullptr;
+        joined.material = nullptr;
         joined.rect = {};
         bool anywhere = false;
         for (size_t j : group) {
             taken[j] = true;
             const DrawItem& o = items[j];
-            b.members.push_back({o.mesh, o.info, o.model});
+            b.members.push_back({o.mesh, o.info, o.model, o.color});
             MixValue(b.contents, o.info->built);
             MixValue(b.contents, o.model);
+            MixValue(b.contents, o.color);
             anywhere = anywhere || o.rect.Empty();
             joined.rect.Add(o.rect);
         }
@@ -94,13 +114,13 @@ void DrawList::Batch() {
     items = std::move(out);
 }
 
-void DrawBatch::Build(std::vector<RenderVertex>& verts, std::vector<uint32_t>& idx) const {
+void DrawBatch::Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>& idx) const {
     verts.clear();
     idx.clear();
     for (const Member& m : members) {
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m.model)));
         const uint32_t base = uint32_t(verts.size());
-        for (const RenderVertex& v : m.info->vertices) verts.push_back({Vec3(m.model * Vec4(v.p, 1)), nm * v.n, v.uv});
+        for (const RenderVertex& v : m.info->vertices) verts.push_back({Vec3(m.model * Vec4(v.p, 1)), nm * v.n, v.uv, m.color});
         for (uint32_t k : m.mesh->indices) idx.push_back(base + k);
     }
 }

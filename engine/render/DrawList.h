@@ -22,8 +22,15 @@ const char* PassName(Pass p);
 /// The programs the back end builds: a look (lit, unlit, a particle tinted twice over,
 /// a flat colour for shadows), with or without a texture, fading along u (trails).
 enum ProgramMode : int { kLit = 0, kUnlit = 1, kParticle = 2, kFlat = 3 };
-constexpr int kTextured = 4, kFading = 8;
-constexpr int kProgramKeys = 16;
+constexpr int kTextured = 4, kFading = 8, kVertexColor = 16;
+constexpr int kProgramKeys = 32;
+
+/// A vertex of a batch: in the world, with its member's colour.
+struct ColoredVertex {
+    Vec3 p, n;
+    Vec2 uv;
+    Vec4 c;
+};
 
 enum class Cull : uint8_t { None, Back, Front };
 
@@ -75,7 +82,10 @@ struct DrawItem {
     uint32_t seq = 0;
     /// Where on the frame it (and its shadow) may draw; empty: not known, anywhere.
     ClipBox rect;
-    const Material* material = nullptr; // batching: the same look
+    const Material* material = nullptr;
+    /// Batching: the body has stood as it is for a while (its buffers can be kept), or its
+    /// data changed this frame (it goes to GL again anyway).
+    bool settled = false, fresh = false;
 };
 
 /// Small opaque meshes of one material drawn in one call, their vertices moved to the world.
@@ -84,13 +94,15 @@ struct DrawBatch {
         const Mesh* mesh;
         const MeshInfo* info;
         Mat4 model;
+        Vec4 color;
     };
     std::vector<Member> members;
+    bool settled = false; // of bodies standing still: kept in GL frame after frame
     /// What its vertices are (the members, their data and places): a back end that drew
     /// the same contents last frame can draw from the buffers it filled then.
     uint64_t contents = 0;
     /// The members' vertices in the world and their triangles, worked out when wanted.
-    void Build(std::vector<RenderVertex>& verts, std::vector<uint32_t>& idx) const;
+    void Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>& idx) const;
 };
 
 class DrawList {
@@ -109,8 +121,11 @@ public:
     DrawItem& Add(const DrawItem& item);
     /// Orders the items: camera, pass, then within the pass by depth and the order added.
     void Sort();
-    /// Joins small opaque meshes (not ground layers) of one material and culled face into
-    /// one draw at the place of the nearest of them.
+    /// Joins opaque meshes (not ground layers) of one program, texture and culled face into
+    /// one draw at the place of the nearest of them, each with its own colour: bodies that
+    /// stood still for a while in batches of their own (kept in GL while none changes), small
+    /// or freshly changed ones in others.  Blended meshes of one program and texture that
+    /// follow each other back to front join too.
     void Batch();
     /// Items of a pass (checks).
     int Count(Pass p) const;

@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RestPlan.h"
 #include "engine/render/TrailRenderer.h"
+#include <cstring>
 
 namespace eng {
 
@@ -30,8 +31,26 @@ MeshRenderer* DrawnMesh(Renderer* r) {
     return mr;
 }
 
+void StillBodies::Note(const void* key, uint64_t built, const Mat4& model, uint64_t frame, bool& settled, bool& fresh) {
+    Track& t = tracks_[key];
+    if (t.frame != frame) {
+        const bool same = t.frame + 1 == frame && t.built == built && std::memcmp(&t.model, &model, sizeof model) == 0;
+        t.fresh = t.built != built;
+        t.still = same ? std::min(t.still + 1, kFrames) : 0;
+        t.built = built;
+        t.model = model;
+        t.frame = frame;
+    }
+    settled = t.still >= kFrames;
+    fresh = t.fresh;
+}
+
+void StillBodies::Sweep(uint64_t frame) {
+    for (auto it = tracks_.begin(); it != tracks_.end();) it = it->second.frame + 2 < frame ? tracks_.erase(it) : std::next(it);
+}
+
 FramePlan PlanFrame(const std::vector<Camera*>& cams, const RenderRegistry& reg, int W, int H, MeshInfoCache& meshes,
-                    std::vector<ClipBox> parts, const RestPlanner* rest) {
+                    std::vector<ClipBox> parts, const RestPlanner* rest, StillBodies* still, uint64_t frame) {
     FramePlan plan;
     plan.width = W;
     plan.height = H;
@@ -64,6 +83,7 @@ FramePlan PlanFrame(const std::vector<Camera*>& cams, const RenderRegistry& reg,
             b.dist = glm::length(Vec3(b.model[3]) - pc.position);
             b.castShadows = mr->castShadows;
             b.inView = InView(pc.viewProj * b.model, b.info->boundsMin, b.info->boundsMax);
+            if (still) still->Note(mr, b.info->built, b.model, frame, b.settled, b.fresh);
             if (!plan.parts.empty() && rest)
                 if (const ClipBox* seen = rest->Seen(mr)) b.rect = *seen;
             pc.bodies.push_back(std::move(b));

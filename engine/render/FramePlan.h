@@ -7,6 +7,7 @@
 #include "engine/render/FrameGeometry.h"
 #include "engine/render/MeshInfo.h"
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -29,6 +30,8 @@ struct PlannedBody {
     bool transparent = false;
     bool inView = true;         // false: out of sight (its shadow may still be seen)
     bool castShadows = true;
+    bool settled = false;       // it has stood as it is (data and place) for a while
+    bool fresh = false;         // its data changed since the last frame
     ClipBox rect;               // where it and its shadow lie when known (parts at rest)
 };
 
@@ -49,6 +52,27 @@ struct FramePlan {
     std::vector<TrailRenderer*> trails;
 };
 
+/// Which bodies have stood as they are, their data and place, for a while: those are
+/// drawn from buffers kept in GL (batches of their own that seldom change).
+class StillBodies {
+public:
+    static constexpr int kFrames = 30;
+    /// Notes a body this frame (again for each camera: the first note of a frame counts).
+    void Note(const void* key, uint64_t built, const Mat4& model, uint64_t frame, bool& settled, bool& fresh);
+    /// Forgets bodies not noted since `frame`.
+    void Sweep(uint64_t frame);
+
+private:
+    struct Track {
+        uint64_t built = 0;
+        Mat4 model{0};
+        uint64_t frame = 0;
+        int still = 0;
+        bool fresh = true;
+    };
+    std::unordered_map<const void*, Track> tracks_;
+};
+
 /// The look a material draws with (ProgramMode) and the colour it is drawn in.
 int ModeOf(const Material& m);
 Vec4 ColorOf(const Material& m);
@@ -61,7 +85,9 @@ MeshRenderer* DrawnMesh(Renderer* r);
 /// The plan of a W x H frame seen by `cams` (lowest depth first): every drawn mesh of the
 /// registry at the level each camera needs, `parts` the parts drawn again (empty: whole),
 /// and where each body lies from `rest` when it knows.
+/// With `still` (and the frame's number), which bodies have settled.
 FramePlan PlanFrame(const std::vector<Camera*>& cams, const RenderRegistry& reg, int W, int H, MeshInfoCache& meshes,
-                    std::vector<ClipBox> parts = {}, const RestPlanner* rest = nullptr);
+                    std::vector<ClipBox> parts = {}, const RestPlanner* rest = nullptr, StillBodies* still = nullptr,
+                    uint64_t frame = 0);
 
 } // namespace eng

@@ -24,8 +24,7 @@ struct MeshInfo {
     uint64_t version = 0;
     /// Which building of the data this is: unique across meshes and their changes.
     uint64_t built = 0;
-    /// The vertices; kept for a small mesh (drawn together with others of its material),
-    /// given back by the back end once a large one is uploaded.
+    /// The vertices (a batch moves them to the world with others).
     std::vector<RenderVertex> vertices;
     bool small = false;
     int indexCount = 0;
@@ -46,7 +45,7 @@ struct MeshInfo {
     uint64_t trianglesHash = 0;
 };
 
-/// Meshes up to this many vertices are small: drawn in one call with others of their material.
+/// Meshes up to this many vertices are small: drawn in one call with others even while they move.
 constexpr size_t kBatchVertices = 2048;
 
 /// The renderer's MeshInfo per mesh, worked out again when the mesh changes.

@@ -114,12 +114,14 @@ TEST(DrawList, SortsByCameraThenPassThenDepthTheWayEachPassDraws) {
     }
 }
 
-TEST(DrawList, SmallPartsOfOneLookAreBatchedAtTheNearestAndKeepTheirContents) {
+TEST(DrawList, SmallPartsOfOneProgramAreBatchedAtTheNearestEachInItsColour) {
     Scene s;
-    auto white = Look("Diffuse", "white"), red = Look("Diffuse", "red");
+    auto white = Look("Diffuse", "white"), red = Look("Diffuse", "red"), unlit = Look("Unlit/Color", "unlit");
+    red->SetColor({1, 0, 0, 1});
     s.Put("near", eng::Mesh::Box({0.2f, 0.2f, 0.2f}), {0, 1, -2}, white);
     s.Put("far", eng::Mesh::Box({0.2f, 0.2f, 0.2f}), {1, 1, 5}, white);
-    s.Put("other look", eng::Mesh::Box({0.2f, 0.2f, 0.2f}), {0, 1, 0}, red);
+    s.Put("other colour", eng::Mesh::Box({0.2f, 0.2f, 0.2f}), {0, 1, 0}, red);
+    s.Put("other program", eng::Mesh::Box({0.2f, 0.2f, 0.2f}), {0.5f, 1, 0}, unlit);
     auto* big = s.Put("big", eng::Mesh::Sphere(0.5f, 64, 48), {-1, 1, 0}, white); // over the batch size
     ASSERT_GT(big->mesh->positions.size(), eng::kBatchVertices);
     s.Put("pitch", eng::Mesh::Plane(40, 40), {0, 0, 0}, white);
@@ -128,23 +130,27 @@ TEST(DrawList, SmallPartsOfOneLookAreBatchedAtTheNearestAndKeepTheirContents) {
     std::vector<const DrawItem*> opaque;
     for (const DrawItem& it : list.items)
         if (it.pass == Pass::Opaque) opaque.push_back(&it);
-    // The two white boxes in one draw, first (the nearest of them is nearest of all); the
-    // red one, the big sphere alone; the flat pitch in the ground pass, never batched.
+    // The lit boxes (white and red) in one draw, first (the nearest of them is nearest of
+    // all); the unlit box and the big sphere alone; the flat pitch in the ground pass,
+    // never batched.
     ASSERT_EQ(opaque.size(), 3u);
     EXPECT_EQ(opaque[0]->source, DrawItem::Source::Batch);
     ASSERT_EQ(list.batches.size(), 1u);
-    EXPECT_EQ(list.batches[0].members.size(), 2u);
-    EXPECT_EQ(opaque[1]->material->name, "red");
+    EXPECT_EQ(list.batches[0].members.size(), 3u);
+    EXPECT_EQ(opaque[1]->program, eng::kUnlit);
     EXPECT_EQ(opaque[2]->mesh, big->mesh.get());
     EXPECT_EQ(list.Count(Pass::Ground), 1);
 
-    // The batch's vertices are its members' in the world.
-    std::vector<eng::RenderVertex> v;
+    // The batch's vertices are its members' in the world, each with its member's colour.
+    std::vector<eng::ColoredVertex> v;
     std::vector<uint32_t> idx;
     list.batches[0].Build(v, idx);
-    EXPECT_EQ(v.size(), 48u);
-    EXPECT_EQ(idx.size(), 72u);
+    ASSERT_EQ(v.size(), 72u);
+    EXPECT_EQ(idx.size(), 108u);
     EXPECT_NEAR(v[0].p.z, -2, 0.11f);
+    int red_ = 0;
+    for (const auto& x : v) red_ += x.c == eng::Vec4(1, 0, 0, 1);
+    EXPECT_EQ(red_, 24);
 
     // The same members in the same places: the same contents (the back end keeps its
     // buffers); one moved: other contents.
@@ -152,6 +158,46 @@ TEST(DrawList, SmallPartsOfOneLookAreBatchedAtTheNearestAndKeepTheirContents) {
     EXPECT_EQ(s.List(s.Plan()).batches[0].contents, before);
     s.world.Find("far")->transform().SetPosition({1, 1.5f, 5});
     EXPECT_NE(s.List(s.Plan()).batches[0].contents, before);
+}
+
+TEST(DrawList, BodiesStandingStillGoInBatchesOfTheirOwnWhateverTheirSize) {
+    Scene s;
+    auto white = Look("Diffuse", "white");
+    auto* big = s.Put("stand", eng::Mesh::Sphere(2, 64, 48), {-3, 2, 10}, white);
+    auto* wall = s.Put("wall", eng::Mesh::Box({4, 1, 0.2f}), {3, 0.5f, 10}, white);
+    auto* runner = s.Put("runner", eng::Mesh::Box({0.3f, 1, 0.3f}), {0, 0.5f, 0}, white);
+    eng::StillBodies still;
+    DrawList list;
+    for (uint64_t frame = 1; frame <= eng::StillBodies::kFrames + 1; ++frame) {
+        runner->transform().SetPosition({0.01f * float(frame), 0.5f, 0});
+        list = s.List(eng::PlanFrame({s.cam}, eng::RenderRegistry::Of(s.world), W, H, s.meshes, {}, nullptr, &still, frame));
+    }
+    // The still ones (the big one too) in a kept batch; the runner alone (one member, no batch).
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_TRUE(list.batches[0].settled);
+    ASSERT_EQ(list.batches[0].members.size(), 2u);
+    for (const auto& m : list.batches[0].members) EXPECT_NE(m.mesh, runner->mesh.get());
+    (void)big;
+    (void)wall;
+}
+
+TEST(DrawList, BlendedNeighboursOfOneLookJoinButKeepTheOrderBackToFront) {
+    Scene s;
+    auto shadow = Look("Unlit/Transparent", "shadow"), glass = Look("Transparent/Diffuse", "glass");
+    s.Put("far shadow", eng::Mesh::Quad(1, 1), {0, 0.5f, 8}, shadow);
+    s.Put("next shadow", eng::Mesh::Quad(1, 1), {0.5f, 0.5f, 7}, shadow);
+    s.Put("glass", eng::Mesh::Quad(1, 1), {0, 1, 4}, glass);
+    s.Put("near shadow", eng::Mesh::Quad(1, 1), {0, 0.5f, 0}, shadow);
+    DrawList list = s.List(s.Plan());
+    std::vector<const DrawItem*> blended;
+    for (const DrawItem& it : list.items)
+        if (it.pass == Pass::Transparent) blended.push_back(&it);
+    // The two far shadows as one draw, then the glass, then the near shadow on its own:
+    // joining it to the others would draw it behind the glass.
+    ASSERT_EQ(blended.size(), 3u);
+    EXPECT_EQ(blended[0]->source, DrawItem::Source::Batch);
+    EXPECT_EQ(blended[1]->program & 3, eng::kLit);
+    EXPECT_EQ(blended[2]->source, DrawItem::Source::Mesh);
 }
 
 TEST(DrawList, WhatLiesOutOfViewIsNotDrawnButStillCastsItsShadow) {

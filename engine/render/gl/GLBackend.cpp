@@ -17,7 +17,8 @@ namespace {
 
 // Each look the game names is drawn by its own small program, built from these
 // bodies with MODE (0 lit, 1 unlit, 2 particle: 2 x tint x texture, 3 flat colour
-// for shadows), TEX (a main texture) and FADE (trails: alpha falls with u) set:
+// for shadows), TEX (a main texture), FADE (trails: alpha falls with u) and VCOLOR (a
+// colour per vertex: batches of several looks) set:
 // a software rasteriser runs every line of a fragment shader for every pixel,
 // so nothing a look does not use is left in it.  The bodies keep to what GLSL
 // 3.30 core and GLSL ES 3.00 share; the version line is chosen at build time
@@ -34,6 +35,10 @@ const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+#ifdef VCOLOR
+layout(location = 3) in vec4 aColor;
+flat out vec4 vColor;
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -50,6 +55,9 @@ out float vLight;
 out float vFog;
 #endif
 void main() {
+#ifdef VCOLOR
+    vColor = aColor;
+#endif
     vec4 w = uModel * vec4(aPos, 1.0);
 #if defined(TEX) || defined(FADE)
     vUV = aUV;
@@ -78,12 +86,18 @@ in float vLight;
 #if MODE != 3
 in float vFog;
 #endif
+#ifdef VCOLOR
+flat in vec4 vColor;
+#endif
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
+#ifdef VCOLOR
+    c *= vColor;
+#endif
 #ifdef TEX
     c *= texture(uTex, vUV);
 #endif
@@ -169,6 +183,7 @@ GLuint Link(int key, std::string& error) {
     std::string defines = "#define MODE " + std::to_string(key & 3) + "\n";
     if (key & kTextured) defines += "#define TEX 1\n";
     if (key & kFading) defines += "#define FADE 1\n";
+    if (key & kVertexColor) defines += "#define VCOLOR 1\n";
     return LinkSources(defines, kVertex, kFragment, error);
 }
 
@@ -185,19 +200,30 @@ struct Buffers {
     uint64_t built = 0;     // MeshInfo::built of what they hold (meshes)
     uint64_t contents = 0;  // DrawBatch::contents of what they hold (batches)
     GLsizei count = 0;
-    void Make() {
+    void Make(bool colored = false) {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ebo);
         State().BindVertexArray(vao);
         State().BindArrayBuffer(vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        const GLsizei stride = colored ? sizeof(ColoredVertex) : sizeof(RenderVertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RenderVertex), (void*)offsetof(RenderVertex, p));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RenderVertex, p));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(RenderVertex), (void*)offsetof(RenderVertex, n));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RenderVertex, n));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RenderVertex), (void*)offsetof(RenderVertex, uv));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RenderVertex, uv));
+        if (colored) {
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(ColoredVertex, c));
+        }
+    }
+    template <class V> void FillWith(const std::vector<V>& v, const std::vector<uint32_t>& idx, GLenum usage) {
+        State().BindVertexArray(vao);
+        State().BindArrayBuffer(vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(V)), v.data(), usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), usage);
     }
     void Fill(const RenderVertex* v, size_t nv, const uint32_t* idx, size_t ni, GLenum usage) {
         State().BindVertexArray(vao);
@@ -255,7 +281,7 @@ struct GLBackend::Impl {
     std::vector<Buffers> batches;
     Buffers dynamic, overlay;
     GLuint ramp = 0;
-    std::vector<RenderVertex> scratch;
+    std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
 
     bool Build(int key, std::string& error) {
@@ -313,10 +339,6 @@ struct GLBackend::Impl {
             b.Fill(info.vertices.data(), info.vertices.size(), m.indices.data(), m.indices.size(), GL_STATIC_DRAW);
             b.built = info.built;
             b.count = GLsizei(m.indices.size());
-            if (!info.small) { // a large mesh lives in GL from here on
-                info.vertices.clear();
-                info.vertices.shrink_to_fit();
-            }
         }
         State().BindVertexArray(b.vao);
         return b;
@@ -522,16 +544,16 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
             case DrawItem::Source::Batch: {
                 const DrawBatch& batch = list.batches[size_t(it.batch)];
                 Buffers& b = I.batches[size_t(it.batch)];
-                if (!b.vao) b.Make();
+                if (!b.vao) b.Make(true);
                 // The same members with the same data in the same places (the goal frame, a
                 // figure standing still) find their vertices as the last frame left them.
                 if (b.contents != batch.contents || b.count == 0) {
                     batch.Build(I.scratch, I.scratchIdx);
-                    b.Fill(I.scratch.data(), I.scratch.size(), I.scratchIdx.data(), I.scratchIdx.size(), GL_STREAM_DRAW);
+                    b.FillWith(I.scratch, I.scratchIdx, batch.settled ? GL_STATIC_DRAW : GL_STREAM_DRAW);
                     b.contents = batch.contents;
                     b.count = GLsizei(I.scratchIdx.size());
                 }
-                if (!I.Prepare(it.program, Mat4(1), it.color)) break;
+                if (!I.Prepare(it.program | kVertexColor, Mat4(1), Vec4(1))) break;
                 s.Cull(Face(it.cull));
                 s.BindVertexArray(b.vao);
                 I.BindTextureOf(it, -1);

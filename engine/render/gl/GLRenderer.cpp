@@ -30,6 +30,7 @@ struct GLRenderer::Impl {
     MeshInfoCache meshes;
     ShadowCache shadows;
     RestPlanner rest;
+    StillBodies still;
     DrawList list;
     int targetW = 0, targetH = 0;               // the window's drawable, 0 = the screen's size
     // The frame off-screen at the screen's size, for a window buffer of another size.
@@ -242,11 +243,12 @@ void GLRenderer::Render() {
     }
     if (++I.frames % 120 == 0) {
         I.shadows.Sweep(I.frames);
+        I.still.Sweep(I.frames);
         I.backend.Sweep(I.meshes);
     }
 
     // The plan, then each camera's passes, then sorting and batching on the list.
-    const FramePlan plan = PlanFrame(cams, reg, W, H, I.meshes, I.clips, &I.rest);
+    const FramePlan plan = PlanFrame(cams, reg, W, H, I.meshes, I.clips, &I.rest, &I.still, I.frames);
     DecodeFrame(plan);
     PassContext ctx(plan);
     ctx.lightDir = I.lightDir;

@@ -60,6 +60,8 @@ void AddOpaque(const PassContext& ctx, int camera, DrawList& list) {
         it.color = ColorOf(*b.material);
         it.cull = CullOf(cam, b, it.program);
         it.rect = b.rect;
+        it.settled = b.settled;
+        it.fresh = b.fresh;
         list.Add(it);
     }
 }
