@@ -52,9 +52,12 @@ void DrawList::Sort() {
 namespace {
 // Whether two items may be drawn as one: the same pass, program, texture and culled face;
 // opaque ones of the same kind (standing still, or moving), blended ones next to each other.
+// Bodies standing still join whatever face they cull: their batch then culls none (the
+// hidden faces fail the depth test; the picture is the same).
 bool Joins(const DrawItem& a, const DrawItem& b) {
+    const bool stillBoth = a.settled && b.settled && a.pass == Pass::Opaque;
     return a.camera == b.camera && a.pass == b.pass && a.program == b.program && a.texture == b.texture &&
-           a.cull == b.cull && a.settled == b.settled && b.source == DrawItem::Source::Mesh && b.info;
+           (a.cull == b.cull || stillBoth) && a.settled == b.settled && b.source == DrawItem::Source::Mesh && b.info;
 }
 // Whether an item may be a member of a batch at all.
 bool Batchable(const DrawItem& it) {
@@ -106,6 +109,7 @@ void DrawList::Batch() {
             MixValue(b.contents, o.color);
             anywhere = anywhere || o.rect.Empty();
             joined.rect.Add(o.rect);
+            if (o.cull != joined.cull) joined.cull = Cull::None;
         }
         if (anywhere) joined.rect = {};
         batches.push_back(std::move(b));
