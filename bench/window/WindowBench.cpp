@@ -4,7 +4,10 @@
 // median with its spread (lowest to highest) over the repetitions.  Ratios are taken
 // within a repetition, so a machine that gets busier halfway hurts both sides alike.
 //
-//   freekick-window-bench [--reps N] [--idle-seconds S] [--only frames|startup|idle]
+//   freekick-window-bench [--reps N] [--idle-seconds S] [--only frames|startup|idle] [--before GAME]
+//
+// --before GAME: another build of the game (an earlier one) plays the same kick in the same
+// repetitions, and its frame in flight is printed beside this build's against the same floors.
 //
 // What is timed:
 //   frame     one frame's work in the game's loop (events, the world frame, drawing,
@@ -188,11 +191,12 @@ std::string Sibling(const char* self, const std::string& rel) {
 int main(int argc, char** argv) {
     int reps = 7;
     double idleSeconds = 4;
-    std::string only;
+    std::string only, before;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1.0, std::atof(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--before")) before = argv[i + 1];
         else { std::fprintf(stderr, "unknown flag %s\n", argv[i]); return 2; }
     }
     char self[4096];
@@ -244,6 +248,8 @@ int main(int argc, char** argv) {
                 turnMs{"match frame, first turn", "ms"}, flightMs{"match frame, ball in flight, camera moving", "ms"},
                 turnX{"  first turn / clear-only", "x"}, flightFloorX{"  in flight / picture floor", "x"},
                 flightX{"  in flight / clear-only (not the floor of this picture)", "x"},
+                beforeMs{"before: match frame, ball in flight", "ms"}, beforeFloorX{"  before: in flight / picture floor", "x"},
+                beforeX{"  before: in flight / clear-only", "x"},
                 minimalMb{"clear-only loop peak RSS", "MB"}, gameMb{"match peak RSS", "MB"}, moreMb{"  match - clear-only", "MB"};
             int flightFrames = 0, turnFrames = 0;
             auto steady = [](const RunResult& r) {
@@ -258,6 +264,13 @@ int main(int argc, char** argv) {
                                          "1.15", "--prefs", prefs, "--input", kick.string()},
                                         true);
                 if (!check(m, "clear-only loop") || !check(f, "picture floor") || !check(g, "match")) break;
+                RunResult b;
+                if (!before.empty()) {
+                    b = Run({before, "--scene", "2.ShootWall", "--screen", size, "--fps", "1000", "--seconds", "1.15", "--prefs",
+                             prefs, "--input", kick.string()},
+                            false);
+                    if (!check(b, "match, the build before")) break;
+                }
                 if (rep < 0) continue;
                 const double mm = steady(m), ff = steady(f);
                 const double turn = MedianFrame(g, 0.2, 0.5, &turnFrames), flight = MedianFrame(g, 0.75, 1.15, &flightFrames);
@@ -268,6 +281,12 @@ int main(int argc, char** argv) {
                 turnX.v.push_back(turn / mm);
                 flightFloorX.v.push_back(flight / ff);
                 flightX.v.push_back(flight / mm);
+                if (!before.empty()) {
+                    const double bf = MedianFrame(b, 0.75, 1.15);
+                    beforeMs.v.push_back(bf);
+                    beforeFloorX.v.push_back(bf / ff);
+                    beforeX.v.push_back(bf / mm);
+                }
                 minimalMb.v.push_back(m.peakMb);
                 gameMb.v.push_back(g.peakMb);
                 moreMb.v.push_back(g.peakMb - m.peakMb);
@@ -276,6 +295,8 @@ int main(int argc, char** argv) {
             for (const Series* s : {&minimalMs, &floorMs, &turnMs, &turnX, &flightMs, &flightFloorX, &flightX, &minimalMb,
                                     &gameMb, &moreMb})
                 s->Print();
+            if (!before.empty())
+                for (const Series* s : {&beforeMs, &beforeFloorX, &beforeX}) s->Print();
             std::printf("  (frames drawn per run: %d of 300 at the first turn, %d of 400 in flight)\n", turnFrames, flightFrames);
         }
     }
