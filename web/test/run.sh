@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser test: builds the web version, serves it on 127.0.0.1 and plays it in
-# headless Chromium with touch (web/test/browser-test.js).
+# The browser test: builds the web version, serves it on 127.0.0.1 and plays it with
+# touch in headless Chromium and in Firefox ESR on a virtual display (Xvfb), see
+# web/test/browser-test.js.
 #   web/test/run.sh [--resources DIR] [--out DIR] [--no-build] [-- browser-test args]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -29,4 +30,10 @@ for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
 port="$(cat "$port_file")"
 
 export FK_PUPPETEER="$root/build/web-node/node_modules/puppeteer-core"
-timeout 900 node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --out "$out" "${extra[@]}"
+# Firefox draws WebGL only on a display: the test runs on one of its own (Chromium runs
+# headless there all the same).
+display=()
+if [ -z "${DISPLAY:-}" ] || ! command -v xdpyinfo >/dev/null || ! xdpyinfo >/dev/null 2>&1; then
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+timeout 1500 "${display[@]}" node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --out "$out" "${extra[@]}"
