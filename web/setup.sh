@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the web build and its browser test need, only what is missing:
 # Debian's emscripten (with the node modules its tools use), tclsh (SQLite makes its
-# single source file with it), Chromium, Firefox ESR with Xvfb (Firefox draws WebGL
-# only on a display), npm (for the browser driver) and the font the game's texts use.
-# Runs as root directly or through sudo; says what it installs.  Then builds the
-# libraries the web version links (web/deps.sh, once: a few minutes on a first run).
+# single source file with it), Chromium, Firefox ESR with Xvfb and PulseAudio (Firefox
+# draws WebGL only on a display and plays sound only through a sound server), npm (for
+# the browser driver) and the font the game's texts use.  Runs as root directly or
+# through sudo; says what it installs.  Then builds the libraries the web version links
+# (web/deps.sh, once: a few minutes on a first run).
 set -euo pipefail
-PKGS=(emscripten node-acorn chromium firefox-esr xvfb xauth tcl python3 fonts-dejavu-core)
+PKGS=(emscripten node-acorn chromium firefox-esr xvfb xauth pulseaudio tcl python3 fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

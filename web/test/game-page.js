@@ -39,6 +39,8 @@ async function launchBrowser(kind = 'chromium', extra = [], firefoxPrefs = {}) {
         // Touch events as on a phone (a desktop without a touch screen has them off).
         'dom.w3c_touch_events.enabled': 1, 'dom.w3c_touch_events.legacy_apis.enabled': true,
         'media.autoplay.default': 0, 'media.volume_scale': '0.0',
+        // The sound server run.sh starts (Firefox does not find it by itself).
+        ...(process.env.PULSE_SERVER ? { 'media.cubeb.backend': 'pulse' } : {}),
       }, firefoxPrefs),
     });
     b.fkKind = 'firefox';
