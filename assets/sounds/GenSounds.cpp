@@ -635,12 +635,12 @@ Buf StemWhistles() {
 // differ; the chants and a third murmur fill the middle.
 constexpr const char* kCrowdLayers =
     "# stem                gain  pan   phase\n"
-    "Sound/crowd_murmur    0.50 -0.80  0.00\n"
-    "Sound/crowd_murmur    0.50  0.80  0.50\n"
-    "Sound/crowd_murmur    0.32  0.00  0.27\n"
-    "Sound/crowd_chatter   0.42 -0.50  0.00\n"
-    "Sound/crowd_chatter   0.42  0.55  0.45\n"
-    "Sound/crowd_chants    0.40  0.10  0.00\n"
+    "Sound/crowd_murmur    0.36 -0.80  0.00\n"
+    "Sound/crowd_murmur    0.36  0.80  0.50\n"
+    "Sound/crowd_murmur    0.28  0.00  0.27\n"
+    "Sound/crowd_chatter   0.46 -0.50  0.00\n"
+    "Sound/crowd_chatter   0.46  0.55  0.45\n"
+    "Sound/crowd_chants    0.44  0.10  0.00\n"
     "Sound/crowd_claps     0.22 -0.65  0.00\n"
     "Sound/crowd_claps     0.22  0.60  0.40\n"
     "Sound/crowd_whistles  0.16 -0.35  0.00\n"
@@ -663,36 +663,37 @@ void AddApplause(Stereo& s, double from, double to, int people, Noise& n, const 
     }
 }
 
-// The goal: a roar that leaps up and rises in pitch, holds, then dies away over six
-// to eight seconds into applause and whistles.
+// The goal: a roar that leaps up and rises in pitch, holds, then dies away over the
+// next six seconds into applause and whistles (8 s in all).
 Stereo CrowdGoal() {
     RateScope rate(16000);
     const double len = 8.0;
     Noise n(131);
     auto roar = [](double x) { // over the clip
         const double t = x * 8.0;
-        return std::min(1.0, t / 0.25) * (t < 1.6 ? 1.0 : std::exp(-(t - 1.6) / 2.6));
+        return std::min(1.0, t / 0.25) * (t < 2.6 ? 1.0 : std::exp(-(t - 2.6) / 4.5));
     };
     Stereo s = Reaction(len, 110, n, [&](int) {
         VoiceSpec v;
         v.pitch = n.uniform(0, 1) < 0.3 ? n.uniform(230, 360) : n.uniform(140, 230);
-        v.formants = n.uniform(1.15, 1.35);
+        v.formants = n.uniform(1.3, 1.5);
         v.held = true;
         v.syllableMin = 0.3, v.syllableMax = 0.9;
         v.syllableDepth = 0.35;
-        v.vowels = {kA, kAe, kE, kO};
+        v.vowels = {kA, kAe, kE, kE, kI};
+        v.consonants = 0.4;
         v.breath = 0.25f;
         v.contour = [](double x) { const double t = x * 8.0; return 1.0 + 0.25 * std::min(1.0, t / 0.4) - 0.08 * std::max(0.0, t - 2) / 6; };
         v.loudness = roar;
         v.start = n.uniform(0, 0.15);
         return v;
     });
-    AddApplause(s, 0.5, len, 90, n, [](double x) { const double t = x * 7.5; return std::min(1.0, t / 1.2) * std::exp(-std::max(0.0, t - 1.5) / 3.0); }, 1.6f);
+    AddApplause(s, 0.5, len, 120, n, [](double x) { const double t = x * 7.5; return std::min(1.0, t / 1.0) * std::exp(-std::max(0.0, t - 2.0) / 5.0); }, 2.4f);
     Buf w = Make(len);
     for (int k = 0; k < 6; ++k) FanWhistle(w, n.uniform(0.5, 5.5), n, n.uniform(0.3, 0.7));
     MixPanned(s, w, 0, 0.25f, 0.3f);
-    NormalizeStereo(s, 0.30f);
-    FadeEnds(s, 0.005, 0.4);
+    NormalizeStereo(s, 0.38f);
+    FadeEnds(s, 0.005, 0.6);
     return s;
 }
 
@@ -764,7 +765,7 @@ Stereo CrowdGroan() {
         v.start = n.uniform(0, 0.1);
         return v;
     });
-    LowPass dl(1400), dr(1400);
+    LowPass dl(1000), dr(1000);
     for (float& v : s.l) v = dl(v);
     for (float& v : s.r) v = dr(v);
     NormalizeStereo(s, 0.28f);
