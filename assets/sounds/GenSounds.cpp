@@ -768,7 +768,7 @@ Stereo CrowdGroan() {
     LowPass dl(1000), dr(1000);
     for (float& v : s.l) v = dl(v);
     for (float& v : s.r) v = dr(v);
-    NormalizeStereo(s, 0.28f);
+    NormalizeStereo(s, 0.32f);
     FadeEnds(s, 0.003, 0.3);
     return s;
 }
