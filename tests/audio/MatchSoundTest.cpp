@@ -10,7 +10,7 @@
 //   - the kick stands out of the murmur; the goal's roar is still above the bed 5 s
 //     after the goal; the cheer and the groan differ (spectral centroids at least
 //     30 % apart);
-//   - the menu's music is stereo (L-R above -30 dB of L+R);
+//   - the menu's music is stereo (L-R above -30 dB of L+R); the splash has its sting;
 //   - nothing clips: every sample under -1 dBFS.
 #include "engine/audio/AudioClip.h"
 #include <gtest/gtest.h>
@@ -338,6 +338,17 @@ TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
     EXPECT_GT(Rms(menu.take, 1.0, 8.5), 0.01f) << "no music";
     EXPECT_GT(side, -30.0);
     EXPECT_LT(Peak(menu.take), 0.891f);
+
+    // ---- the splash's sting, once the policy is accepted ----
+    const Recording splash = Record("splash", "--scene Splash",
+                                    "{\"t\":1.0,\"click\":\"OnAcceptButton\"}\n{\"t\":4.0,\"quit\":true}\n");
+    ASSERT_TRUE(splash.ok) << splash.out;
+    const double start = 4.0 - splash.take.length(); // where the sound's clock starts in the session's
+    const float before = Rms(splash.take, 0.2, std::max(0.3, 0.9 - start)), sting = Rms(splash.take, 1.1 - start, 2.6 - start);
+    std::printf("splash: %.4f before the sting, %.4f during it, peak %.1f dBFS\n", before, sting, 20 * std::log10(Peak(splash.take)));
+    EXPECT_GT(sting, 0.02f) << "no sting";
+    EXPECT_GT(sting, 5 * before);
+    EXPECT_LT(Peak(splash.take), 0.891f);
 }
 
 } // namespace
