@@ -24,12 +24,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 namespace {
 
-int g_rate = 44100; // the rate of the clip being made (RateScope sets it)
+thread_local int g_rate = 44100; // the rate of the clip being made on this thread (RateScope sets it)
 constexpr double kPi = 3.14159265358979323846;
 using Buf = std::vector<float>;
 
@@ -1135,12 +1136,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    auto fail = [](const std::string& file) {
-        std::fprintf(stderr, "fk_gen_sounds: cannot write %s\n", file.c_str());
-        return 1;
-    };
+    // Every file is made on a thread of its own: generation runs in every build.
+    std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> jobs;
     // Short effects: 16-bit PCM at 44.1 kHz.
-    const std::pair<const char*, std::function<Buf()>> effects[] = {
+    const std::pair<const char*, Buf (*)()> effects[] = {
         {"shoot", Kick},
         {"goalkeeper_catch", Catch},
         {"whistle", [] { return Whistle(0.55, 19); }},
@@ -1152,35 +1151,45 @@ int main(int argc, char** argv) {
         {"ball_hit_goal_extra_signal", GoalExtraSignal},
     };
     for (auto& [name, make] : effects)
-        if (const std::string file = dir + "/" + name + ".wav"; !WriteWav(file, make(), nullptr)) return fail(file);
+        jobs.emplace_back(std::string(name) + ".wav", [make = make](const std::string& file) { return WriteWav(file, make(), nullptr); });
     // The crowd's stems: mono ADPCM, at 8 kHz where murmur and distance leave nothing
     // above 4 kHz, at 11.025 kHz where voices, claps and whistles reach 5 kHz.
     const struct { const char* name; int rate; Buf (*make)(); } stems[] = {
         {"crowd_murmur", 8000, StemMurmur},   {"crowd_chatter", 11025, StemChatter}, {"crowd_chants", 8000, StemChants},
         {"crowd_claps", 11025, StemClaps},    {"crowd_whistles", 11025, StemWhistles},
     };
-    for (auto& st : stems) {
-        RateScope rate(st.rate);
-        if (const std::string file = dir + "/" + st.name + ".wav"; !WriteAdpcm(file, st.make(), nullptr)) return fail(file);
-    }
-    {
-        const std::string file = dir + "/BG_crowd.layers";
+    for (auto& st : stems)
+        jobs.emplace_back(std::string(st.name) + ".wav", [st](const std::string& file) {
+            RateScope rate(st.rate);
+            return WriteAdpcm(file, st.make(), nullptr);
+        });
+    jobs.emplace_back("BG_crowd.layers", [](const std::string& file) {
         std::FILE* f = std::fopen(file.c_str(), "wb");
-        if (!f || std::fputs(kCrowdLayers, f) < 0 || std::fclose(f) != 0) return fail(file);
-    }
-    // Stereo: the reactions and the menu's tune in ADPCM (each sets its own rate), the
-    // cues and the sting in PCM.
+        if (!f) return false;
+        const bool written = std::fputs(kCrowdLayers, f) >= 0;
+        return std::fclose(f) == 0 && written;
+    });
+    // Stereo: the reactions and the menu's tune in ADPCM (each makes itself at its own
+    // rate), the splash's sting in PCM.
     const struct { const char* name; bool adpcm; Stereo (*make)(); int rate; } stereo[] = {
         {"crowd_goal", true, CrowdGoal, 16000},          {"crowd_goal_applause", true, CrowdApplause, 16000},
         {"crowd_out", true, CrowdGroan, 16000},          {"crowd_out_ooh", true, CrowdOoh, 16000},
         {"goal_cue", true, GoalCue, 22050},              {"miss_cue", true, MissCue, 22050},
         {"BG_Football_Menu", true, MenuMusic, 22050},    {"BG_Football_Fast", false, SplashSting, 22050},
     };
-    for (auto& st : stereo) {
-        const Stereo s = st.make();
-        RateScope rate(st.rate);
-        const std::string file = dir + "/" + st.name + ".wav";
-        if (!(st.adpcm ? WriteAdpcm(file, s.l, &s.r) : WriteWav(file, s.l, &s.r))) return fail(file);
-    }
-    return 0;
+    for (auto& st : stereo)
+        jobs.emplace_back(std::string(st.name) + ".wav", [st](const std::string& file) {
+            const Stereo s = st.make();
+            RateScope rate(st.rate);
+            return st.adpcm ? WriteAdpcm(file, s.l, &s.r) : WriteWav(file, s.l, &s.r);
+        });
+    std::vector<std::future<bool>> done;
+    for (auto& [name, job] : jobs) done.push_back(std::async(std::launch::async, job, dir + "/" + name));
+    int status = 0;
+    for (size_t k = 0; k < jobs.size(); ++k)
+        if (!done[k].get()) {
+            std::fprintf(stderr, "fk_gen_sounds: cannot write %s/%s\n", dir.c_str(), jobs[k].first.c_str());
+            status = 1;
+        }
+    return status;
 }
