@@ -8,12 +8,14 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #if !defined(__EMSCRIPTEN__)
+#include <AL/alext.h>
 #include <AL/efx.h>
 #endif
 #include <fcntl.h>
 #include <unistd.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -24,7 +26,20 @@ namespace {
 
 class OpenALBackend final : public AudioBackend {
 public:
-    OpenALBackend(ALCdevice* dev, ALCcontext* ctx) : device_(dev), context_(ctx), rng_(std::random_device{}()) {}
+    OpenALBackend(ALCdevice* dev, ALCcontext* ctx) : device_(dev), context_(ctx), rng_(std::random_device{}()) {
+#if defined(AL_SOFT_source_resampler) && !defined(__EMSCRIPTEN__)
+        // Clips below the device's rate (the crowd's stems, the reactions) are taken up
+        // through a sinc resampler where OpenAL Soft has one: the linear one it starts
+        // with leaves mirror images of a whistle at 8 and 13 kHz.
+        if (alIsExtensionPresent("AL_SOFT_source_resampler")) {
+            auto name = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+            defaultResampler_ = alGetInteger(AL_DEFAULT_RESAMPLER_SOFT);
+            const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+            for (ALint i = 0; name && i < count; ++i)
+                if (const ALchar* n = name(AL_RESAMPLER_NAME_SOFT, i); n && std::strstr(n, "inc")) sincResampler_ = i;
+        }
+#endif
+    }
     ~OpenALBackend() override {
         for (auto& [id, v] : voices_)
             for (ALuint src : v.sources) alSourceStop(src);
@@ -146,6 +161,10 @@ private:
         alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         alSourcef(src, AL_GAIN, gain * scale);
         alSourcei(src, AL_SAMPLE_OFFSET, offset);
+#if defined(AL_SOFT_source_resampler) && !defined(__EMSCRIPTEN__)
+        if (sincResampler_ >= 0)
+            alSourcei(src, AL_SOURCE_RESAMPLER_SOFT, clip.sampleRate < 44100 ? sincResampler_ : defaultResampler_);
+#endif
         v.sources.push_back(src);
         v.scale.push_back(scale);
         return true;
@@ -179,6 +198,7 @@ private:
     std::unordered_map<uint64_t, ALuint> buffers_;
     VoiceId next_ = 0;
     std::mt19937 rng_; // where layers start (a crowd never starts at the same point twice)
+    ALint sincResampler_ = -1, defaultResampler_ = 0;
 };
 
 } // namespace

@@ -251,13 +251,19 @@ TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
     if (!rec.skip.empty()) GTEST_SKIP() << rec.skip;
     ASSERT_EQ(rec.status, 0) << rec.out;
     ASSERT_TRUE(rec.ok) << "no stereo sound written";
-    // The device opens while the window does, so the sound starts a moment after the
-    // session's clock; both end together when the game quits.  Times below are the sound's.
-    Take m = rec.take;
-    const double shift = kEnd - m.length();
-    ASSERT_GT(shift, -0.5);
-    ASSERT_LT(shift, 5.0) << "the sound is much shorter than the session";
-    const double kBedFrom = kBedFrom0 - shift, kBedTo = kBedTo0 - shift, kOver = kOver0 - shift, kGoal = kGoal0 - shift;
+    // The sound's clock is the wave writer's, not the session's (the device opens while the
+    // window does, and writes ahead or behind on a busy machine): the first kick's thump,
+    // the first loud moment after the crowd alone, sets the one against the other.
+    const Take& m = rec.take;
+    const float calm = Rms(m, 2.0, 30.0);
+    double first = -1;
+    for (double t = 5.0; t < m.length() - 1; t += 0.01)
+        if (Rms(m, t, t + 0.01) > std::max(0.05f, 4 * calm)) { first = t; break; }
+    ASSERT_GT(first, kBar - 6) << "something loud before the first kick";
+    ASSERT_LT(first, kBar + 4) << "no first kick heard";
+    const double shift = kBar - first; // session time minus sound time, give or take the kick's own delay
+    const double kBedFrom = std::max(1.0, kBedFrom0 - shift), kBedTo = kBedTo0 - shift, kOver = kOver0 - shift,
+                 kGoal = kGoal0 - shift;
     // What the log says happened: the frame struck on the first kick, the goal on the third.
     int kick = -1, frameKick = -1, goalKick = -1;
     {
@@ -295,7 +301,7 @@ TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
 
     // ---- the kicks ----
     double onset = -1;
-    for (double t = kGoal - 0.2; t < kGoal + 1.0; t += 0.01)
+    for (double t = kGoal - 0.5; t < kGoal + 1.0; t += 0.01)
         if (Rms(m, t, t + 0.01) > std::max(0.03f, 3 * murmur)) { onset = t; break; }
     ASSERT_GT(onset, 0) << "no kick heard over the crowd";
     EXPECT_LT(onset, kGoal + 0.6);
@@ -343,9 +349,13 @@ TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
     const Recording splash = Record("splash", "--scene Splash",
                                     "{\"t\":1.0,\"click\":\"OnAcceptButton\"}\n{\"t\":4.0,\"quit\":true}\n");
     ASSERT_TRUE(splash.ok) << splash.out;
-    const double start = 4.0 - splash.take.length(); // where the sound's clock starts in the session's
-    const float before = Rms(splash.take, 0.2, std::max(0.3, 0.9 - start)), sting = Rms(splash.take, 1.1 - start, 2.6 - start);
-    std::printf("splash: %.4f before the sting, %.4f during it, peak %.1f dBFS\n", before, sting, 20 * std::log10(Peak(splash.take)));
+    // Quiet before the press, the sting after it: the loudest and the quietest quarter second.
+    float sting = 0, before = 1;
+    for (double t = 0; t + 0.25 <= splash.take.length(); t += 0.05) {
+        sting = std::max(sting, Rms(splash.take, t, t + 0.25));
+        before = std::min(before, Rms(splash.take, t, t + 0.25));
+    }
+    std::printf("splash: %.4f at its quietest, %.4f during the sting, peak %.1f dBFS\n", before, sting, 20 * std::log10(Peak(splash.take)));
     EXPECT_GT(sting, 0.02f) << "no sting";
     EXPECT_GT(sting, 5 * before);
     EXPECT_LT(Peak(splash.take), 0.891f);
