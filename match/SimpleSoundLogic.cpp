@@ -2,6 +2,7 @@
 #include "engine/core/Contact.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "match/GoalKeeper.h"
 #include "match/Pole.h"
@@ -54,19 +55,20 @@ void SimpleSoundLogic::OnBallHitGK() {
     if (inFlight_) keeperTouched_ = true;
 }
 
-// A shot whose line crosses the goal plane near the frame draws the "ooh" once it is
-// within `oohDistance` of the line, while it still flies at the goal.
+// A shot whose flight crosses the goal plane near the frame draws the "ooh" once it is
+// within `oohDistance` of the line, while it still flies at the goal.  The crossing is
+// worked out from the ball's own motion (the ball-target marker is clamped to the
+// goal's surroundings, so a ball far over the bar would seem to be on target).
 void SimpleSoundLogic::OnFrame() {
     if (!inFlight_ || oohed_) return;
     Shoot* shoot = Shoot::share.get();
-    if (!shoot) return;
-    eng::Rigidbody* ball = shoot->_ball.get();
-    eng::SceneObject* target = shoot->_ballTarget.get();
-    if (!ball || !target) return;
+    eng::Rigidbody* ball = shoot ? shoot->_ball.get() : nullptr;
+    if (!ball) return;
     const eng::Vec3 p = ball->position(), v = ball->velocity();
-    if (p.z < -oohDistance || p.z > 0 || v.z <= 0) return;
-    const eng::Vec3 at = target->transform().position();
-    if (std::fabs(at.x) > oohHalfWidth || at.y > oohHeight) return;
+    if (p.z < -oohDistance || p.z > 0 || v.z <= 0.1f) return;
+    const float t = -p.z / v.z; // seconds to the goal line
+    const float x = p.x + v.x * t, y = p.y + v.y * t + 0.5f * eng::Physics::gravity().y * t * t;
+    if (std::fabs(x) > oohHalfWidth || y > oohHeight || y < -0.5f) return;
     oohed_ = true;
     Play(SOUND_NAME::Crowd_Out, kOoh);
 }
