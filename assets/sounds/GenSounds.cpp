@@ -18,6 +18,7 @@
 // are plain 16-bit PCM.  See docs/sound.md for the design and the levels.
 //
 // usage: fk_gen_sounds OUTPUT_DIR     (writes OUTPUT_DIR/<name>.wav and BG_crowd.layers)
+#include "engine/audio/ImaAdpcm.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1058,33 +1059,7 @@ bool WriteWav(const std::string& file, const Buf& l, const Buf* r) {
 // IMA ADPCM, as WAV files carry it (format 0x11): blocks of 512 bytes a channel, each
 // opening with the channel's first sample and step index, then 4-bit codes (mono: two
 // a byte, low nibble first; stereo: four bytes of the left, four of the right, ...).
-constexpr int kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-constexpr int kImaStep[89] = {
-    7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88, 97, 107, 118,
-    130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060,
-    1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749, 3024, 3327, 3660, 4026, 4428, 4871, 5358, 5894, 6484,
-    7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-
-struct ImaState {
-    int predictor = 0, index = 0;
-    uint8_t Encode(int sample) {
-        const int step = kImaStep[index];
-        int diff = sample - predictor;
-        uint8_t code = 0;
-        if (diff < 0) { code = 8; diff = -diff; }
-        if (diff >= step) { code |= 4; diff -= step; }
-        if (diff >= step / 2) { code |= 2; diff -= step / 2; }
-        if (diff >= step / 4) code |= 1;
-        // Follow the decoder exactly, so the two never drift apart.
-        int delta = step >> 3;
-        if (code & 4) delta += step;
-        if (code & 2) delta += step >> 1;
-        if (code & 1) delta += step >> 2;
-        predictor = std::clamp(predictor + ((code & 8) ? -delta : delta), -32768, 32767);
-        index = std::clamp(index + kImaIndex[code], 0, 88);
-        return code;
-    }
-};
+using ImaState = eng::ima::Channel;
 
 bool WriteAdpcm(const std::string& file, const Buf& l, const Buf* r) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -1108,7 +1083,7 @@ bool WriteAdpcm(const std::string& file, const Buf& l, const Buf* r) {
             const int s0 = sampleAt(c, first), s1 = sampleAt(c, first + 1);
             state[c].predictor = s0;
             int idx = 0;
-            while (idx < 88 && kImaStep[idx] < std::abs(s1 - s0)) ++idx;
+            while (idx < 88 && eng::ima::kStep[idx] < std::abs(s1 - s0)) ++idx;
             state[c].index = std::max(0, idx - 1);
             block[size_t(4 * c)] = uint8_t(s0 & 0xFF);
             block[size_t(4 * c + 1)] = uint8_t((s0 >> 8) & 0xFF);

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/ImaAdpcm.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include <atomic>
@@ -24,15 +25,9 @@ uint64_t NextClipSerial() {
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// IMA ADPCM as WAV files carry it: each block opens, for every channel, with its first
-// sample (16 bits), its step index and a zero byte; then 4-bit codes, low nibble first,
-// mono two a byte, stereo in runs of four bytes (eight codes) a channel.
-constexpr int kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-constexpr int kImaStep[89] = {
-    7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88, 97, 107, 118,
-    130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060,
-    1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749, 3024, 3327, 3660, 4026, 4428, 4871, 5358, 5894, 6484,
-    7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+// IMA ADPCM blocks: each opens, for every channel, with its first sample (16 bits),
+// its step index and a zero byte; then 4-bit codes, low nibble first, mono two a
+// byte, stereo in runs of four bytes (eight codes) a channel.
 
 // Frames of one full block.
 size_t ImaFramesPerBlock(int blockAlign, int channels) { return size_t(blockAlign - 4 * channels) * 2 / size_t(channels) + 1; }
@@ -55,11 +50,11 @@ void DecodeIma(const std::vector<uint8_t>& data, int blockAlign, int channels, s
         const uint8_t* b = data.data() + at;
         const size_t avail = std::min(size_t(blockAlign), data.size() - at);
         if (avail < size_t(4 * channels)) break;
-        int pred[2] = {0, 0}, index[2] = {0, 0};
+        ima::Channel ch[2];
         for (int c = 0; c < channels; ++c) {
-            pred[c] = int16_t(U16(b + 4 * c));
-            index[c] = std::min(int(b[4 * c + 2]), 88); // a damaged index is held in range
-            out[frame * size_t(channels) + size_t(c)] = int16_t(pred[c]);
+            ch[c].predictor = int16_t(U16(b + 4 * c));
+            ch[c].index = std::min(int(b[4 * c + 2]), 88); // a damaged index is held in range
+            out[frame * size_t(channels) + size_t(c)] = int16_t(ch[c].predictor);
         }
         const size_t blockFrames = std::min(perBlock, frames - frame);
         size_t pos = size_t(4 * channels);
@@ -68,15 +63,8 @@ void DecodeIma(const std::vector<uint8_t>& data, int blockAlign, int channels, s
                 for (size_t j = 0; j < 8; ++j) {
                     const size_t byte = pos + j / 2;
                     if (byte >= avail) break;
-                    const int code = (j & 1) ? b[byte] >> 4 : b[byte] & 15;
-                    const int step = kImaStep[index[c]];
-                    int delta = step >> 3;
-                    if (code & 4) delta += step;
-                    if (code & 2) delta += step >> 1;
-                    if (code & 1) delta += step >> 2;
-                    pred[c] = std::clamp(pred[c] + ((code & 8) ? -delta : delta), -32768, 32767);
-                    index[c] = std::clamp(index[c] + kImaIndex[code], 0, 88);
-                    if (k + j < blockFrames) out[(frame + k + j) * size_t(channels) + size_t(c)] = int16_t(pred[c]);
+                    const int sample = ch[c].Decode((j & 1) ? b[byte] >> 4 : b[byte] & 15);
+                    if (k + j < blockFrames) out[(frame + k + j) * size_t(channels) + size_t(c)] = int16_t(sample);
                 }
                 pos += 4;
             }
