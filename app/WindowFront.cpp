@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <vector>
 
@@ -68,6 +69,19 @@ struct FrameStats {
     }
     int drawCalls = 0, widgets = 0, skipped = 0;
     eng::FrameProfileSeries profile;
+    // The renderer's passes summed over the frames drawn: CPU ms and draws.
+    struct PassSum { const char* name; double cpuMs; long draws; };
+    std::vector<PassSum> passes;
+    int drawnFrames = 0;
+    void AddPasses(const eng::FrameProfile& p) {
+        ++drawnFrames;
+        for (int i = 0; i < p.passCount; ++i) {
+            auto it = std::find_if(passes.begin(), passes.end(), [&](const PassSum& s) { return !std::strcmp(s.name, p.passes[i].name); });
+            if (it == passes.end()) it = passes.insert(passes.end(), PassSum{p.passes[i].name, 0, 0});
+            it->cpuMs += p.passes[i].cpuMs;
+            it->draws += p.passes[i].draws;
+        }
+    }
     void Print(const std::string& driver) const {
         if (work.empty()) return;
         std::vector<double> s = work;
@@ -79,6 +93,11 @@ struct FrameStats {
                      driver.c_str(), s.size(), s[s.size() / 2] * 1e3, s[s.size() * 95 / 100] * 1e3, firstFrame * 1e3,
                      double(ru.ru_maxrss) / 1024.0, drawCalls, widgets, skipped);
         std::fprintf(stderr, "FRAMESTATS profile_median_ms frames=%zu %s\n", profile.frames(), profile.Format().c_str());
+        if (!drawnFrames) return;
+        std::fprintf(stderr, "FRAMESTATS passes (per frame drawn, CPU ms / draws):");
+        for (const PassSum& s : passes)
+            std::fprintf(stderr, " %s=%.3f/%.1f", s.name, s.cpuMs / drawnFrames, double(s.draws) / drawnFrames);
+        std::fprintf(stderr, "\n");
     }
 };
 
@@ -207,6 +226,7 @@ bool RunWindowed(const Options& opt, Game& game) {
             if (frameLog) stats.rows.push_back({double(w.time().unscaledTime), (done - frameStart) * 1e3, gl->frameDrawn()});
             stats.drawCalls = gl->stats().drawCalls;
             stats.skipped += gl->frameDrawn() ? 0 : 1;
+            if (gl->frameDrawn()) stats.AddPasses(w.profile());
             stats.widgets = ui->drawnWidgets();
             stats.profile.Add(w.profile());
         }
