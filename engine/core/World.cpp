@@ -367,8 +367,8 @@ void World::BuildScene(const std::string& name) {
 void World::Step(float realDt) {
     profile_.Clear();
     FrameProfile& p = profile_;
-    PhaseClock clock;
-    const PhaseClock whole;
+    const auto start = std::chrono::steady_clock::now();
+    PhaseClock clock; // laps from here: the phases lie within the step
     if (realDt < 0) realDt = 0;
     time_.frameCount++;
 
@@ -412,7 +412,7 @@ void World::Step(float realDt) {
     // 10. Render, then routines waiting for the end of the frame.
     EachSystem([&](FrameSystem* s) { s->BeforeRender(); });
     p.afterFrame = clock.Lap();
-    p.step = PhaseClock(whole).Lap();
+    p.step = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void World::Draw() {
