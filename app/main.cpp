@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
     if (opt.headless) {
         if (!opt.screenshots.empty()) eng::Log("screenshots need a window; none are taken headless");
-        RunHeadless(opt, game);
+        if (const int sig = RunHeadless(opt, game)) return 128 + sig;
     } else if (!RunWindowed(opt, game)) {
         if (!RunStops(opt, game)) {
             std::fputs("freekick: could not open a window (the log says why)\n"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         }
         std::fputs("freekick: could not open a window; running headless\n", stderr);
         game.world->platform().headless = true;
-        RunHeadless(opt, game);
+        if (const int sig = RunHeadless(opt, game)) return 128 + sig;
     }
     return 0;
 }
