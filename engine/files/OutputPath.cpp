@@ -83,7 +83,7 @@ void OutputGuard::ProtectDatabase(const std::string& path, const std::string& wh
     if (path.empty() || path == ":memory:") return;
     const std::string resolved = Resolve(path).string();
     for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-        const std::string w = *side ? fmt::format("{} ({}{} file)", what, "its ", side + 1) : what;
+        const std::string w = *side ? fmt::format("{} (its {} file)", what, side) : what;
         Protect(path + side, w);
         if (resolved != path) Protect(resolved + side, w);
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -84,7 +85,7 @@ std::string SideTrouble(const std::string& path) {
     for (const char* side : {"-wal", "-shm", "-journal"}) {
         struct stat st {};
         if (::lstat((path + side).c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
-        return fmt::format("its {} file is {}", side + 1,
+        return fmt::format("its {} file is {}", side,
                            S_ISLNK(st.st_mode) ? "a link" : S_ISDIR(st.st_mode) ? "a folder"
                            : S_ISFIFO(st.st_mode) ? "a FIFO" : S_ISSOCK(st.st_mode) ? "a socket" : "a device");
     }
@@ -384,7 +385,17 @@ PrefStore::Verdict PrefStore::Judge(std::string& why) {
     sqlite3_finalize(q);
     if (rc != SQLITE_ROW) return failed(sqlite3_errcode(db_));
     if (check != "ok") {
-        why = "the integrity check found: " + OneLine(check);
+        // Its findings, one a line after a heading: how many, and the first.
+        std::vector<std::string> found;
+        for (size_t a = 0, b; a < check.size(); a = b + 1) {
+            b = check.find('\n', a);
+            if (b == std::string::npos) b = check.size();
+            const std::string line = check.substr(a, b - a);
+            if (!line.empty() && line.rfind("***", 0) != 0) found.push_back(line);
+        }
+        why = found.size() <= 1 ? "the integrity check found: " + OneLine(found.empty() ? check : found[0])
+                                : fmt::format("the integrity check found {} faults, the first: {}", found.size(),
+                                              OneLine(found[0]));
         return Verdict::Damaged;
     }
 
