@@ -233,3 +233,29 @@ TEST(SimLongRun, AHugeRunStartsWithoutPlanningItAll) {
     EXPECT_FALSE(ended) << "the run ended by itself (status " << status << ")";
     EXPECT_GE(lines, 3) << "no items recorded";
 }
+
+// A rank with other assets (another build's dive clips) gets no work: the run stops and
+// names it, before its kicks could be merged with the others'.
+TEST(SimMpi, ARankOfAnotherBuildIsRefusedAtTheHandshake) {
+    const std::string mpirun = FK_SIM_MPIEXEC;
+    if (mpirun.empty()) GTEST_SKIP() << "built without MPI";
+    const Folder d;
+    const char* res = std::getenv("FREEKICK_RESOURCES");
+    ASSERT_TRUE(res && *res);
+    fs::create_directories(d / "res");
+    for (const auto& e : fs::directory_iterator(res))
+        if (e.path().filename() != "Keeper")
+            fs::create_directory_symlink(e.path(), d / ("res/" + e.path().filename().string()));
+    fs::copy(fs::path(res) / "Keeper", d / "res/Keeper", fs::copy_options::recursive);
+    { std::ofstream(d / "res/Keeper/keeper.json", std::ios::app) << "\n"; }
+    // As in the other MPI test: Open MPI's own allocations are left out of the leak check.
+    const std::string env = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl=self,vader "
+                            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ";
+    const std::string args = " --no-progress --threads 1 --kicks 224 --checkpoint " + d / "m.checkpoint" + d.Outs();
+    std::string out;
+    const int status = Shell(env + mpirun + " --oversubscribe -np 1 -x FREEKICK_RESOURCES=" + res + " " FK_SIM_BIN +
+                                 args + " : -np 1 -x FREEKICK_RESOURCES=" + d / "res" + " " FK_SIM_BIN + args, &out);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("rank 1 runs another build"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(d / "o.csv"));
+}
