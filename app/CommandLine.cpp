@@ -174,7 +174,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o, std:
         return ParseResult::Error;
     }
     if (!o.adsPath.empty() && !eng::CheckInputFile(o.adsPath, kMaxAdsBytes, why)) {
-        error = "--ads: " + why;
+        std::error_code ec;
+        error = std::filesystem::exists(o.adsPath, ec) ? "--ads: " + why
+                                                        : fmt::format("--ads {}: cannot be read (no such file)", o.adsPath);
         return ParseResult::Error;
     }
     // No output is ever written over what the run reads or keeps, whatever path leads there.
