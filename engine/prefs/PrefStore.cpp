@@ -3,15 +3,15 @@
 #include "engine/files/OutputPath.h"
 #include <sqlite3.h>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
