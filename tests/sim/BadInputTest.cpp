@@ -3,6 +3,8 @@
 // holding numbers beyond a double; outputs that cannot be written; runs too big to
 // plan.  Each is refused with status 2 before a kick is played, naming the file, and
 // leaves every file it was given as it was.
+#include "tools/sim/Fit.h"
+#include "tools/sim/Sweep.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -258,4 +261,48 @@ TEST(SimMpi, ARankOfAnotherBuildIsRefusedAtTheHandshake) {
     EXPECT_NE(status, 0) << out;
     EXPECT_NE(out.find("rank 1 runs another build"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(d / "o.csv"));
+}
+
+// Mangled sweeps and fit targets: every one is either read or refused with a message
+// naming the file; nothing escapes as an exception or brings the parser down.
+TEST(SimJsonFuzz, MangledInputsAreReadOrRefusedNamingTheFile) {
+    const std::string sweep = R"({"kicks": 112, "variants": [{"name": "a", "wall": "on",
+        "set": {"keeper.all.delayFactor": 1.5}}], "grid": {"name": "g", "axes": [{"name": "wall",
+        "values": ["on", "off"]}, {"name": "keeper.3.flyDistance", "values": [2.1, 2.6]}]}})";
+    const std::string fit = R"({"shooting": 1, "wall": "both", "kicks": 64, "rounds": 3,
+        "target": {"0": 0.8, "5": 0.5}, "limits": {"moveSpeed": 5}})";
+    const std::string pieces[] = {"[", "]", "{", "}", "\"", ",", ":", "1e400", "-1", "null", "\\u0000", "[[[[", "}}}"};
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = i % 2 ? sweep : fit;
+        for (int k = 0, edits = 1 + int(next() % 4); k < edits; ++k) {
+            const size_t at = next() % (text.size() + 1);
+            switch (next() % 3) {
+            case 0: text.insert(at, pieces[next() % std::size(pieces)]); break;
+            case 1: text.erase(at, next() % 6); break;
+            default: if (at < text.size()) text[at] = char(next() % 128); break;
+            }
+        }
+        std::string error;
+        bool ok = false;
+        try {
+            if (i % 2) {
+                std::vector<sim::Variant> v;
+                ok = sim::ParseSweep(text, "fuzz.json", 112, v, error);
+            } else {
+                sim::FitTarget t;
+                ok = sim::ParseFitTarget(text, "fuzz.json", t, error);
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "escaped: " << e.what() << "\n" << text;
+            continue;
+        }
+        if (!ok) {
+            EXPECT_EQ(error.rfind("fuzz.json", 0), 0u) << error << "\n" << text;
+        }
+    }
 }
