@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -88,10 +89,12 @@ std::vector<std::string> With(std::vector<std::string> more) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrontOutputs, ::testing::Values(
-    // A price below zero from the file: the player stays locked and the coins never wrap.
-    OutputCase{"shop_price_below_zero_never_pays", [](const std::string& dir) {
-        for (const auto& [price, coins] : {std::pair{-1, 2147483647}, std::pair{-1000, 0}}) {
-            const std::string p = Progress(dir + "/p" + std::to_string(coins) + ".sqlite3",
+    // A price below zero or beyond the int range from the file: the player stays locked
+    // and the coins never wrap.
+    OutputCase{"shop_price_from_the_file_never_pays", [](const std::string& dir) {
+        for (const auto& [price, coins] : {std::pair<int64_t, int>{-1, 2147483647}, std::pair<int64_t, int>{-1000, 0},
+                                           std::pair<int64_t, int>{int64_t(1) << 32, 2147483647}}) {
+            const std::string p = Progress(dir + "/p" + std::to_string(price) + ".sqlite3",
                 fmt::format("INSERT INTO prefs VALUES ('SetState', 1), ('VehiclePrice1', {}), ('Coins', {});", price,
                             coins));
             const GameRun run = RunGame({"--headless", "--prefs", p, "--scene", "MainMenu"},
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrontOutputs, ::testing::Values(
             ASSERT_EQ(run.exitCode, 0) << Log(run);
             const nlohmann::json prefs = run.Dump("prefs");
             EXPECT_EQ(prefs["Coins"], coins) << prefs.dump();
-            EXPECT_EQ(prefs["VehiclePrice1"], price) << "still locked: " << prefs.dump();
+            EXPECT_EQ(prefs["VehiclePrice1"], std::min<int64_t>(price, 2147483647)) << "still locked: " << prefs.dump();
             EXPECT_NE(Log(run).find("not a price"), std::string::npos) << Log(run);
         }
     }},
