@@ -10,7 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -174,7 +173,7 @@ bool LoadSession(const std::string& path, std::vector<SessionLine>& out, std::st
     }
     std::string text, why;
     if (!eng::ReadInputFile(path, kMaxSessionBytes, text, why)) {
-        error = "session file " + why;
+        error = "session: " + why;
         return false;
     }
     if (!ParseSession(text, out, error)) {
