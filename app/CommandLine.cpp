@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "engine/files/InputFile.h"
 #include "engine/prefs/PrefStore.h"
 #include <algorithm>
 #include <charconv>
@@ -49,7 +50,21 @@ bool IsFolder(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
 }
+
+std::string PrefsPathOf(const Options& o) {
+    return o.prefsPath.empty() ? eng::PrefStore::DefaultPath() : o.prefsPath;
+}
 } // namespace
+
+eng::OutputGuard OutputGuardFor(const Options& o) {
+    eng::OutputGuard g;
+    g.ProtectDatabase(PrefsPathOf(o), "the saved-progress file");
+    g.Protect(o.inputPath, "the session file being read");
+    g.Protect(o.adsPath, "the ads configuration being read");
+    g.Protect(o.logPath, "the log");
+    for (const Screenshot& s : o.screenshots) g.Protect(s.file, "another screenshot");
+    return g;
+}
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -155,11 +170,31 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o, std:
             error = fmt::format("--screenshot: {} s is after the run's end at {} s", s.time, end);
             return ParseResult::Error;
         }
-    // The log must never be written over the saved progress.
-    const std::string prefs = o.prefsPath.empty() ? eng::PrefStore::DefaultPath() : o.prefsPath;
-    if (!o.logPath.empty() && eng::PrefStore::IsStoreFile(prefs, o.logPath)) {
-        error = fmt::format("--log: '{}' is the saved-progress file {} (or one of its journal files)", o.logPath, prefs);
+    // Inputs are plain files of a bounded size: a device or a FIFO would be read forever.
+    std::string why;
+    if (!o.inputPath.empty() && !eng::CheckInputFile(o.inputPath, kMaxSessionBytes, why)) {
+        error = "--input: " + why;
         return ParseResult::Error;
     }
+    if (!o.adsPath.empty() && !eng::CheckInputFile(o.adsPath, kMaxAdsBytes, why)) {
+        std::error_code ec;
+        error = std::filesystem::exists(o.adsPath, ec) ? "--ads: " + why
+                                                        : fmt::format("--ads {}: cannot be read (no such file)", o.adsPath);
+        return ParseResult::Error;
+    }
+    // No output is ever written over what the run reads or keeps, whatever path leads there.
+    eng::OutputGuard guard;
+    guard.ProtectDatabase(PrefsPathOf(o), fmt::format("the saved-progress file {}", PrefsPathOf(o)));
+    guard.Protect(o.inputPath, "the session file being read");
+    guard.Protect(o.adsPath, "the ads configuration being read");
+    if (!o.logPath.empty() && !guard.Claim(o.logPath, "the log", eng::OutputGuard::Kind::Stream, why)) {
+        error = "--log: " + why;
+        return ParseResult::Error;
+    }
+    for (const Screenshot& s : o.screenshots)
+        if (!guard.Check(s.file, eng::OutputGuard::Kind::File, why)) {
+            error = "--screenshot: " + why;
+            return ParseResult::Error;
+        }
     return ParseResult::Ok;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The freekick command line.
+#include "engine/files/OutputPath.h"
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +41,17 @@ constexpr int64_t kMaxRunFrames = 1'000'000'000;
 constexpr int kMinFps = 5;
 constexpr int kMaxFps = 1000;
 
+/// The largest input files read: a session, an ads configuration.
+constexpr size_t kMaxSessionBytes = size_t(64) << 20;
+constexpr size_t kMaxAdsBytes = size_t(1) << 20;
+
 enum class ParseResult { Ok, Help, Error };
 
 /// Parses argv; on Error, `error` names the flag and what is wrong with it.
 ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out, std::string& error);
+/// The files this run reads or keeps (the saved progress and its journal files, the
+/// session, the ads configuration) and the outputs named on the command line (the log,
+/// the screenshots): what any output must be checked against.
+eng::OutputGuard OutputGuardFor(const Options& o);
 /// The usage text printed by --help.
 const char* UsageText();

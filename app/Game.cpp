@@ -1,10 +1,13 @@
 #include "app/Game.h"
 #include "match/DevTools.h"
 #include "ads/AdsSetup.h"
+#include "engine/files/InputFile.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PrefRetry.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UISystem.h"
 #include "scenes/Scenes.h"
+#include <csignal>
 #include <functional>
 #include <set>
 
@@ -14,7 +17,13 @@ namespace {
 void InstallSystems(eng::World& w) {
     w.AddSystem(std::make_unique<eng::InputSystem>());
     w.AddSystem(std::make_unique<eng::ui::UISystem>());
+    w.AddSystem(std::make_unique<eng::PrefRetry>());
 }
+
+// SIGTERM or SIGINT in a headless run: the handler only notes it; the loop ends the run
+// as a quit would (the app quits, the saved progress is written) on the main thread.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void NoteStopSignal(int sig) { g_stopSignal = sig; }
 
 // A scene's prerequisites first (depth first), each once.
 bool BuildWithPrerequisites(eng::World& w, const std::string& name, std::set<std::string>& seen,
@@ -59,10 +68,23 @@ bool CreateGame(const Options& opt, Game& game, std::string& error) {
 
     // The sandbox ad network: --ads configures it; a bad file stops the start.
     eng::adsdk::AdNetworkConfig adsConfig;
-    if (!opt.adsPath.empty() && !LoadAdsConfig(opt.adsPath, adsConfig, error)) return false;
+    if (!opt.adsPath.empty()) {
+        std::string text, why;
+        if (!eng::ReadInputFile(opt.adsPath, kMaxAdsBytes, text, why)) {
+            error = "--ads: " + why;
+            return false;
+        }
+        if (!eng::adsdk::ParseAdNetworkConfig(text, adsConfig, why)) {
+            error = fmt::format("--ads {}: {}", opt.adsPath, why);
+            return false;
+        }
+    }
     InstallAds(w, adsConfig);
 
-    w.SetService(std::make_unique<eng::PrefStore>(opt.prefsPath.empty() ? eng::PrefStore::DefaultPath() : opt.prefsPath));
+    std::string note;
+    const std::string prefs = opt.prefsPath.empty() ? eng::PrefStore::DefaultPath(&note) : opt.prefsPath;
+    if (!note.empty()) eng::Logf("prefs: {}", note);
+    w.SetService(std::make_unique<eng::PrefStore>(prefs));
     RegisterScenes(w);
     DevTools::SetShown(opt.tools);
     return true;
@@ -82,14 +104,28 @@ bool RunStops(const Options& opt, const Game& game) {
     return opt.seconds || opt.frames || (game.session && game.session->hasQuit());
 }
 
-void RunHeadless(const Options& opt, Game& game) {
+int RunHeadless(const Options& opt, Game& game) {
     eng::World& w = *game.world;
     const float dt = 1.0f / float(opt.fps);
+    struct sigaction stop {}, oldTerm {}, oldInt {};
+    stop.sa_handler = NoteStopSignal;
+    sigemptyset(&stop.sa_mask);
+    g_stopSignal = 0;
+    sigaction(SIGTERM, &stop, &oldTerm);
+    sigaction(SIGINT, &stop, &oldInt);
     for (;;) {
         w.Frame(dt);
+        if (g_stopSignal) break;
         if (w.platform().quitRequested) break;
         if (opt.frames && int64_t(w.time().frameCount) >= *opt.frames) break;
         if (opt.seconds && w.time().unscaledTime + 1e-6 >= *opt.seconds) break;
     }
+    const int sig = g_stopSignal;
+    if (sig) eng::Logf("stopped by signal {} at {:.3f} s; the app quits and its progress is saved", sig,
+                       double(w.time().unscaledTime));
     w.SendAppQuit();
+    eng::Prefs::Flush();
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    sigaction(SIGINT, &oldInt, nullptr);
+    return sig;
 }

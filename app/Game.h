@@ -18,8 +18,9 @@ struct Game {
 bool CreateGame(const Options& opt, Game& game, std::string& error);
 /// Builds the first scene (or --scene and the scenes it needs).  False with `error` for an unknown scene.
 bool StartGame(const Options& opt, Game& game, std::string& error);
-/// Runs the game headless: fixed frame time 1/fps until --seconds, --frames or a quit.
-void RunHeadless(const Options& opt, Game& game);
+/// Runs the game headless: fixed frame time 1/fps until --seconds, --frames, a quit, or
+/// SIGTERM / SIGINT (which end the run as a quit does).  The signal that stopped it, or 0.
+int RunHeadless(const Options& opt, Game& game);
 /// True when this build has a windowed front.
 bool HasWindowFront();
 /// True when a window can be opened here now: a reachable display (and, with

@@ -1,6 +1,7 @@
 #include "app/Session.h"
 #include "app/CommandLine.h"
 #include "engine/core/World.h"
+#include "engine/files/InputFile.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UISystem.h"
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -171,14 +171,12 @@ bool LoadSession(const std::string& path, std::vector<SessionLine>& out, std::st
         error = fmt::format("session file '{}' is a folder", path);
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = fmt::format("cannot read session file '{}'", path);
+    std::string text, why;
+    if (!eng::ReadInputFile(path, kMaxSessionBytes, text, why)) {
+        error = "session: " + why;
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!ParseSession(ss.str(), out, error)) {
+    if (!ParseSession(text, out, error)) {
         error = path + ": " + error;
         return false;
     }
@@ -262,7 +260,7 @@ void SessionPlayer::Input() {
             if (!w.operations().Call(l.name, l.arg))
                 eng::Logf("call '{}' refused: no such operation in this scene", l.name);
             break;
-        case K::AppPause: w.SendAppPause(true); break;
+        case K::AppPause: w.SendAppPause(true); eng::Prefs::Flush(); break; // backgrounded: saved now
         case K::AppResume: w.SendAppPause(false); break;
         case K::Dump:
         case K::Quit: endOfFrame_.push_back(&l); break;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/ui/ImGuiDrawer.h"
 #include "engine/ui/UISystem.h"
@@ -60,12 +61,11 @@ struct FrameStats {
     std::vector<Row> rows;
     double firstFrame = 0;
     int64_t firstPresentNs = 0; // steady clock at the end of the first swap
-    void Write(const char* file) const {
-        FILE* f = std::fopen(file, "w");
-        if (!f) return;
-        std::fprintf(f, "first_present_ns %lld\n", (long long)firstPresentNs);
-        for (const Row& r : rows) std::fprintf(f, "%.6f %.4f %d\n", r.gameTime, r.workMs, r.drawn);
-        std::fclose(f);
+    void Write(const char* file, const Options& opt) const {
+        std::string text = fmt::format("first_present_ns {}\n", (long long)firstPresentNs), why;
+        for (const Row& r : rows) text += fmt::format("{:.6f} {:.4f} {}\n", r.gameTime, r.workMs, r.drawn);
+        if (!OutputGuardFor(opt).Check(file, eng::OutputGuard::Kind::File, why) || !eng::ReplaceFile(file, text, why))
+            std::fprintf(stderr, "freekick: FREEKICK_FRAME_LOG: %s\n", why.c_str());
     }
     int drawCalls = 0, widgets = 0, skipped = 0;
     eng::FrameProfileSeries profile;
@@ -162,7 +162,11 @@ bool RunWindowed(const Options& opt, Game& game) {
         if (ev.escape) PressEscape(w);
         if (ev.exposed) drawAnyway = std::max(drawAnyway, 1); // shown again whole
         if (ev.tuningKey) PressTuningSwitch(w);
-        if (ev.appPause > 0 && !paused) { paused = true; w.SendAppPause(true); }
+        if (ev.appPause > 0 && !paused) { // backgrounded: what is pending is saved now
+            paused = true;
+            w.SendAppPause(true);
+            eng::Prefs::Flush();
+        }
         if (ev.appPause < 0 && paused) { paused = false; w.SendAppPause(false); }
         window->Resize(eng::Screen::width(), eng::Screen::height()); // follows the scene's orientation
         gl->SetDrawableSize(window->bufferWidth(), window->bufferHeight());
@@ -250,6 +254,6 @@ bool RunWindowed(const Options& opt, Game& game) {
             eng::Logf("screenshot not taken: {} (at {} s) came after the run's end at {:.3f} s", opt.screenshots[i].file,
                       opt.screenshots[i].time, w.time().unscaledTime);
     if (wantStats) stats.Print(window->driver());
-    if (frameLog) stats.Write(frameLog);
+    if (frameLog) stats.Write(frameLog, opt);
     return true;
 }

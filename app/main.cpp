@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "freekick: %s\n", error.c_str());
         return 2;
     }
+    int stopSignal = 0; // SIGTERM or SIGINT ended a headless run (as a quit does)
     if (opt.headless) {
         if (!opt.screenshots.empty()) eng::Log("screenshots need a window; none are taken headless");
-        RunHeadless(opt, game);
+        stopSignal = RunHeadless(opt, game);
     } else if (!RunWindowed(opt, game)) {
         if (!RunStops(opt, game)) {
             std::fputs("freekick: could not open a window (the log says why)\n"
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
         }
         std::fputs("freekick: could not open a window; running headless\n", stderr);
         game.world->platform().headless = true;
-        RunHeadless(opt, game);
+        stopSignal = RunHeadless(opt, game);
     }
     if (summary) std::fputs(summary->Text(opt.logPath).c_str(), stdout);
-    return 0;
+    return stopSignal ? 128 + stopSignal : 0;
 }

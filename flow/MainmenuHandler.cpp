@@ -13,6 +13,7 @@
 #include "flow/PrefKeys.h"
 
 #include <fmt/format.h>
+#include <climits>
 
 using eng::Prefs;
 using eng::SceneObject;
@@ -483,13 +484,20 @@ void MainmenuHandler::BuyVehicle() {
         return;
     }
     const int price = VehiclePrice[static_cast<size_t>(VehiclesCount)];
+    // The price comes from the saved progress: one below zero would pay the player, and
+    // one held at the top of the range (the file had more than an int) is no price.
+    if (price < 0 || price == INT_MAX) {
+        eng::Logf("MainmenuHandler: player {}'s price {} in the saved progress is not a price; it stays locked",
+                  VehiclesCount, price);
+        return;
+    }
     const int coins = Prefs::GetInt(PrefKeys::Coins);
     if (coins < price) {
         Show(NotEnoughCash, true);
         return;
     }
-    TotalCoins -= price;
-    Prefs::SetInt(PrefKeys::Coins, coins - price);
+    TotalCoins = coins - price; // 0 <= price <= coins: never beyond the range
+    Prefs::SetInt(PrefKeys::Coins, TotalCoins);
     GrantBrowsedVehicle();
 }
 

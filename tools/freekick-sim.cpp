@@ -12,8 +12,10 @@
 #include "tools/sim/Simulator.h"
 #include "tools/sim/Sweep.h"
 #include "tools/sim/SweepReport.h"
+#include "engine/files/OutputPath.h"
 #include <fmt/format.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -66,13 +68,33 @@ std::string Speed(const sim::BatchResult& b) {
                        b.resumedKicks > 0 ? fmt::format(" ({} more from the checkpoint)", b.resumedKicks) : "");
 }
 
+std::string Duration(double seconds) {
+    if (seconds < 60) return fmt::format("{:.0f} s", std::max(1.0, seconds));
+    if (seconds < 3600) return fmt::format("{:.0f} min", seconds / 60);
+    if (seconds < 48 * 3600) return fmt::format("{:.0f} h {:02.0f} min", std::floor(seconds / 3600),
+                                                std::floor(std::fmod(seconds, 3600) / 60));
+    return fmt::format("{:.1f} days", seconds / 86400);
+}
+
+// True when some item of `jobs` is in the checkpoint: a resumed run that finds none
+// would only append another run's items to the file.
+bool AnyItemIn(const std::vector<sim::Job>& jobs, uint64_t seed, const sim::Checkpoint& c) {
+    for (size_t j = 0; j < jobs.size(); ++j)
+        for (int cell = 0; cell < sim::kCells; ++cell)
+            for (int64_t k = 0; k < jobs[j].kicks[size_t(cell)]; k += sim::kKicksPerItem) {
+                const sim::Item it{int(j), cell, k, int(std::min<int64_t>(sim::kKicksPerItem, jobs[j].kicks[size_t(cell)] - k))};
+                if (c.Find(sim::ItemKey(seed, jobs[j].tables, it))) return true;
+            }
+    return false;
+}
+
 std::string Joined(int argc, char** argv) {
     std::string s;
     for (int i = 1; i < argc; ++i) s += (i > 1 ? " " : "") + std::string(argv[i]);
     return s;
 }
 
-int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, int threads) {
+int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, int threads, int ranks) {
     std::string error;
     if (opt.bench) return Bench(opt, threads);
 
@@ -87,22 +109,73 @@ int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, in
         std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
         return 2;
     }
+    // The run's size, said before it starts; a run beyond the bound needs --long-run.
+    std::vector<sim::Job> jobs;
+    if (opt.fitPath.empty()) {
+        if (!variants.empty()) jobs = sim::JobsOf(variants);
+        else {
+            sim::Job job;
+            job.name = "game";
+            job.tables = sim::GameTables();
+            for (int c = 0; c < sim::kCells; ++c) job.kicks[size_t(c)] = sim::KicksInCell(opt.kicks, c);
+            jobs.push_back(std::move(job));
+        }
+    }
+    int64_t kicks = 0;
+    for (const sim::Job& j : jobs) kicks += j.total();
+    if (!opt.fitPath.empty())  // the first pass, every bisection step and the check, at most
+        kicks = int64_t(target.levels.size()) * target.kicks * (3 + target.rounds + 2);
+    const double seconds = double(kicks) / (sim::kEstimatedKicksPerCpuSecond * threads * ranks);
+    std::fprintf(stderr, "freekick-sim: %s%lld kicks on %d thread(s) x %d rank(s): about %s (at about %.0f kicks per "
+                 "CPU-second)\n", opt.fitPath.empty() ? "" : "at most ", static_cast<long long>(kicks), threads, ranks,
+                 Duration(seconds).c_str(), sim::kEstimatedKicksPerCpuSecond);
+    if (kicks > sim::kMaxKicksUnasked && !opt.longRun) {
+        std::fprintf(stderr, "freekick-sim: %lld kicks is more than the %lld a run plays without --long-run; give "
+                     "--long-run to play it\n", static_cast<long long>(kicks),
+                     static_cast<long long>(sim::kMaxKicksUnasked));
+        return 2;
+    }
+
+    // Every output is checked before the first kick: none may be an input, another output
+    // or anything but a file in a folder that takes one.
+    const std::string checkpointPath = !opt.resumePath.empty() ? opt.resumePath
+                                       : opt.checkpointPath.empty() ? "freekick-sim.checkpoint" : opt.checkpointPath;
+    eng::OutputGuard guard;
+    guard.Protect(opt.sweepPath, "the sweep being read");
+    guard.Protect(opt.fitPath, "the fit target being read");
+    guard.Protect(checkpointPath, "the checkpoint");
+    guard.Protect(checkpointPath + ".previous", "the checkpoint's previous run");
+    const std::pair<const char*, std::string> outputs[] = {
+        {"--csv", opt.csvPath}, {"--svg", opt.svgPath}, {"--json", opt.fitPath.empty() ? "" : opt.jsonPath}};
+    for (const auto& [flag, path] : outputs) {
+        std::string why;
+        if (!path.empty() && !guard.Claim(path, fmt::format("the {} output", flag + 2), eng::OutputGuard::Kind::File,
+                                          why)) {
+            std::fprintf(stderr, "freekick-sim: %s: %s\n", flag, why.c_str());
+            return 2;
+        }
+    }
+
     std::unique_ptr<sim::Checkpoint> checkpoint;
     if (!opt.resumePath.empty()) {
-        checkpoint = sim::Checkpoint::Resume(opt.resumePath, error);
+        checkpoint = sim::Checkpoint::Resume(opt.resumePath, error, opt.seed);
         if (!checkpoint) {
             std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+            return 2;
+        }
+        if (checkpoint->size() > 0 && !jobs.empty() && !AnyItemIn(jobs, opt.seed, *checkpoint)) {
+            std::fprintf(stderr, "freekick-sim: --resume: no item of this run is in '%s' (a run made with: %s); it is "
+                         "left as it is\n", opt.resumePath.c_str(), checkpoint->about().c_str());
             return 2;
         }
         if (checkpoint->about() != Joined(argc, argv))
             std::fprintf(stderr, "freekick-sim: resuming %zu items of a run made with: %s\n", checkpoint->size(),
                          checkpoint->about().c_str());
     } else {
-        checkpoint = sim::Checkpoint::Create(opt.checkpointPath.empty() ? "freekick-sim.checkpoint" : opt.checkpointPath,
-                                             Joined(argc, argv), error);
+        checkpoint = sim::Checkpoint::Create(checkpointPath, Joined(argc, argv), error, opt.seed);
         if (!checkpoint) {
             std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
-            return 1;
+            return 2;
         }
     }
     const bool bar = opt.progress && isatty(fileno(stderr));
@@ -120,17 +193,13 @@ int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, in
         table += fmt::format("{} kicks in {} rounds in {:.1f} s ({:.1f} CPU-s)\n", fit.kicks, fit.rounds.size(),
                              fit.wallSeconds, fit.cpuSeconds);
     } else if (!variants.empty()) {
-        const sim::BatchResult r = sim::PlayBatch(sim::JobsOf(variants), opt.seed, exec, checkpoint.get(), progress);
+        const sim::BatchResult r = sim::PlayBatch(jobs, opt.seed, exec, checkpoint.get(), progress);
         if (bar) std::fputs("\n", stderr);
         table = sim::FormatSweepTable(variants, r) + Speed(r);
         csv = sim::FormatSweepCsv(variants, r);
         svg = sim::FormatSweepSvg(variants, r);
     } else {
-        sim::Job job;
-        job.name = "game";
-        job.tables = sim::GameTables();
-        for (int c = 0; c < sim::kCells; ++c) job.kicks[size_t(c)] = sim::KicksInCell(opt.kicks, c);
-        const sim::BatchResult b = sim::PlayBatch({job}, opt.seed, exec, checkpoint.get(), progress);
+        const sim::BatchResult b = sim::PlayBatch(jobs, opt.seed, exec, checkpoint.get(), progress);
         if (bar) std::fputs("\n", stderr);
         sim::RunResult r;
         r.cells = b.cells[0];
@@ -175,7 +244,7 @@ int main(int argc, char** argv) {
         if (mpi.rank() > 0) return sim::RunMpiWorker(mpi, threads);
         std::unique_ptr<sim::Executor> exec =
             mpi.size() > 1 ? sim::MakeMpiExecutor(mpi, threads) : sim::MakeLocalExecutor(threads);
-        return Main(argc, argv, opt, *exec, threads);
+        return Main(argc, argv, opt, *exec, threads, mpi.size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "freekick-sim: %s\n", e.what());
         return 1;

@@ -3,6 +3,8 @@
 // full-screen ad's overlay included).  Windows here are SDL's off-screen ones.
 #include "../e2e/RunGame.h"
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 
@@ -86,22 +88,27 @@ TEST(WindowFront, AdOverlayTakesPressesHeadlessAsInTheWindow) {
     EXPECT_EQ(GameRun::Object(headless.Dump("scene"), "SelectVehicle")["active"], false) << "the press went past the ad";
 }
 
-// A screenshot that cannot be written, or that the run ends before, is reported so.
+// A screenshot that the run ends before is reported so; one at a device (a node of the
+// test's own, never a real one such as /dev/full) is refused before the start: it would
+// be replaced by a file.
 TEST(WindowFront, ScreenshotsThatAreNotWrittenSaySo) {
     const std::string fine = TempPath("fine.png");
     std::filesystem::remove(fine);
-    const GameRun run = RunGame({"--prefs", ":memory:", "--scene", "MainMenu", "--screenshot", "0.1:/dev/full",
-                                 "--screenshot", "0.1:" + fine, "--screenshot", "5:" + TempPath("late.png")},
+    const std::string device = TempPath("full");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        const GameRun refused = RunGame({"--prefs", ":memory:", "--seconds", "1", "--screenshot", "0.1:" + device});
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_NE(refused.err.find("is a device"), std::string::npos) << refused.err;
+        EXPECT_EQ(std::filesystem::symlink_status(device).type(), std::filesystem::file_type::character);
+    }
+    const GameRun run = RunGame({"--prefs", ":memory:", "--scene", "MainMenu", "--screenshot", "0.1:" + fine,
+                                 "--screenshot", "5:" + TempPath("late.png")},
                                 "{\"t\":0.5,\"quit\":true}\n", "-u DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null");
     if (run.err.find("could not open a window") != std::string::npos) GTEST_SKIP() << "no GL window here";
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    bool failed = false, notTaken = false;
-    for (auto& l : run.lines) {
-        EXPECT_FALSE(l.rfind("screenshot written", 0) == 0 && l.find("/dev/full") != std::string::npos) << l;
-        failed = failed || (l.rfind("screenshot failed", 0) == 0 && l.find("/dev/full") != std::string::npos);
+    bool notTaken = false;
+    for (auto& l : run.lines)
         notTaken = notTaken || (l.rfind("screenshot not taken", 0) == 0 && l.find("late.png") != std::string::npos);
-    }
-    EXPECT_TRUE(failed);
     EXPECT_TRUE(notTaken);
     EXPECT_TRUE(run.Has("screenshot written: " + fine));
     EXPECT_TRUE(std::filesystem::file_size(fine) > 100);

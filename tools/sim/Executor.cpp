@@ -184,42 +184,88 @@ std::unique_ptr<Executor> MakeLocalExecutor(int threads) { return std::make_uniq
 
 // ---- a batch ----
 
+namespace {
+
+// The items of a batch in job, cell and kick order (as PlanItems lists them), a slice at
+// a time: a run of any size is never planned in memory at once.
+class ItemCursor {
+public:
+    explicit ItemCursor(const std::vector<Job>& jobs) : jobs_(jobs) {}
+    bool Next(Item& it) {
+        while (job_ < jobs_.size()) {
+            const int64_t n = jobs_[job_].kicks[size_t(cell_)];
+            if (first_ < n) {
+                it = {int(job_), cell_, first_, int(std::min<int64_t>(kKicksPerItem, n - first_))};
+                first_ += kKicksPerItem;
+                return true;
+            }
+            first_ = 0;
+            if (++cell_ == kCells) cell_ = 0, ++job_;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<Job>& jobs_;
+    size_t job_ = 0;
+    int cell_ = 0;
+    int64_t first_ = 0;
+};
+
+constexpr size_t kSliceItems = size_t(1) << 16;
+
+} // namespace
+
 BatchResult PlayBatch(const std::vector<Job>& jobs, uint64_t seed, Executor& exec, Checkpoint* checkpoint,
                       const std::function<void(int64_t, int64_t)>& progress) {
-    const std::vector<Item> items = PlanItems(jobs);
     BatchResult out;
     out.cells.assign(jobs.size(), std::vector<Tally>(kCells));
-    std::vector<Tally> results(items.size());
-    std::vector<uint64_t> keys(items.size());
-    std::vector<WorkUnit> units;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Item& it = items[i];
-        out.kicks += it.count;
-        keys[i] = ItemKey(seed, jobs[size_t(it.job)].tables, it);
-        if (checkpoint) {
-            if (const Tally* t = checkpoint->Find(keys[i]); t && t->kicks == it.count) {
-                results[i] = *t;
-                out.resumedKicks += it.count;
-                continue;
-            }
-        }
-        units.push_back({i, &jobs[size_t(it.job)].tables, it.cell, it.first, it.count, seed});
-    }
-    // The fullest items first: the short ones left at the end even out the threads' last
-    // items (results are merged by item, so the order they are played in changes nothing).
-    std::stable_sort(units.begin(), units.end(), [](const WorkUnit& a, const WorkUnit& b) { return a.count > b.count; });
-    int64_t done = out.resumedKicks;
-    if (progress) progress(done, out.kicks);
+    for (const Job& j : jobs) out.kicks += j.total();
+    ItemCursor cursor(jobs);
+    int64_t done = 0;
+    bool first = true;
     const auto wall0 = std::chrono::steady_clock::now();
-    exec.Play(units, [&](const UnitResult& r) {
-        results[r.id] = r.tally;
-        if (checkpoint) checkpoint->Record(keys[r.id], r.tally);
-        done += r.tally.kicks;
+    std::vector<Item> items;
+    std::vector<Tally> results;
+    std::vector<uint64_t> keys;
+    std::vector<WorkUnit> units;
+    for (;;) {
+        items.clear();
+        for (Item it; items.size() < kSliceItems && cursor.Next(it);) items.push_back(it);
+        if (items.empty() && !first) break;
+        results.assign(items.size(), Tally{});
+        keys.assign(items.size(), 0);
+        units.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& it = items[i];
+            keys[i] = ItemKey(seed, jobs[size_t(it.job)].tables, it);
+            if (checkpoint) {
+                if (const Tally* t = checkpoint->Find(keys[i]); t && t->kicks == it.count) {
+                    results[i] = *t;
+                    out.resumedKicks += it.count;
+                    done += it.count;
+                    continue;
+                }
+            }
+            units.push_back({i, &jobs[size_t(it.job)].tables, it.cell, it.first, it.count, seed});
+        }
+        // The fullest items first: the short ones left at the end even out the threads' last
+        // items (results are merged by item, so the order they are played in changes nothing).
+        std::stable_sort(units.begin(), units.end(),
+                         [](const WorkUnit& a, const WorkUnit& b) { return a.count > b.count; });
         if (progress) progress(done, out.kicks);
-    }, out.stats);
+        first = false;
+        exec.Play(units, [&](const UnitResult& r) {
+            results[r.id] = r.tally;
+            if (checkpoint) checkpoint->Record(keys[r.id], r.tally);
+            done += r.tally.kicks;
+            if (progress) progress(done, out.kicks);
+        }, out.stats);
+        // Merged in item order: the same sums whoever played which item.
+        for (size_t i = 0; i < items.size(); ++i) out.cells[size_t(items[i].job)][size_t(items[i].cell)] += results[i];
+        if (items.size() < kSliceItems) break;
+    }
     out.stats.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    // Merged in item order: the same sums whoever played which item.
-    for (size_t i = 0; i < items.size(); ++i) out.cells[size_t(items[i].job)][size_t(items[i].cell)] += results[i];
     return out;
 }
 
@@ -228,7 +274,8 @@ RunResult Run(const RunConfig& cfg) {
     job.name = "game";
     job.tables = GameTables();
     for (int c = 0; c < kCells; ++c) job.kicks[size_t(c)] = KicksInCell(cfg.kicks, c);
-    const int64_t items = int64_t(PlanItems({job}).size());
+    int64_t items = 0;  // counted, not planned: --bench may ask for any number of kicks
+    for (int64_t k : job.kicks) items += (k + kKicksPerItem - 1) / kKicksPerItem;
     const auto exec = MakeLocalExecutor(int(std::clamp<int64_t>(cfg.threads, 1, std::max<int64_t>(1, items))));
     const BatchResult b = PlayBatch({job}, cfg.seed, *exec, nullptr, cfg.progress);
     RunResult r;

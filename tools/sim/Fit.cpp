@@ -1,12 +1,11 @@
 #include "tools/sim/Fit.h"
 #include "tools/sim/Chart.h"
+#include "tools/sim/JsonInput.h"
 #include "tools/sim/Sweep.h"
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace sim {
 
@@ -57,12 +56,7 @@ std::string RowText(const KeeperRow& r) {
 bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget& out, std::string& error) {
     out = FitTarget{};
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fmt::format("{}: not JSON ({})", file, e.what());
-        return false;
-    }
+    if (!ParseJsonText(text, file, root, error)) return false;
     try {
         if (!root.is_object()) Fail("target file", "must be an object with \"target\"");
         for (auto it = root.begin(); it != root.end(); ++it) {
@@ -175,14 +169,9 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
 }
 
 bool LoadFitTarget(const std::string& file, FitTarget& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("--fit: cannot read '{}'", file);
-        return false;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return ParseFitTarget(buf.str(), file, out, error);
+    std::string text;
+    if (!ReadJsonFile("--fit", file, text, error)) return false;
+    return ParseFitTarget(text, file, out, error);
 }
 
 KeeperRow RowAtDifficulty(const FitTarget& t, double d) {

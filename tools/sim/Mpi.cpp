@@ -1,4 +1,5 @@
 #include "tools/sim/Mpi.h"
+#include "tools/sim/Checkpoint.h"
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -149,7 +150,17 @@ public:
                 busy = true;
                 Reader rd{body};
                 if (tag == kHello) {
-                    capacity_[source] = 2 * std::max(1, rd.Get<int>());
+                    const int threads = rd.Get<int>();
+                    // A rank of another build or with other assets would play other kicks
+                    // under the same keys: it gets no work, and the run stops.
+                    const uint64_t build = rd.Get<uint64_t>();
+                    if (build != BuildFingerprint()) {
+                        failure = fmt::format("rank {} runs another build of freekick-sim or has other assets "
+                                              "(build {:016x}, rank 0's {:016x})", source, build, BuildFingerprint());
+                        next = units.size();  // this rank's threads stop taking items too
+                        continue;
+                    }
+                    capacity_[source] = 2 * std::max(1, threads);
                 } else if (tag == kResult) {
                     const uint64_t round = rd.Get<uint64_t>();
                     UnitResult r;
@@ -228,6 +239,7 @@ int RunMpiWorker(MpiSession&, int threads) {
     {
         Writer w;
         w.Put(int(pool.threads()));
+        w.Put(uint64_t(BuildFingerprint()));
         Send(w, 0, kHello);
     }
     struct Held {

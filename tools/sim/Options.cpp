@@ -22,7 +22,7 @@ bool Number(const std::string& s, T lo, T hi, T& out) {
 const char* Usage() {
     return "usage: freekick-sim [--kicks N] [--seed S] [--threads T] [--csv FILE] [--svg FILE]\n"
            "                    [--sweep FILE | --fit FILE [--json FILE]] [--checkpoint FILE]\n"
-           "                    [--resume FILE] [--no-progress] [--bench] [--help]\n"
+           "                    [--resume FILE] [--long-run] [--no-progress] [--bench] [--help]\n"
            "  Plays computer kicks in the headless match against every keeper level (0-13) and\n"
            "  every duel shooting level (0-3), with and without the wall, and prints the goal,\n"
            "  save and miss rates with 95 % intervals.\n"
@@ -37,6 +37,8 @@ const char* Usage() {
            "  --json FILE   the fit's proposed table (default freekick-fit.json)\n"
            "  --checkpoint FILE  finished items as they arrive (default freekick-sim.checkpoint)\n"
            "  --resume FILE continue a stopped run from its checkpoint (give the run's own flags)\n"
+           "  --long-run    play a run of more than 100000000 kicks (refused without it; the\n"
+           "                estimated kicks and time are printed before every run)\n"
            "  --no-progress no progress bar\n"
            "  Under mpirun every rank plays items on its threads (default: its share of the\n"
            "  machine's cores); rank 0 hands them out and writes the outputs.\n"
@@ -91,6 +93,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
              : out.resumePath) = v;
         } else if (a == "--bench") {
             out.bench = true;
+        } else if (a == "--long-run") {
+            out.longRun = true;
         } else if (a == "--no-progress") {
             out.progress = false;
         } else if (a == "--help" || a == "-h") {

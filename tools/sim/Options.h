@@ -22,7 +22,13 @@ struct Options {
     std::string checkpointPath;  ///< where finished items go (default freekick-sim.checkpoint)
     std::string resumePath;      ///< a checkpoint to continue from
     bool threadsGiven = false;
+    bool longRun = false;        ///< --long-run: play a run beyond kMaxKicksUnasked
 };
+
+/// The most kicks a run plays without --long-run (about four hours on fifteen cores).
+inline constexpr int64_t kMaxKicksUnasked = 100'000'000;
+/// Kicks per CPU-second that the run-time estimate assumes (a thread among many, as measured).
+inline constexpr double kEstimatedKicksPerCpuSecond = 440;
 
 /// Parses the arguments after the program name.  False with `error` naming the flag
 /// that is unknown, lacks its value or has a bad one.

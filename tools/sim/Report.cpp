@@ -1,4 +1,5 @@
 #include "tools/sim/Report.h"
+#include "engine/files/OutputPath.h"
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
@@ -158,18 +159,8 @@ std::string FormatSpeed(const RunResult& r) {
 }
 
 bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = fmt::format("cannot write '{}'", path);
-        return false;
-    }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        error = fmt::format("cannot write '{}'", path);
-        return false;
-    }
-    return true;
+    // Written whole beside the old file and renamed over it: a kill leaves one or the other.
+    return eng::ReplaceFile(path, text, error);
 }
 
 } // namespace sim

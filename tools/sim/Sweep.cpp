@@ -1,10 +1,9 @@
 #include "tools/sim/Sweep.h"
+#include "tools/sim/JsonInput.h"
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace sim {
 
@@ -140,12 +139,7 @@ bool ParseSweep(const std::string& text, const std::string& file, int64_t defaul
                 std::string& error) {
     out.clear();
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fmt::format("{}: not JSON ({})", file, e.what());
-        return false;
-    }
+    if (!ParseJsonText(text, file, root, error)) return false;
     try {
         Variant game;
         game.name = "game";
@@ -200,14 +194,9 @@ bool ParseSweep(const std::string& text, const std::string& file, int64_t defaul
 }
 
 bool LoadSweep(const std::string& file, int64_t defaultKicks, std::vector<Variant>& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("--sweep: cannot read '{}'", file);
-        return false;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return ParseSweep(buf.str(), file, defaultKicks, out, error);
+    std::string text;
+    if (!ReadJsonFile("--sweep", file, text, error)) return false;
+    return ParseSweep(text, file, defaultKicks, out, error);
 }
 
 std::vector<Job> JobsOf(const std::vector<Variant>& variants) {

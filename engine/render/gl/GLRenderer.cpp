@@ -1,4 +1,5 @@
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/files/OutputPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SceneObject.h"
@@ -300,28 +301,17 @@ bool SaveScreenshot(const std::string& file, int width, int height, std::string&
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255; // the frame is opaque
     stbi_flip_vertically_on_write(1);
-    // Written through our own file so that a short write or a failed close (a full
-    // disk) is reported, not taken for a written screenshot.
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
-        error = fmt::format("cannot write {}: {}", file, std::strerror(errno));
-        return false;
-    }
-    struct Sink { std::FILE* f; bool ok; } sink{f, true};
+    // Encoded in memory, then written whole through the output module: a short write or a
+    // full disk is reported, and a kill leaves the old file or the new one, never a part.
+    std::string png;
     const int encoded = stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* s = static_cast<Sink*>(ctx);
-            if (s->ok && std::fwrite(data, 1, size_t(size), s->f) != size_t(size)) s->ok = false;
-        },
-        &sink, width, height, 4, px.data(), width * 4);
-    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-    const int err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!encoded || !sink.ok || !flushed || !closed) {
-        error = fmt::format("cannot write {}: {}", file, std::strerror(err ? err : errno));
+        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); },
+        &png, width, height, 4, px.data(), width * 4);
+    if (!encoded) {
+        error = fmt::format("cannot encode {}", file);
         return false;
     }
-    return true;
+    return ReplaceFile(file, png, error);
 }
 
 std::vector<uint8_t> ReadPixels(int x, int y, int w, int h) {
