@@ -73,7 +73,9 @@ public:
             }
             if (v.sources.empty()) return 0;
         }
-        alSourcePlayv(ALsizei(v.sources.size()), v.sources.data()); // together, on the same mixing step
+        // One by one: the browser's OpenAL (emscripten 3.1.6) breaks in alSourcePlayv, and
+        // the layers start at random points anyway.
+        for (ALuint src : v.sources) alSourcePlay(src);
         VoiceId id = ++next_;
         voices_[id] = std::move(v);
         return id;
@@ -99,8 +101,10 @@ public:
     void SetPaused(VoiceId id, bool paused) override {
         Voice* v = Find(id);
         if (!v) return;
-        if (paused) alSourcePausev(ALsizei(v->sources.size()), v->sources.data());
-        else alSourcePlayv(ALsizei(v->sources.size()), v->sources.data());
+        for (ALuint src : v->sources) {
+            if (paused) alSourcePause(src);
+            else alSourcePlay(src);
+        }
     }
     bool Playing(VoiceId id) const override {
         auto it = voices_.find(id);
@@ -198,7 +202,9 @@ private:
     std::unordered_map<uint64_t, ALuint> buffers_;
     VoiceId next_ = 0;
     std::mt19937 rng_; // where layers start (a crowd never starts at the same point twice)
+#if defined(AL_SOFT_source_resampler) && !defined(__EMSCRIPTEN__)
     ALint sincResampler_ = -1, defaultResampler_ = 0;
+#endif
 };
 
 } // namespace
