@@ -1144,13 +1144,13 @@ int main(int argc, char** argv) {
         const bool written = std::fputs(kCrowdLayers, f) >= 0;
         return std::fclose(f) == 0 && written;
     });
-    // Stereo: the reactions and the menu's tune in ADPCM (each makes itself at its own
-    // rate), the splash's sting in PCM.
+    // Stereo, ADPCM: the reactions, the cues, the menu's tune and the splash's sting
+    // (each makes itself at its own rate).
     const struct { const char* name; bool adpcm; Stereo (*make)(); int rate; } stereo[] = {
         {"crowd_goal", true, CrowdGoal, 16000},          {"crowd_goal_applause", true, CrowdApplause, 16000},
         {"crowd_out", true, CrowdGroan, 16000},          {"crowd_out_ooh", true, CrowdOoh, 16000},
         {"goal_cue", true, GoalCue, 22050},              {"miss_cue", true, MissCue, 22050},
-        {"BG_Football_Menu", true, MenuMusic, 22050},    {"BG_Football_Fast", false, SplashSting, 22050},
+        {"BG_Football_Menu", true, MenuMusic, 22050},    {"BG_Football_Fast", true, SplashSting, 22050},
     };
     for (auto& st : stereo)
         jobs.emplace_back(std::string(st.name) + ".wav", [st](const std::string& file) {
