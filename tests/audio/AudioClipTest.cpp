@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -81,9 +82,8 @@ TEST(AudioClip, TruncatedDataKeepsWholeFrames) {
 }
 
 TEST(AudioClip, MissingClipLogsOnceAndIsNull) {
-    eng::World world;
-    std::vector<std::string> lines;
-    world.log().SetTap([&](std::string_view l) { lines.emplace_back(l); });
+    support::TestWorld t;
+    const std::vector<std::string>& lines = t.log.lines;
     EXPECT_FALSE(eng::AudioClip::Load("Sound/no_such_clip"));
     EXPECT_FALSE(eng::AudioClip::Load("Sound/no_such_clip"));
     EXPECT_FALSE(eng::AudioClip::Load(""));
