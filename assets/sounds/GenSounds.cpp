@@ -195,7 +195,7 @@ Buf Whistle(double seconds, uint32_t seed) { // pea whistle: ~2.9 kHz with a rat
         float am = float(0.75 + 0.25 * trill);
         b[i] = env * (am * float(std::sin(phase)) + 0.25f * float(std::sin(2 * phase)) + 0.6f * breath(n()));
     }
-    Normalize(b, 0.6f);
+    Normalize(b, 0.4f); // the referee is out on the pitch, not at the listener's ear
     return b;
 }
 
