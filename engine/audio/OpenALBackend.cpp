@@ -24,6 +24,25 @@ namespace eng {
 
 namespace {
 
+// A voice's layers start (and pause) together, on the same mixing step. The browser's
+// OpenAL gives alSourcePlayv and alSourcePausev a source's name where they want the source
+// itself (the page then stops with "src.audioQueue is undefined"), so there each layer is
+// started on its own, within the same frame.
+void PlayAll(const std::vector<ALuint>& sources) {
+#ifdef __EMSCRIPTEN__
+    for (ALuint s : sources) alSourcePlay(s);
+#else
+    alSourcePlayv(ALsizei(sources.size()), sources.data());
+#endif
+}
+void PauseAll(const std::vector<ALuint>& sources) {
+#ifdef __EMSCRIPTEN__
+    for (ALuint s : sources) alSourcePause(s);
+#else
+    alSourcePausev(ALsizei(sources.size()), sources.data());
+#endif
+}
+
 class OpenALBackend final : public AudioBackend {
 public:
     OpenALBackend(ALCdevice* dev, ALCcontext* ctx) : device_(dev), context_(ctx), rng_(std::random_device{}()) {
@@ -73,9 +92,7 @@ public:
             }
             if (v.sources.empty()) return 0;
         }
-        // One by one: the browser's OpenAL (emscripten 3.1.6) breaks in alSourcePlayv, and
-        // the layers start at random points anyway.
-        for (ALuint src : v.sources) alSourcePlay(src);
+        PlayAll(v.sources);
         VoiceId id = ++next_;
         voices_[id] = std::move(v);
         return id;
@@ -101,10 +118,8 @@ public:
     void SetPaused(VoiceId id, bool paused) override {
         Voice* v = Find(id);
         if (!v) return;
-        for (ALuint src : v->sources) {
-            if (paused) alSourcePause(src);
-            else alSourcePlay(src);
-        }
+        if (paused) PauseAll(v->sources);
+        else PlayAll(v->sources);
     }
     bool Playing(VoiceId id) const override {
         auto it = voices_.find(id);
@@ -202,9 +217,7 @@ private:
     std::unordered_map<uint64_t, ALuint> buffers_;
     VoiceId next_ = 0;
     std::mt19937 rng_; // where layers start (a crowd never starts at the same point twice)
-#if defined(AL_SOFT_source_resampler) && !defined(__EMSCRIPTEN__)
     ALint sincResampler_ = -1, defaultResampler_ = 0;
-#endif
 };
 
 } // namespace
