@@ -3,7 +3,7 @@
 //
 //   effects   a kick thump, a glove catch, a referee's whistle, a button click, a
 //             metallic bar ping, a net swish, a thud on the wall, two goal signals
-//             (16-bit, 44.1 kHz, mono);
+//             (16-bit, 22.05 kHz, mono);
 //   the crowd five long mono stems (murmur, chatter, distant chants, claps, fans'
 //             whistles) of 31 to 37 s, each its own length, and BG_crowd.layers,
 //             which lays them out between the speakers (the mixer pans them and
@@ -833,20 +833,22 @@ Stereo MissCue() {
 
 double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
-// A plucked string (Karplus-Strong): the arpeggios.
+// A plucked string (Karplus-Strong): the arpeggios.  The loop's delay is fractional
+// (read between two samples), so a note stays in tune at a low rate too.
 Buf Pluck(double hz, double len, Noise& n, float brightness = 0.5f) {
     Buf b = Make(len);
-    const size_t period = std::max<size_t>(2, size_t(g_rate / hz));
-    Buf line(period);
-    for (float& v : line) v = n();
-    float prev = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        const size_t k = i % period;
-        const float x = line[k];
-        const float y = 0.996f * (brightness * x + (1 - brightness) * prev);
-        prev = x;
-        line[k] = y;
-        b[i] = x;
+    // The two-tap average delays by (1 - brightness) of a sample: taken off the period.
+    const double period = std::max(2.0, g_rate / hz - (1 - brightness));
+    const size_t burst = std::min(b.size(), size_t(std::ceil(period)) + 1);
+    for (size_t i = 0; i < burst; ++i) b[i] = n();
+    auto at = [&](double x) { // the output so far, between samples
+        const size_t k = size_t(x);
+        const float f = float(x - double(k));
+        return b[k] + f * (b[std::min(k + 1, b.size() - 1)] - b[k]);
+    };
+    for (size_t i = burst; i < b.size(); ++i) {
+        const double back = double(i) - period;
+        b[i] = 0.996f * (brightness * at(back) + (1 - brightness) * at(std::max(0.0, back - 1)));
     }
     FadeEnds(b, 0.002, 0.05);
     return b;
@@ -914,7 +916,7 @@ Buf Hat(Noise& n, double decay) {
 // arpeggio on the right), A' (the first tune an octave up with a counter-melody
 // and the pad) and B' (the second tune with a fill into the return).
 Stereo MenuMusic() {
-    RateScope rate(22050);
+    RateScope rate(16000); // bright enough for a menu's tune, and a minute of it is small
     const double beat = 0.5, bar = 4 * beat, part = 8 * bar, total = BlockLoop(4 * part);
     Noise n(161);
     Stereo s = MakeStereo(total + 3);
@@ -1113,7 +1115,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     // Every file is made on a thread of its own: generation runs in every build.
     std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> jobs;
-    // Short effects: 16-bit PCM at 44.1 kHz.
+    // Short effects: 16-bit PCM at 22.05 kHz (nothing of theirs above 11 kHz is missed).
     const std::pair<const char*, Buf (*)()> effects[] = {
         {"shoot", Kick},
         {"goalkeeper_catch", Catch},
@@ -1126,7 +1128,10 @@ int main(int argc, char** argv) {
         {"ball_hit_goal_extra_signal", GoalExtraSignal},
     };
     for (auto& [name, make] : effects)
-        jobs.emplace_back(std::string(name) + ".wav", [make = make](const std::string& file) { return WriteWav(file, make(), nullptr); });
+        jobs.emplace_back(std::string(name) + ".wav", [make = make](const std::string& file) {
+            RateScope rate(22050);
+            return WriteWav(file, make(), nullptr);
+        });
     // The crowd's stems: mono ADPCM, at 8 kHz where murmur and distance leave nothing
     // above 4 kHz, at 11.025 kHz where voices, claps and whistles reach 5 kHz.
     const struct { const char* name; int rate; Buf (*make)(); } stems[] = {
@@ -1150,7 +1155,7 @@ int main(int argc, char** argv) {
         {"crowd_goal", true, CrowdGoal, 16000},          {"crowd_goal_applause", true, CrowdApplause, 16000},
         {"crowd_out", true, CrowdGroan, 16000},          {"crowd_out_ooh", true, CrowdOoh, 16000},
         {"goal_cue", true, GoalCue, 22050},              {"miss_cue", true, MissCue, 22050},
-        {"BG_Football_Menu", true, MenuMusic, 22050},    {"BG_Football_Fast", true, SplashSting, 22050},
+        {"BG_Football_Menu", true, MenuMusic, 16000},    {"BG_Football_Fast", true, SplashSting, 22050},
     };
     for (auto& st : stereo)
         jobs.emplace_back(std::string(st.name) + ".wav", [st](const std::string& file) {
