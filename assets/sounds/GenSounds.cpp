@@ -295,13 +295,13 @@ Buf GoalExtraSignal() { // a fanfare for the hard corners: faster, higher, with 
 
 struct Vowel { double f1, f2, f3; };
 // a, e, i, o, u, ae, "uh": the formants of a man's voice (a woman's or a child's are
-// the same vowels lifted, see VoiceSpec::formants).
+// the same vowels lifted, see VoiceStyle::formants).
 constexpr Vowel kVowels[] = {{750, 1250, 2550}, {520, 1800, 2550}, {330, 2200, 2950}, {520, 880, 2500},
                              {340, 820, 2400},  {650, 1700, 2450}, {600, 1050, 2450}};
 constexpr int kA = 0, kE = 1, kI = 2, kO = 3, kU = 4, kAe = 5, kUh = 6;
 
 // How one voice talks or shouts.
-struct VoiceSpec {
+struct VoiceStyle {
     double pitch = 160;                      ///< Hz
     std::function<double(double)> contour;   ///< pitch multiplier over the clip (0..1); null = held
     std::function<double(double)> loudness;  ///< envelope over the clip (0..1); null = 1
@@ -320,7 +320,7 @@ struct VoiceSpec {
 // Renders one voice as a mono buffer of `seconds`: a buzzing tone (a sawtooth)
 // through three formants that glide from vowel to vowel, syllable by syllable, with
 // a breath of noise and, at the start of some syllables, a hiss (s, sh) or a click.
-Buf Voice(double seconds, const VoiceSpec& v, Noise& n) {
+Buf Voice(double seconds, const VoiceStyle& v, Noise& n) {
     Buf out = Make(seconds);
     BandPass f1(500, 5), f2(1500, 7), f3(2500, 8), breathBp(1500, 2);
     HighPass hissHp(2800);
@@ -486,7 +486,7 @@ Buf StemMurmur() {
     Noise n(101);
     Buf b = Make(len + 3);
     for (int k = 0; k < 70; ++k) {
-        VoiceSpec v;
+        VoiceStyle v;
         const bool high = n.uniform(0, 1) < 0.3;
         v.pitch = high ? n.uniform(190, 280) : n.uniform(95, 165);
         v.formants = high ? n.uniform(1.1, 1.2) : n.uniform(0.95, 1.05);
@@ -505,7 +505,7 @@ Buf StemChatter() {
     Noise n(103);
     Buf b = Make(len + 3);
     for (int k = 0; k < 24; ++k) {
-        VoiceSpec v;
+        VoiceStyle v;
         const bool high = n.uniform(0, 1) < 0.35;
         v.pitch = high ? n.uniform(200, 320) : n.uniform(120, 200);
         v.formants = (high ? 1.15 : 1.0) * n.uniform(1.05, 1.2); // raised voices
@@ -518,7 +518,7 @@ Buf StemChatter() {
     }
     // Now and then someone shouts out.
     for (double t = n.uniform(0.5, 2); t < len; t += n.uniform(1.5, 4.5)) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(170, 330);
         v.formants = n.uniform(1.2, 1.35);
         v.held = true;
@@ -537,7 +537,7 @@ Buf StemChatter() {
 
 // One sung syllable of a chant by one voice.
 void SungNote(Buf& b, double at, double len, double hz, int vowel, float gain, Noise& n) {
-    VoiceSpec v;
+    VoiceStyle v;
     v.pitch = hz;
     v.held = true;
     v.syllableMin = v.syllableMax = len + 1;
@@ -650,10 +650,10 @@ constexpr const char* kCrowdLayers =
 
 // ---- the crowd's reactions (stereo): many voices, each from its own place ----
 
-// `voices` voices made by `spec` (given the voice's number), each panned at random.
-Stereo Reaction(double seconds, int voices, Noise& n, const std::function<VoiceSpec(int)>& spec) {
+// `voices` voices made by `style` (given the voice's number), each panned at random.
+Stereo Reaction(double seconds, int voices, Noise& n, const std::function<VoiceStyle(int)>& style) {
     Stereo s = MakeStereo(seconds);
-    for (int k = 0; k < voices; ++k) MixPanned(s, Voice(seconds, spec(k), n), 0, n.uniform(0.4, 1.0), n.uniform(-0.9, 0.9));
+    for (int k = 0; k < voices; ++k) MixPanned(s, Voice(seconds, style(k), n), 0, n.uniform(0.4, 1.0), n.uniform(-0.9, 0.9));
     return s;
 }
 void AddApplause(Stereo& s, double from, double to, int people, Noise& n, const std::function<double(double)>& shape, float gain) {
@@ -676,7 +676,7 @@ Stereo CrowdGoal() {
         return std::min(1.0, t / 0.25) * (t < 2.6 ? 1.0 : std::exp(-(t - 2.6) / 4.5));
     };
     Stereo s = Reaction(len, 110, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(0, 1) < 0.3 ? n.uniform(230, 360) : n.uniform(140, 230);
         v.formants = n.uniform(1.3, 1.5);
         v.held = true;
@@ -705,7 +705,7 @@ Stereo CrowdApplause() {
     const double len = 4.5;
     Noise n(137);
     Stereo s = Reaction(len, 20, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(130, 260);
         v.formants = n.uniform(1.1, 1.25);
         v.phraseMin = 0.3, v.phraseMax = 0.8;
@@ -730,7 +730,7 @@ Stereo CrowdOoh() {
     Noise n(139);
     return [&] {
         Stereo s = Reaction(len, 90, n, [&](int) {
-            VoiceSpec v;
+            VoiceStyle v;
             v.pitch = n.uniform(0, 1) < 0.3 ? n.uniform(210, 300) : n.uniform(120, 190);
             v.formants = n.uniform(0.95, 1.1);
             v.held = true;
@@ -754,7 +754,7 @@ Stereo CrowdGroan() {
     const double len = 3.0;
     Noise n(149);
     Stereo s = Reaction(len, 90, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(0, 1) < 0.3 ? n.uniform(190, 260) : n.uniform(105, 170);
         v.formants = n.uniform(0.85, 0.95);
         v.held = true;
@@ -781,7 +781,7 @@ Stereo GoalCue() {
     const double len = 2.2;
     Noise n(151);
     Stereo s = Reaction(len, 40, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(150, 320);
         v.formants = n.uniform(1.15, 1.3);
         v.held = true;
