@@ -3,7 +3,7 @@
 //
 //   effects   a kick thump, a glove catch, a referee's whistle, a button click, a
 //             metallic bar ping, a net swish, a thud on the wall, two goal signals
-//             (16-bit, 44.1 kHz, mono);
+//             (16-bit, 22.05 kHz, mono);
 //   the crowd five long mono stems (murmur, chatter, distant chants, claps, fans'
 //             whistles) of 31 to 37 s, each its own length, and BG_crowd.layers,
 //             which lays them out between the speakers (the mixer pans them and
@@ -195,7 +195,7 @@ Buf Whistle(double seconds, uint32_t seed) { // pea whistle: ~2.9 kHz with a rat
         float am = float(0.75 + 0.25 * trill);
         b[i] = env * (am * float(std::sin(phase)) + 0.25f * float(std::sin(2 * phase)) + 0.6f * breath(n()));
     }
-    Normalize(b, 0.6f);
+    Normalize(b, 0.4f); // the referee is out on the pitch, not at the listener's ear
     return b;
 }
 
@@ -295,13 +295,13 @@ Buf GoalExtraSignal() { // a fanfare for the hard corners: faster, higher, with 
 
 struct Vowel { double f1, f2, f3; };
 // a, e, i, o, u, ae, "uh": the formants of a man's voice (a woman's or a child's are
-// the same vowels lifted, see VoiceSpec::formants).
+// the same vowels lifted, see VoiceStyle::formants).
 constexpr Vowel kVowels[] = {{750, 1250, 2550}, {520, 1800, 2550}, {330, 2200, 2950}, {520, 880, 2500},
                              {340, 820, 2400},  {650, 1700, 2450}, {600, 1050, 2450}};
 constexpr int kA = 0, kE = 1, kI = 2, kO = 3, kU = 4, kAe = 5, kUh = 6;
 
 // How one voice talks or shouts.
-struct VoiceSpec {
+struct VoiceStyle {
     double pitch = 160;                      ///< Hz
     std::function<double(double)> contour;   ///< pitch multiplier over the clip (0..1); null = held
     std::function<double(double)> loudness;  ///< envelope over the clip (0..1); null = 1
@@ -320,7 +320,7 @@ struct VoiceSpec {
 // Renders one voice as a mono buffer of `seconds`: a buzzing tone (a sawtooth)
 // through three formants that glide from vowel to vowel, syllable by syllable, with
 // a breath of noise and, at the start of some syllables, a hiss (s, sh) or a click.
-Buf Voice(double seconds, const VoiceSpec& v, Noise& n) {
+Buf Voice(double seconds, const VoiceStyle& v, Noise& n) {
     Buf out = Make(seconds);
     BandPass f1(500, 5), f2(1500, 7), f3(2500, 8), breathBp(1500, 2);
     HighPass hissHp(2800);
@@ -486,7 +486,7 @@ Buf StemMurmur() {
     Noise n(101);
     Buf b = Make(len + 3);
     for (int k = 0; k < 70; ++k) {
-        VoiceSpec v;
+        VoiceStyle v;
         const bool high = n.uniform(0, 1) < 0.3;
         v.pitch = high ? n.uniform(190, 280) : n.uniform(95, 165);
         v.formants = high ? n.uniform(1.1, 1.2) : n.uniform(0.95, 1.05);
@@ -505,7 +505,7 @@ Buf StemChatter() {
     Noise n(103);
     Buf b = Make(len + 3);
     for (int k = 0; k < 24; ++k) {
-        VoiceSpec v;
+        VoiceStyle v;
         const bool high = n.uniform(0, 1) < 0.35;
         v.pitch = high ? n.uniform(200, 320) : n.uniform(120, 200);
         v.formants = (high ? 1.15 : 1.0) * n.uniform(1.05, 1.2); // raised voices
@@ -518,7 +518,7 @@ Buf StemChatter() {
     }
     // Now and then someone shouts out.
     for (double t = n.uniform(0.5, 2); t < len; t += n.uniform(1.5, 4.5)) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(170, 330);
         v.formants = n.uniform(1.2, 1.35);
         v.held = true;
@@ -537,7 +537,7 @@ Buf StemChatter() {
 
 // One sung syllable of a chant by one voice.
 void SungNote(Buf& b, double at, double len, double hz, int vowel, float gain, Noise& n) {
-    VoiceSpec v;
+    VoiceStyle v;
     v.pitch = hz;
     v.held = true;
     v.syllableMin = v.syllableMax = len + 1;
@@ -650,10 +650,10 @@ constexpr const char* kCrowdLayers =
 
 // ---- the crowd's reactions (stereo): many voices, each from its own place ----
 
-// `voices` voices made by `spec` (given the voice's number), each panned at random.
-Stereo Reaction(double seconds, int voices, Noise& n, const std::function<VoiceSpec(int)>& spec) {
+// `voices` voices made by `style` (given the voice's number), each panned at random.
+Stereo Reaction(double seconds, int voices, Noise& n, const std::function<VoiceStyle(int)>& style) {
     Stereo s = MakeStereo(seconds);
-    for (int k = 0; k < voices; ++k) MixPanned(s, Voice(seconds, spec(k), n), 0, n.uniform(0.4, 1.0), n.uniform(-0.9, 0.9));
+    for (int k = 0; k < voices; ++k) MixPanned(s, Voice(seconds, style(k), n), 0, n.uniform(0.4, 1.0), n.uniform(-0.9, 0.9));
     return s;
 }
 void AddApplause(Stereo& s, double from, double to, int people, Noise& n, const std::function<double(double)>& shape, float gain) {
@@ -676,7 +676,7 @@ Stereo CrowdGoal() {
         return std::min(1.0, t / 0.25) * (t < 2.6 ? 1.0 : std::exp(-(t - 2.6) / 4.5));
     };
     Stereo s = Reaction(len, 110, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(0, 1) < 0.3 ? n.uniform(230, 360) : n.uniform(140, 230);
         v.formants = n.uniform(1.3, 1.5);
         v.held = true;
@@ -705,7 +705,7 @@ Stereo CrowdApplause() {
     const double len = 4.5;
     Noise n(137);
     Stereo s = Reaction(len, 20, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(130, 260);
         v.formants = n.uniform(1.1, 1.25);
         v.phraseMin = 0.3, v.phraseMax = 0.8;
@@ -730,7 +730,7 @@ Stereo CrowdOoh() {
     Noise n(139);
     return [&] {
         Stereo s = Reaction(len, 90, n, [&](int) {
-            VoiceSpec v;
+            VoiceStyle v;
             v.pitch = n.uniform(0, 1) < 0.3 ? n.uniform(210, 300) : n.uniform(120, 190);
             v.formants = n.uniform(0.95, 1.1);
             v.held = true;
@@ -754,7 +754,7 @@ Stereo CrowdGroan() {
     const double len = 3.0;
     Noise n(149);
     Stereo s = Reaction(len, 90, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(0, 1) < 0.3 ? n.uniform(190, 260) : n.uniform(105, 170);
         v.formants = n.uniform(0.85, 0.95);
         v.held = true;
@@ -781,7 +781,7 @@ Stereo GoalCue() {
     const double len = 2.2;
     Noise n(151);
     Stereo s = Reaction(len, 40, n, [&](int) {
-        VoiceSpec v;
+        VoiceStyle v;
         v.pitch = n.uniform(150, 320);
         v.formants = n.uniform(1.15, 1.3);
         v.held = true;
@@ -833,20 +833,22 @@ Stereo MissCue() {
 
 double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
-// A plucked string (Karplus-Strong): the arpeggios.
+// A plucked string (Karplus-Strong): the arpeggios.  The loop's delay is fractional
+// (read between two samples), so a note stays in tune at a low rate too.
 Buf Pluck(double hz, double len, Noise& n, float brightness = 0.5f) {
     Buf b = Make(len);
-    const size_t period = std::max<size_t>(2, size_t(g_rate / hz));
-    Buf line(period);
-    for (float& v : line) v = n();
-    float prev = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        const size_t k = i % period;
-        const float x = line[k];
-        const float y = 0.996f * (brightness * x + (1 - brightness) * prev);
-        prev = x;
-        line[k] = y;
-        b[i] = x;
+    // The two-tap average delays by (1 - brightness) of a sample: taken off the period.
+    const double period = std::max(2.0, g_rate / hz - (1 - brightness));
+    const size_t burst = std::min(b.size(), size_t(std::ceil(period)) + 1);
+    for (size_t i = 0; i < burst; ++i) b[i] = n();
+    auto at = [&](double x) { // the output so far, between samples
+        const size_t k = size_t(x);
+        const float f = float(x - double(k));
+        return b[k] + f * (b[std::min(k + 1, b.size() - 1)] - b[k]);
+    };
+    for (size_t i = burst; i < b.size(); ++i) {
+        const double back = double(i) - period;
+        b[i] = 0.996f * (brightness * at(back) + (1 - brightness) * at(std::max(0.0, back - 1)));
     }
     FadeEnds(b, 0.002, 0.05);
     return b;
@@ -914,7 +916,7 @@ Buf Hat(Noise& n, double decay) {
 // arpeggio on the right), A' (the first tune an octave up with a counter-melody
 // and the pad) and B' (the second tune with a fill into the return).
 Stereo MenuMusic() {
-    RateScope rate(22050);
+    RateScope rate(16000); // bright enough for a menu's tune, and a minute of it is small
     const double beat = 0.5, bar = 4 * beat, part = 8 * bar, total = BlockLoop(4 * part);
     Noise n(161);
     Stereo s = MakeStereo(total + 3);
@@ -1113,7 +1115,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     // Every file is made on a thread of its own: generation runs in every build.
     std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> jobs;
-    // Short effects: 16-bit PCM at 44.1 kHz.
+    // Short effects: 16-bit PCM at 22.05 kHz (nothing of theirs above 11 kHz is missed).
     const std::pair<const char*, Buf (*)()> effects[] = {
         {"shoot", Kick},
         {"goalkeeper_catch", Catch},
@@ -1126,7 +1128,10 @@ int main(int argc, char** argv) {
         {"ball_hit_goal_extra_signal", GoalExtraSignal},
     };
     for (auto& [name, make] : effects)
-        jobs.emplace_back(std::string(name) + ".wav", [make = make](const std::string& file) { return WriteWav(file, make(), nullptr); });
+        jobs.emplace_back(std::string(name) + ".wav", [make = make](const std::string& file) {
+            RateScope rate(22050);
+            return WriteWav(file, make(), nullptr);
+        });
     // The crowd's stems: mono ADPCM, at 8 kHz where murmur and distance leave nothing
     // above 4 kHz, at 11.025 kHz where voices, claps and whistles reach 5 kHz.
     const struct { const char* name; int rate; Buf (*make)(); } stems[] = {
@@ -1144,13 +1149,13 @@ int main(int argc, char** argv) {
         const bool written = std::fputs(kCrowdLayers, f) >= 0;
         return std::fclose(f) == 0 && written;
     });
-    // Stereo: the reactions and the menu's tune in ADPCM (each makes itself at its own
-    // rate), the splash's sting in PCM.
+    // Stereo, ADPCM: the reactions, the cues, the menu's tune and the splash's sting
+    // (each makes itself at its own rate).
     const struct { const char* name; bool adpcm; Stereo (*make)(); int rate; } stereo[] = {
         {"crowd_goal", true, CrowdGoal, 16000},          {"crowd_goal_applause", true, CrowdApplause, 16000},
         {"crowd_out", true, CrowdGroan, 16000},          {"crowd_out_ooh", true, CrowdOoh, 16000},
         {"goal_cue", true, GoalCue, 22050},              {"miss_cue", true, MissCue, 22050},
-        {"BG_Football_Menu", true, MenuMusic, 22050},    {"BG_Football_Fast", false, SplashSting, 22050},
+        {"BG_Football_Menu", true, MenuMusic, 16000},    {"BG_Football_Fast", true, SplashSting, 22050},
     };
     for (auto& st : stereo)
         jobs.emplace_back(std::string(st.name) + ".wav", [st](const std::string& file) {

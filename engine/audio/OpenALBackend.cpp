@@ -217,7 +217,9 @@ private:
     std::unordered_map<uint64_t, ALuint> buffers_;
     VoiceId next_ = 0;
     std::mt19937 rng_; // where layers start (a crowd never starts at the same point twice)
+#if defined(AL_SOFT_source_resampler) && !defined(__EMSCRIPTEN__)
     ALint sincResampler_ = -1, defaultResampler_ = 0;
+#endif
 };
 
 } // namespace

@@ -68,6 +68,21 @@ float Rms(const Take& s, double from, double to) {
     return b > a ? float(std::sqrt(sum / double(b - a))) : 0.f;
 }
 
+// The take through two one-pole low-passes at `hz`.
+Take LowPassed(const Take& s, double hz) {
+    Take out = s;
+    const float a = float(1 - std::exp(-2 * M_PI * hz / s.rate));
+    for (std::vector<float>* ch : {&out.l, &out.r}) {
+        float y1 = 0, y2 = 0;
+        for (float& v : *ch) {
+            y1 += a * (v - y1);
+            y2 += a * (y1 - y2);
+            v = y2;
+        }
+    }
+    return out;
+}
+
 float Peak(const Take& s) {
     float m = 0;
     for (size_t i = 0; i < s.l.size(); ++i) m = std::max({m, std::fabs(s.l[i]), std::fabs(s.r[i])});
@@ -183,9 +198,9 @@ double PowerAt(const std::vector<float>& x, size_t from, size_t n, double hz, in
     }
     return a * a + b * b - w * a * b;
 }
-// When the referee's whistle (2.9 kHz with its trill) first sounds in [from, to): the
-// first 20 ms whose power there is 30 times the median of the span; -1 if never.
-double WhistleAfter(const Take& s, double from, double to) {
+// When the referee's whistle (2.9 kHz with its trill) last starts in [from, to): the
+// last 20 ms whose power there rises past 30 times the median of the span; -1 if never.
+double LastWhistle(const Take& s, double from, double to) {
     const std::vector<float> x = s.Mono(from, to);
     const size_t n = size_t(0.02 * s.rate);
     std::vector<double> p;
@@ -198,9 +213,10 @@ double WhistleAfter(const Take& s, double from, double to) {
     std::vector<double> sorted = p;
     std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
     const double median = sorted[sorted.size() / 2];
+    double last = -1;
     for (size_t k = 0; k < p.size(); ++k)
-        if (p[k] > 30 * median) return from + double(k * n) / s.rate;
-    return -1;
+        if (p[k] > 30 * median && (k == 0 || p[k - 1] <= 30 * median)) last = from + double(k * n) / s.rate;
+    return last;
 }
 
 struct Recording {
@@ -255,10 +271,11 @@ TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
     // window does, and writes ahead or behind on a busy machine): the first kick's thump,
     // the first loud moment after the crowd alone, sets the one against the other.
     const Take& m = rec.take;
-    const float calm = Rms(m, 2.0, 30.0);
+    const Take low = LowPassed(m, 300); // a kick's thump is low; whistles and claps are not
+    const float lowCalm = Rms(low, 2.0, 30.0);
     double first = -1;
     for (double t = 5.0; t < m.length() - 1; t += 0.01)
-        if (Rms(m, t, t + 0.01) > std::max(0.05f, 4 * calm)) { first = t; break; }
+        if (Rms(low, t, t + 0.01) > std::max(0.02f, 6 * lowCalm)) { first = t; break; }
     ASSERT_GT(first, kBar - 6) << "something loud before the first kick";
     ASSERT_LT(first, kBar + 4) << "no first kick heard";
     const double shift = kBar - first; // session time minus sound time, give or take the kick's own delay
@@ -300,11 +317,12 @@ TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
     }
 
     // ---- the kicks ----
-    // The scoring kick's thump stands out of the murmur.  (The wave writer's clock drifts
-    // from the session's by up to a second over these twelve on a busy machine.)
+    // The scoring kick's thump stands out of the murmur, low and sudden (the referee's
+    // whistle just before it is high).  The wave writer's clock drifts from the session's
+    // by up to a second over these twelve on a busy machine, so it is looked for widely.
     double onset = -1;
-    for (double t = kGoal - 1.5; t < kGoal + 2.0; t += 0.01)
-        if (Rms(m, t, t + 0.01) > std::max(0.03f, 3 * murmur)) { onset = t; break; }
+    for (double t = kGoal - 2.0; t < kGoal + 2.0; t += 0.01)
+        if (Rms(low, t, t + 0.01) > std::max(0.02f, 6 * lowCalm)) { onset = t; break; }
     ASSERT_GT(onset, 0) << "no kick heard over the crowd";
     // The goal: the loudest quarter second after the kick's thump.
     float goal = 0;
@@ -321,8 +339,9 @@ TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
                 20 * std::log10(after5 / murmur));
     EXPECT_GT(after5, 1.4f * murmur) << "the roar has died within 5 s";
     // Cheer (after the goal's signal and whistle) against groan (the kick over the bar,
-    // from its end to the referee's whistle that places the ball again, 1.5 s after it).
-    const double whistle = WhistleAfter(m, kOver + 1.5, kOver + 8.0);
+    // from its end to the referee's whistle that places the ball again 1.5 s later: the
+    // last whistle before the scoring kick).
+    const double whistle = LastWhistle(m, kOver + 0.5, onset - 0.1);
     ASSERT_GT(whistle, 0) << "no whistle for the next kick";
     const double cheer = Centroid(Spectrum(m.Mono(goalAt + 0.5, goalAt + 2.5)), m.rate);
     const double groan = Centroid(Spectrum(m.Mono(whistle - 1.4, whistle - 0.05)), m.rate);

@@ -102,7 +102,8 @@ async function play(browser, vp) {
     await game.waitFor(() => game.scene() === 'Splash' || game.point('OnAcceptButton'), 30, 'the splash');
     check(await game.evaluate(() => Module.fkStorage) === 'idb', 'saved progress is kept in IndexedDB');
     check((await game.dump('persistent')) === 'true', 'the progress database is open');
-    check((await game.evaluate(() => Module.fkSoundsUnpacked)) >= 10, 'the packed sounds were unpacked before the game started');
+    // The short effects come packed (nine of them); the long clips ship as ADPCM, unpacked.
+    check((await game.evaluate(() => Module.fkSoundsUnpacked)) >= 9, 'the packed sounds were unpacked before the game started');
 
     const px = await canvasPixels(game);
     const want = expectedScreen(vp);
