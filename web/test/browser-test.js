@@ -205,18 +205,17 @@ async function play(browser, vp) {
     // Kicks: an upward finger swipe from the ball, a little to one side then the other,
     // until a goal is decided and the level won.  The first kick is heard, over the crowd.
     const xs = [250, 235, 265, 220, 280, 250, 240, 260, 230, 270];
-    let won = false, heard = new Set();
+    let won = false;
     for (let i = 0; i < xs.length && !won; ++i) {
       await game.waitFor(async () => !!(await game.point('PauseGame')), 20, 'the next turn');
       const before = await game.logCount('GOallllllllllllllllllllll');
+      if (i === 0) await game.listen();
       await game.swipe(at(xs[i], 200), at(xs[i], 560), 0.2);
       if (i === 0) {
-        for (let t = 0; t < 30 && !(heard.has('Sound/shoot') && heard.has('Sound/BG_crowd')); ++t) {
-          (await game.playingClips()).forEach(c => heard.add(c));
-          await sleep(50);
-        }
-        check(heard.has('Sound/shoot') && heard.has('Sound/BG_crowd'),
-          `the kick and the crowd are playing in the browser's audio (heard: ${[...heard].join(', ') || 'nothing'})`);
+        await sleep(1000);
+        const heard = await game.heard();
+        check(heard.includes('Sound/shoot') && heard.includes('Sound/BG_crowd'),
+          `the kick and the crowd are playing in the browser's audio (heard: ${heard.join(', ') || 'nothing'})`);
       }
       for (let t = 0; t < 60 && !won; ++t) {
         await sleep(200);

@@ -49,4 +49,11 @@ display=()
 if [ -z "${DISPLAY:-}" ] || ! command -v xdpyinfo >/dev/null || ! xdpyinfo >/dev/null 2>&1; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
+# Without Firefox (or a display for it) the test plays in Chromium only, and says so.
+if [[ " ${extra[*]} " != *" --browser "* ]] && { ! command -v firefox-esr >/dev/null ||
+     { [ ${#display[@]} -gt 0 ] && ! command -v xvfb-run >/dev/null; }; }; then
+  echo "web/test/run.sh: no Firefox ESR or no display for it (web/setup.sh installs them): Chromium only"
+  extra+=(--browser chromium)
+  display=()
+fi
 timeout 1500 "${display[@]}" node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --out "$out" "${extra[@]}"
