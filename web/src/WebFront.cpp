@@ -11,10 +11,14 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/ImGuiDrawer.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Widget.h"
 #include "engine/ui/UISystem.h"
 #include "engine/window/Window.h"
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +205,21 @@ EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
             out += fmt::format(R"({{"path":"{}","frames":{},"channels":{}}})", path, clip->frames(), clip->channels);
         }
         out += "]";
+    } else if (k == "controls") {
+        // The controls a finger can press now, with their boxes (game pixels, origin bottom-left).
+        auto* ui = w.system<eng::ui::UISystem>();
+        nlohmann::json list = nlohmann::json::array();
+        for (eng::SceneObject* o : w.objects()) {
+            if (!ui || o->destroyPending() || !o->activeInHierarchy()) continue;
+            auto* sel = o->GetComponent<eng::ui::Selectable>();
+            auto* wd = o->GetComponent<eng::ui::Widget>();
+            eng::Vec2 at;
+            std::string why;
+            if (!sel || !wd || !ui->ClickPoint(o->name(), at, why)) continue;
+            const eng::ui::Rect r = wd->screenRect();
+            list.push_back({{"name", o->name()}, {"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}});
+        }
+        out = list.dump();
     } else if (k == "persistent") {
         const eng::PrefStore* p = w.service<eng::PrefStore>();
         out = p && p->persistent() ? "true" : "false";

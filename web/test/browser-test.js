@@ -9,15 +9,17 @@
 // page without storage or WebGL, and every scene.
 //
 //   node browser-test.js --url http://127.0.0.1:PORT/ --out DIR [--browser chromium|firefox]...
-//                        [--viewport WxH@DPR]... [--strict-gl-reads] [--only PART,...]
+//                        [--viewport WxH@DPR]... [--strict-gl-reads] [--strict-touch-size] [--only PART,...]
 // --strict-gl-reads fails when the frame reads GL state back (getParameter, isEnabled,
-// getError); without it the counts are printed.
+// getError); --strict-touch-size when a control of a screen held the right way is under
+// 44x44 CSS px.  Without them the figures are printed.
 'use strict';
 const path = require('path');
 const fs = require('fs');
 const { launchBrowser, GamePage, parseArgs, parseViewport, viewportName, sleep } = require('./game-page');
 
-const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-gl-reads': false, only: '' });
+const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-gl-reads': false,
+                                                'strict-touch-size': false, only: '' });
 // --only play,quota,private,scenes,nowebgl runs those parts alone (all by default).
 const runs = part => !args.only || args.only.split(',').includes(part);
 const browsers = args.browser.length ? args.browser : ['chromium', 'firefox'];
@@ -91,6 +93,20 @@ async function noticesClear(game, what) {
   }
 }
 
+// Every control a finger can press now is at least 44x44 CSS px (a thumb), on a screen
+// held the right way (the other way the page shows the scene smaller and asks to turn it).
+async function thumbSized(game, what) {
+  const controls = JSON.parse((await game.dump('controls')) || '[]');
+  const cssPerGame = await game.evaluate(() => { const c = document.getElementById('canvas');
+    return c.getBoundingClientRect().width / c.width; });
+  const small = controls.map(c => ({ name: c.name, w: c.w * cssPerGame, h: c.h * cssPerGame }))
+    .filter(c => c.w < 44 - 0.5 || c.h < 44 - 0.5);
+  const line = `${what}: ${controls.length} controls, ` + (small.length ? 'under 44x44 CSS px: ' +
+    small.map(c => `${c.name} ${c.w.toFixed(0)}x${c.h.toFixed(0)}`).join(', ') : 'all at least 44x44 CSS px');
+  if (args['strict-touch-size']) check(small.length === 0, line);
+  else console.log('  ' + (small.length ? 'note (not yet checked): ' : 'ok: ') + line);
+}
+
 async function play(browser, vp) {
   const tag = viewportName(vp);
   console.log(`${browser.fkKind} ${tag}`);
@@ -109,6 +125,7 @@ async function play(browser, vp) {
     check(Math.min(px.w, px.h) === want[0] && Math.max(px.w, px.h) === want[1],
       `the game draws at ${px.w}x${px.h}, the device pixels of the scene held upright (${want.join('x')})`);
     const S = await game.gameScale();
+    if (vp.width < vp.height) await thumbSized(game, 'the consent');
 
     // The primary pointer: a finger at a known place reads back in game pixels, origin bottom-left.
     const at = (x, y) => [x * S, y * S]; // places on the 540x960 reference screen
@@ -160,12 +177,14 @@ async function play(browser, vp) {
     check(turn === (vp.width < vp.height), 'the landscape menu on an upright phone asks to turn it');
     await game.evaluate(() => Module.fkNotice('A notice long enough to need two lines on a phone held upright, with some words more'));
     await noticesClear(game, 'menu');
+    if (vp.width > vp.height) await thumbSized(game, 'the levels menu');
     await game.screenshot(path.join(args.out, `${browser.fkKind}-menu-${tag}.png`));
     await game.tapUntil('SelectLevels:0', async () => (await game.scene()) === '2.ShootWall', 60, 'level 1 starts');
     await game.waitFor(async () => !!(await game.point('PauseGame')), 30, 'the match is ready');
     check(await game.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none') === (vp.width < vp.height),
       'the portrait match on an upright phone needs no turning');
     await noticesClear(game, 'match');
+    if (vp.width < vp.height) await thumbSized(game, 'the match');
     if (vp.width < vp.height) {
       const shown = await canvasPixels(game);
       check(Math.abs(shown.shownW - shown.w) <= 2 && Math.abs(shown.shownH - shown.h) <= 2,
