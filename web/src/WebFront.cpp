@@ -195,16 +195,20 @@ EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
             out = fmt::format(R"({{"touches":{},"held":{},"x":{},"y":{}}})", eng::Input::touchCount(),
                               in->rawHeld() ? "true" : "false", in->position().x, in->position().y);
     } else if (k == "audio") {
-        // The clips started lately with their sizes, which name the buffers the browser plays.
+        // The clips started lately with the sizes of what they play (the clip itself, or each
+        // of its layers), which name the buffers the browser plays.
         auto& audio = eng::AudioSystem::Of(w);
-        out = "[";
+        nlohmann::json list = nlohmann::json::array();
         for (const std::string& path : g_web->started) {
             auto clip = audio.Clip(path);
             if (!clip) continue;
-            if (out.size() > 1) out += ',';
-            out += fmt::format(R"({{"path":"{}","frames":{},"channels":{}}})", path, clip->frames(), clip->channels);
+            nlohmann::json buffers = nlohmann::json::array();
+            if (clip->layers.empty()) buffers.push_back({{"frames", clip->frames()}, {"channels", clip->channels}});
+            for (const auto& l : clip->layers)
+                if (l.clip) buffers.push_back({{"frames", l.clip->frames()}, {"channels", l.clip->channels}});
+            list.push_back({{"path", path}, {"buffers", std::move(buffers)}});
         }
-        out += "]";
+        out = list.dump();
     } else if (k == "controls") {
         // The controls a finger can press now, with their boxes (game pixels, origin bottom-left).
         auto* ui = w.system<eng::ui::UISystem>();

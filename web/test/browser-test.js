@@ -9,17 +9,15 @@
 // page without storage or WebGL, and every scene.
 //
 //   node browser-test.js --url http://127.0.0.1:PORT/ --out DIR [--browser chromium|firefox]...
-//                        [--viewport WxH@DPR]... [--strict-gl-reads] [--strict-touch-size] [--only PART,...]
-// --strict-gl-reads fails when the frame reads GL state back (getParameter, isEnabled,
-// getError); --strict-touch-size when a control of a screen held the right way is under
-// 44x44 CSS px.  Without them the figures are printed.
+//                        [--viewport WxH@DPR]... [--strict-touch-size] [--only PART,...]
+// --strict-touch-size fails when a control of a screen held the right way is under 44x44
+// CSS px; without it the sizes are printed.
 'use strict';
 const path = require('path');
 const fs = require('fs');
 const { launchBrowser, GamePage, parseArgs, parseViewport, viewportName, sleep } = require('./game-page');
 
-const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-gl-reads': false,
-                                                'strict-touch-size': false, only: '' });
+const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-touch-size': false, only: '' });
 // --only play,quota,private,scenes,nowebgl runs those parts alone (all by default).
 const runs = part => !args.only || args.only.split(',').includes(part);
 const browsers = args.browser.length ? args.browser : ['chromium', 'firefox'];
@@ -211,15 +209,10 @@ async function play(browser, vp) {
       await game.page.screenshot({ path: path.join(args.out, `${browser.fkKind}-hud-${tag}.png`), clip: r });
     }
 
-    // The frame reads no GL state back: counted over a second of the match at rest.
+    // The frame reads no GL state back: counted over a second of the match at rest and the
+    // first kick's flight (below).
     await game.evaluate(() => fkGlReads.start());
     await sleep(1000);
-    const reads = await game.evaluate(() => fkGlReads.stop());
-    const stalling = STALLING.reduce((n, k) => n + (reads.counts[k] || 0), 0);
-    const line = `GL reads over ${reads.frames} match frames: ` +
-      (Object.keys(reads.counts).length ? Object.entries(reads.counts).map(([k, v]) => `${k} ${(v / Math.max(1, reads.frames)).toFixed(1)}/frame`).join(', ') : 'none');
-    if (args['strict-gl-reads']) check(stalling === 0 && reads.frames > 0, line);
-    else console.log('  ' + (stalling === 0 ? 'ok: ' : 'note (not yet checked): ') + line);
 
     // Kicks: an upward finger swipe from the ball, a little to one side then the other,
     // until a goal is decided and the level won.  The first kick is heard, over the crowd.
@@ -235,6 +228,11 @@ async function play(browser, vp) {
         const heard = await game.heard();
         check(heard.includes('Sound/shoot') && heard.includes('Sound/BG_crowd'),
           `the kick and the crowd are playing in the browser's audio (heard: ${heard.join(', ') || 'nothing'})`);
+        const reads = await game.evaluate(() => fkGlReads.stop());
+        const stalling = STALLING.reduce((n, k) => n + (reads.counts[k] || 0), 0);
+        check(stalling === 0 && reads.frames > 0, `no getParameter, isEnabled or getError in ${reads.frames} match frames` +
+          ' (at rest and the ball in flight)' + (Object.keys(reads.counts).length ? '; GL reads: ' +
+          Object.entries(reads.counts).map(([k, v]) => `${k} ${(v / reads.frames).toFixed(1)}/frame`).join(', ') : ''));
       }
       for (let t = 0; t < 60 && !won; ++t) {
         await sleep(200);

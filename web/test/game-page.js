@@ -179,7 +179,7 @@ class GamePage {
   }
   // Listens to what the browser plays, every 20 ms in the page, until heard() is asked:
   // the clips of the game with an OpenAL source in the playing state, the audio context
-  // running, whose buffer is the clip the game started.
+  // running, whose buffer is the clip the game started (or one of its layers).
   async listen() {
     await this.evaluate(() => {
       const heard = window.__fkHeard = new Set();
@@ -192,8 +192,8 @@ class GamePage {
           return s.state === 0x1012 /* AL_PLAYING */ && s.gain && s.gain.gain.value > 0;
         });
         for (const c of started)
-          if (sources.some(s => s.bufQueue.some(b => b.audioBuf && b.audioBuf.length === c.frames &&
-                                                     b.audioBuf.numberOfChannels === c.channels))) heard.add(c.path);
+          if (c.buffers.some(want => sources.some(s => s.bufQueue.some(b => b.audioBuf &&
+                b.audioBuf.length === want.frames && b.audioBuf.numberOfChannels === want.channels)))) heard.add(c.path);
       }, 20);
     });
   }
