@@ -266,6 +266,11 @@ async function play(browser, vp) {
     if (chromium) {
       await game.waitFor(() => game.evaluate(() => navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === 'activated')),
         30, 'the service worker to keep the game');
+      // (A test's profile part is a private one, which never installs apps: that one reason is the browser's.)
+      const installabilityErrors = (await game.cdp.send('Page.getInstallabilityErrors')).installabilityErrors
+        .filter(e => e.errorId !== 'in-incognito');
+      check(installabilityErrors.length === 0, 'the page installs as an app (manifest, icons, service worker)' +
+        (installabilityErrors.length ? ': ' + installabilityErrors.map(e => e.errorId).join(', ') : ''));
       const got = new Map();
       await game.cdp.send('Network.enable');
       game.cdp.on('Network.responseReceived', e => got.set(e.requestId, e.response));
