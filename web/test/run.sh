@@ -19,6 +19,8 @@ done
 [ "$build" -eq 1 ] && timeout 1500 "$root/web/build.sh" "${resources[@]}"
 mkdir -p "$out" && out="$(cd "$out" && pwd)"
 node "$root/build/web-cmake/compat_test.js"
+python3 "$root/web/test/serve_test.py" >"$out/serve_test.log" || { cat "$out/serve_test.log" >&2; exit 1; }
+echo "passed: web/serve.py"
 
 port_file="$(mktemp)"
 rm -f "$port_file"
