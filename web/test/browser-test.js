@@ -9,7 +9,7 @@
 // page without storage or WebGL, and every scene.
 //
 //   node browser-test.js --url http://127.0.0.1:PORT/ --out DIR [--browser chromium|firefox]...
-//                        [--viewport WxH@DPR]... [--strict-touch-size] [--only PART,...]
+//                        [--viewport WxH@DPR]... [--strict-touch-size] [--only PART,...] [--site DIR]
 // --strict-touch-size fails when a control of a screen held the right way is under 44x44
 // CSS px; without it the sizes are printed.
 'use strict';
@@ -17,8 +17,9 @@ const path = require('path');
 const fs = require('fs');
 const { launchBrowser, GamePage, parseArgs, parseViewport, viewportName, sleep } = require('./game-page');
 
-const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-touch-size': false, only: '' });
-// --only play,quota,private,scenes,nowebgl runs those parts alone (all by default).
+const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-touch-size': false, only: '', site: '' });
+// --only play,quota,private,scenes,nowebgl,update runs those parts alone (all by default);
+// --site DIR (the build served at --url) lets the update part serve a changed copy of it.
 const runs = part => !args.only || args.only.split(',').includes(part);
 const browsers = args.browser.length ? args.browser : ['chromium', 'firefox'];
 const VIEWPORTS = {
@@ -349,6 +350,52 @@ async function fullQuota(browser, vp) {
   }
 }
 
+// A new build served to a browser that has the game: the service worker fetches it in the
+// background, and the next start runs it; the old build's copy goes.
+async function update(browser, vp) {
+  console.log(`${browser.fkKind} a new build`);
+  const { execFileSync, spawn } = require('child_process');
+  const os = require('os');
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'fk-update-'));
+  const site = path.join(tmp, 'site');
+  execFileSync('cp', ['-a', args.site, site]);
+  const portFile = path.join(tmp, 'port');
+  const server = spawn('python3', [path.join(__dirname, '..', 'serve.py'), '--dir', site, '--port', '0', '--port-file', portFile],
+                       { stdio: 'ignore' });
+  const context = await browser.createBrowserContext();
+  try {
+    for (let i = 0; i < 100 && !fs.existsSync(portFile); ++i) await sleep(50);
+    const url = `http://127.0.0.1:${fs.readFileSync(portFile, 'utf8')}/`;
+    const game = await GamePage.open(context, url, vp);
+    const marked = () => game.evaluate(() => document.documentElement.outerHTML.includes('fk-second-build'));
+    await game.waitFor(() => game.evaluate(() => navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === 'activated')),
+      30, 'the service worker to keep the game');
+    const before = await game.evaluate(() => caches.keys());
+    // The second build: the page changed, and the worker's list with it (as web/build.sh writes it).
+    const index = path.join(site, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', '<!-- fk-second-build --></body>'));
+    fs.rmSync(index + '.gz', { force: true });
+    const sw = path.join(site, 'sw.js');
+    const hash = require('crypto').createHash('sha256').update(fs.readFileSync(index)).digest('hex').slice(0, 16);
+    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/("index\.html": ")[0-9a-f]+/, `$1${hash}`));
+    fs.rmSync(sw + '.gz', { force: true });
+    await game.reload();
+    await game.waitFor(async () => !!(await game.scene()), 30, 'the game after the new build');
+    check(!(await marked()), 'the start after the new build is served runs the kept one (no wait for the network)');
+    await game.waitFor(() => game.evaluate(b => caches.keys().then(k => k.length === 1 && k[0] !== b[0]), before), 30,
+      'the new build to be kept and the old one dropped');
+    await game.reload();
+    await game.waitFor(async () => !!(await game.scene()), 30, 'the game at the next start');
+    check(await marked(), 'the next start runs the new build');
+    game.checkConsole();
+    await game.close();
+  } finally {
+    await context.close();
+    server.kill();
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+}
+
 // A browser that keeps no storage (private browsing): the game plays with its progress
 // in memory and says so once.
 async function privateMode(browser, vp) {
@@ -431,6 +478,7 @@ async function withoutWebGL(vp) {
         if (runs('quota')) await fullQuota(browser, vps[0]);
         if (runs('private')) await privateMode(browser, vps[0]);
         if (runs('scenes')) await sceneTour(browser, vps[0]);
+        if (runs('update') && args.site) await update(browser, vps[0]);
         await browser.close();
         browser = null;
         if (runs('nowebgl')) await withoutWebGL(vps[0]);

@@ -58,4 +58,4 @@ if [[ " ${extra[*]} " != *" --browser "* ]] && { ! command -v firefox-esr >/dev/
   extra+=(--browser chromium)
   display=()
 fi
-timeout 1500 "${display[@]}" node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --out "$out" "${extra[@]}"
+timeout 1500 "${display[@]}" node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --site "$root/build/web" --out "$out" "${extra[@]}"
