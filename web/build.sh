@@ -37,6 +37,18 @@ stage="$root/build/web-stage/resources"
 rm -rf "$stage" && mkdir -p "$stage"
 cp -a "$resources/." "$stage/"
 find "$stage" -name '*.levels' -delete
+# Opaque pictures that JPEG keeps in well under half the bytes (the pitch and the grass:
+# 1.5 MB of PNG, 0.2 MB of JPEG at quality 90, full colour resolution) go as JPEG; the
+# game finds NAME.jpg where NAME.png is missing.  The rest stay PNG.
+if [ -x /usr/bin/convert ]; then
+  find "$stage" -name '*.png' -size +60k -print0 | while IFS= read -r -d '' png; do
+    [ "$(/usr/bin/convert "$png" -format '%[opaque]' info: 2>/dev/null)" = true ] || continue
+    jpg="${png%.png}.jpg"
+    /usr/bin/convert "$png" -quality 90 -sampling-factor 4:4:4 "$jpg" || { rm -f "$jpg"; continue; }
+    touch -r "$png" "$jpg" # an unchanged picture, an unchanged link
+    if [ $(( $(stat -c %s "$jpg") * 2 )) -lt "$(stat -c %s "$png")" ]; then rm "$png"; else rm "$jpg"; fi
+  done
+fi
 [ -d "$stage/Sound" ] && python3 "$root/web/pack_sounds.py" "$stage/Sound"
 # The list of what is packed: a file added or removed packs the resources again.
 (cd "$stage" && find . -type f -printf '%p %s %T@\n' | sort) > "$stage/../manifest.new"

@@ -109,6 +109,18 @@ function fkWatchTransactions() {
   window.addEventListener('pagehide', flush);
 })();
 
+// Emscripten's alSourcePlayv, alSourcePausev, alSourceStopv and alSourceRewindv hand each
+// source's id where its record is wanted, and throw on the first clip started that way.
+// The record is looked up here instead.
+Module.preRun.push(function () {
+  if (typeof AL === 'undefined' || !AL.setSourceState) return;
+  var setSourceState = AL.setSourceState;
+  AL.setSourceState = function (src, state) {
+    if (typeof src === 'number') src = AL.currentCtx && AL.currentCtx.sources[src];
+    if (src) setSourceState.call(AL, src, state);
+  };
+});
+
 /** The state of the game's sound output ('running', 'suspended', or 'none' without one). */
 Module.fkAudioState = function () {
   return typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx ? AL.currentCtx.audioCtx.state : 'none';

@@ -1,60 +1,101 @@
-// The web version's budgets, measured in headless Chromium (SwiftShader WebGL 2) against
-// the page served from 127.0.0.1, side by side with a minimal page in the same browser.
-//   node bench.js --url http://127.0.0.1:PORT/ [--runs N]
+// The web version's figures, measured in headless Chromium (SwiftShader WebGL 2) against
+// the page served from 127.0.0.1, each beside its baseline measured in the same run:
+// web/minimal.html, a WebGL 2 page that clears and draws one line of text (no emscripten,
+// no UI library, no code of ours) on a canvas of the game's own size.
+//   node bench.js --url http://127.0.0.1:PORT/ [--runs N] [--viewport WxH@DPR]...
 'use strict';
-const { launchBrowser, GamePage, parseArgs, sleep } = require('../test/game-page');
+const { launchBrowser, GamePage, parseArgs, parseViewport, viewportName, sleep } = require('../test/game-page');
 
-const args = parseArgs(process.argv.slice(2), { runs: '5' });
+const args = parseArgs(process.argv.slice(2), { runs: '5', viewport: [] });
 const runs = Math.max(1, Number(args.runs));
 const base = args.url.replace(/\/?$/, '/');
-const VP = { width: 540, height: 960 };
+const viewports = (args.viewport.length ? args.viewport : ['540x960@1', '390x844@3']).map(parseViewport);
 
-// Installed before the page's own scripts: records the first frame and, when asked, every frame.
+// Installed before the page's own scripts: records the first frame and, when asked, every
+// frame; counts the GL calls that read state back while asked to.
 function hook(perFrame) {
-  return `window.__fk = { frames: [] };
+  return `window.__fk = { frames: [], reads: 0, counting: false };
+    for (const n of ['getParameter', 'isEnabled', 'getError']) {
+      const f = WebGL2RenderingContext.prototype[n];
+      WebGL2RenderingContext.prototype[n] = function () { if (__fk.counting) ++__fk.reads; return f.apply(this, arguments); };
+    }
     window.fkBench = function (M) {
-      M.fkFirstFrame = function (scene) { __fk.first = performance.now(); __fk.firstScene = scene; };
+      M.fkFirstFrame = function (scene) { if (__fk.first === undefined) { __fk.first = performance.now(); __fk.firstScene = scene; } };
       ${perFrame ? 'M.fkFrame = function (ms, scene) { __fk.frames.push([performance.now(), ms, scene]); };' : ''}
     };`;
 }
 const median = a => { const s = [...a].sort((x, y) => x - y); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
 const pct = (a, p) => { const s = [...a].sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
-const mb = b => (b / 1048576).toFixed(2) + ' MB';
+const mb = b => (b / 1e6).toFixed(2) + ' MB';
 
-async function coldLoad(browser) {
-  const context = await browser.createBrowserContext();
+// Opens `url` in `context` and waits for its first frame; returns the page with the bytes
+// that came over the network for it (not from the service worker, not "unchanged").
+async function load(context, url, vp, { cacheDisabled = false, offline = false } = {}) {
   const page = await context.newPage();
   const cdp = await page.target().createCDPSession();
   await cdp.send('Network.enable');
-  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-  const urls = new Map(), bytes = new Map();
-  cdp.on('Network.responseReceived', e => urls.set(e.requestId, e.response.url));
-  cdp.on('Network.loadingFinished', e => bytes.set(e.requestId, e.encodedDataLength));
-  await page.emulate({ viewport: Object.assign({ isMobile: true, hasTouch: true, deviceScaleFactor: 1 }, VP),
+  if (cacheDisabled) await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  const res = new Map();
+  cdp.on('Network.responseReceived', e => res.set(e.requestId, { url: e.response.url, sw: e.response.fromServiceWorker, status: e.response.status }));
+  cdp.on('Network.loadingFinished', e => { const r = res.get(e.requestId); if (r) r.bytes = e.encodedDataLength; });
+  await page.emulate({ viewport: { width: vp.width, height: vp.height, isMobile: true, hasTouch: true, deviceScaleFactor: vp.dpr },
                        userAgent: 'Mozilla/5.0 (Linux; Android 13) Mobile' });
   await page.evaluateOnNewDocument(hook(false));
-  await page.goto(base, { waitUntil: 'load', timeout: 60000 });
+  if (offline) await page.setOfflineMode(true);
+  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
   const end = Date.now() + 30000;
   let r;
   while (!(r = await page.evaluate(() => __fk.first !== undefined && [__fk.first, __fk.firstScene]))) {
-    if (Date.now() > end) throw new Error('no first frame within 30 s');
+    if (Date.now() > end) throw new Error('no first frame within 30 s: ' + url);
     await sleep(20);
   }
   await sleep(300);
   const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map(m => [m.name, m.startTime])));
-  const res = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('resource').map(e => [e.name.replace(/.*\//, ''), e.responseEnd])));
   const files = {};
-  for (const [id, n] of bytes) {
-    const name = (urls.get(id) || '?').replace(base, '').replace(/\?.*/, '') || 'index.html';
-    files[name] = (files[name] || 0) + n;
+  let total = 0;
+  for (const x of res.values()) {
+    if (x.sw || x.status === 304 || /^data:/.test(x.url)) continue;
+    const name = x.url.replace(base, '').replace(/\?.*/, '') || 'index.html';
+    files[name] = (files[name] || 0) + (x.bytes || 0);
+    total += x.bytes || 0;
   }
-  await context.close();
-  return { firstMs: r[0], scene: r[1], files, marks, res };
+  return { page, firstMs: r[0], scene: r[1], files, total, marks };
 }
 
-async function framesOf(browser, url, { ready, during }) {
+// Cold loads of the game and of the minimal page, in fresh profile parts; then, in one of
+// them, the second visit (the service worker has the game) and the start offline.
+async function loads(browser, vp) {
+  const game = [], mini = [];
+  for (let i = 0; i < runs; ++i) {
+    let c = await browser.createBrowserContext();
+    const g = await load(c, base, vp, { cacheDisabled: true });
+    game.push(g);
+    await c.close();
+    c = await browser.createBrowserContext();
+    const m = await load(c, base + 'minimal.html', vp, { cacheDisabled: true });
+    mini.push(m);
+    await c.close();
+  }
+  const c = await browser.createBrowserContext();
+  const first = await load(c, base, vp);
+  await first.page.evaluate(() => new Promise(res => {
+    const t = setInterval(() => navigator.serviceWorker.ready.then(r => {
+      if (r.active && r.active.state === 'activated') { clearInterval(t); res(); }
+    }), 100);
+  }));
+  await first.page.close();
+  const second = await load(c, base, vp);
+  await second.page.close();
+  const offline = await load(c, base, vp, { offline: true });
+  await offline.page.close();
+  await c.close();
+  for (const l of game.concat(mini)) await l.page.close().catch(() => {});
+  return { game, mini, second, offline };
+}
+
+async function framesOf(browser, url, vp, { ready, during }) {
   const context = await browser.createBrowserContext();
-  const game = await GamePage.open(context, url, VP, { beforeLoad: hook(true) });
+  const game = await GamePage.open(context, url, vp, { beforeLoad: hook(true) });
   try {
     await ready(game);
     return await during(game);
@@ -64,80 +105,97 @@ async function framesOf(browser, url, { ready, during }) {
     await context.close();
   }
 }
-const since = (game, t0) => game.evaluate(t => __fk.frames.filter(f => f[0] >= t).map(f => f[1]), t0);
+// The frames recorded since t0: each one's time from its frame callback to glFinish, and
+// the time from the frame before it to it (the rate the page keeps, the browser's drawing included).
+const since = async (game, t0) => {
+  const f = await game.evaluate(t => __fk.frames.filter(f => f[0] >= t), t0);
+  const ms = f.map(x => x[1]);
+  ms.intervals = f.slice(1).map((x, i) => x[0] - f[i][0]);
+  return ms;
+};
 const now = game => game.evaluate(() => performance.now());
 
-async function minimal(browser) {
-  return framesOf(browser, base + 'minimal.html', {
-    ready: async g => { await g.waitFor(() => g.evaluate(() => __fk.frames.length > 30), 30, 'the minimal page'); },
-    during: async g => { const t = await now(g); await sleep(3000); return since(g, t); },
+async function minimal(browser, vp, page, size) {
+  return framesOf(browser, base + page + (size ? '?size=' + size : ''), vp, {
+    ready: async g => { await g.waitFor(() => g.evaluate(() => __fk.frames.length > 30), 30, 'the page ' + page); },
+    during: async g => {
+      const t = await now(g);
+      await g.evaluate(() => { __fk.counting = true; });
+      await sleep(3000);
+      const frames = await since(g, t);
+      const reads = await g.evaluate(() => __fk.reads);
+      return { frames, reads: reads / Math.max(1, frames.length) };
+    },
   });
 }
 
-async function match(browser) {
-  return framesOf(browser, base + '?scene=2.ShootWall&seed=1', {
+async function match(browser, vp) {
+  return framesOf(browser, base + '?scene=2.ShootWall&seed=1', vp, {
     ready: async g => {
       await g.waitFor(async () => (await g.scene()) === '2.ShootWall' && !!(await g.point('PauseGame')), 60, 'the match');
       await sleep(1500);
     },
     during: async g => {
+      const size = await g.evaluate(() => { const c = document.getElementById('canvas'); return c.width + 'x' + c.height; });
       let t = await now(g);
+      await g.evaluate(() => { __fk.counting = true; });
       await sleep(3000);
       const firstTurn = await since(g, t);
+      const reads = (await g.evaluate(() => __fk.reads)) / Math.max(1, firstTurn.length);
       const heap = await g.evaluate(() => Module.HEAP8.length);
-      const ballY = async () => {
-        const s = JSON.parse(await g.dump('scene'));
-        const b = s.objects.find(o => /^ball$/i.test(o.name) || o.name === 'Ball');
-        return b ? b.position : null;
-      };
-      const before = await ballY();
-      await g.swipe([250, 200], [250, 560], 0.2);
+      const S = await g.gameScale();
+      await g.swipe([250 * S, 200 * S], [250 * S, 560 * S], 0.2);
       t = await now(g);
-      await sleep(150);
-      const moving = await ballY();
-      await sleep(650);
-      const flight = (await since(g, t)).slice(2);
-      return { firstTurn, flight, heap, before, moving };
+      await sleep(800);
+      const all = await since(g, t);
+      const flight = all.slice(2);
+      flight.intervals = all.intervals.slice(2);
+      return { size, firstTurn, flight, heap, reads };
     },
   });
 }
 
-(async () => {
-  const browser = await launchBrowser();
-  try {
-    const loads = [];
-    for (let i = 0; i < runs; ++i) loads.push(await coldLoad(browser));
-    const mini1 = await minimal(browser);
-    const m = await match(browser);
-    const mini2 = await minimal(browser);
-    const mini = mini1.concat(mini2);
+function frameLine(what, frames, baseline) {
+  const m = median(frames), iv = frames.intervals || [];
+  return `${what}: callback to glFinish median ${m.toFixed(2)} ms, p95 ${pct(frames, 0.95).toFixed(2)} ms` +
+    (baseline ? ` (${(m / Math.max(baseline.ms, 0.05)).toFixed(0)} x the minimal page's)` : '') +
+    `; frame to frame median ${median(iv).toFixed(1)} ms, p95 ${pct(iv, 0.95).toFixed(1)} ms` +
+    (baseline ? ` (${(median(iv) / baseline.interval).toFixed(2)} x)` : '') + `; ${frames.length} frames`;
+}
 
-    const files = loads[0].files;
-    const total = Object.values(files).reduce((a, b) => a + b, 0);
-    const firsts = loads.map(l => l.firstMs);
-    const ver = await (async () => {
-      const v = await browser.version();
-      return v;
-    })();
-    const mm = median(mini), ft = median(m.firstTurn), fl = median(m.flight);
-    console.log(`web bench: ${ver}, SwiftShader WebGL 2, ${VP.width}x${VP.height} viewport, served from 127.0.0.1`);
-    console.log(`  download, compressed (bytes received in one cold load): ${mb(total)}  (budget < 6 MB)`);
-    for (const [f, n] of Object.entries(files).sort((a, b) => b[1] - a[1])) console.log(`      ${f.padEnd(22)} ${(n / 1024).toFixed(0).padStart(7)} KB`);
-    console.log(`  load to the first splash frame (navigation start to the end of the first frame, cold, ${runs} loads):` +
-                ` median ${median(firsts).toFixed(0)} ms, ${Math.min(...firsts).toFixed(0)} to ${Math.max(...firsts).toFixed(0)} ms` +
-                `, first scene "${loads[0].scene}"  (budget < 3000 ms)`);
-    const l0 = loads[Math.floor(loads.length / 2)];
-    console.log(`      one load: wasm received ${(l0.res['freekick.wasm'] || 0).toFixed(0)} ms, data ${(l0.res['freekick.data'] || 0).toFixed(0)} ms,` +
-                ` generated resources ${(l0.marks['fk-generated'] || 0).toFixed(0)} ms, runtime ready ${(l0.marks['fk-runtime-ready'] || 0).toFixed(0)} ms,` +
-                ` main returned ${(l0.marks['fk-main-returned'] || 0).toFixed(0)} ms, first frame ${l0.firstMs.toFixed(0)} ms`);
-    console.log(`  frame time (frame callback to glFinish), minimal page (WebGL 2 clear + one ImGui window): median ${mm.toFixed(2)} ms,` +
-                ` p95 ${pct(mini, 0.95).toFixed(2)} ms, ${mini.length} frames`);
-    console.log(`  match frame, first turn: median ${ft.toFixed(2)} ms, p95 ${pct(m.firstTurn, 0.95).toFixed(2)} ms,` +
-                ` ${m.firstTurn.length} frames = ${(ft / mm).toFixed(2)} x minimal  (budget < 2 x)`);
-    console.log(`  match frame, ball in flight: median ${fl.toFixed(2)} ms, p95 ${pct(m.flight, 0.95).toFixed(2)} ms,` +
-                ` ${m.flight.length} frames = ${(fl / mm).toFixed(2)} x minimal  (budget < 2 x)` +
-                (m.before && m.moving ? `; ball from z=${m.before[2].toFixed(2)} to z=${m.moving[2].toFixed(2)} 0.15 s after the swipe` : ''));
-    console.log(`  wasm heap in the match (memory size): ${mb(m.heap)}  (budget < 96 MB)`);
+(async () => {
+  const browser = await launchBrowser('chromium');
+  try {
+    console.log(`web bench: ${await browser.version()}, SwiftShader WebGL 2, served from 127.0.0.1; ${runs} cold loads a page`);
+    for (const vp of viewports) {
+      const L = await loads(browser, vp);
+      const m = await match(browser, vp);
+      const mini = await minimal(browser, vp, 'minimal.html', m.size);
+      const mm = { ms: median(mini.frames), interval: median(mini.frames.intervals) };
+      const g0 = L.game[Math.floor(L.game.length / 2)];
+      const firsts = L.game.map(l => l.firstMs), mfirsts = L.mini.map(l => l.firstMs);
+      console.log(`\nviewport ${viewportName(vp)} (CSS px @ device pixel ratio): the game draws at ${m.size}`);
+      console.log(`  download, cold (bytes received, compressed): game ${mb(g0.total)}, minimal page ${mb(L.mini[0].total)}`);
+      for (const [f, n] of Object.entries(g0.files).sort((a, b) => b[1] - a[1])) console.log(`      ${f.padEnd(22)} ${(n / 1e3).toFixed(0).padStart(7)} kB`);
+      console.log(`  download, second visit (the service worker keeps the game): ${mb(L.second.total)}` +
+        (Object.keys(L.second.files).length ? ' (' + Object.keys(L.second.files).join(', ') + ')' : ''));
+      console.log(`  navigation start to the end of the first frame, cold: game median ${median(firsts).toFixed(0)} ms` +
+        ` (${Math.min(...firsts).toFixed(0)} to ${Math.max(...firsts).toFixed(0)}), first scene "${g0.scene}";` +
+        ` minimal page median ${median(mfirsts).toFixed(0)} ms`);
+      console.log(`      one cold load: runtime ready ${(g0.marks['fk-runtime-ready'] || 0).toFixed(0)} ms, main returned ` +
+        `${(g0.marks['fk-main-returned'] || 0).toFixed(0)} ms, first frame ${g0.firstMs.toFixed(0)} ms`);
+      console.log(`  the same, second visit: ${L.second.firstMs.toFixed(0)} ms; offline: ${L.offline.firstMs.toFixed(0)} ms`);
+      console.log('  ' + frameLine(`minimal page at ${m.size}`, mini.frames));
+      console.log('  ' + frameLine('match frame, first turn', m.firstTurn, mm));
+      console.log('  ' + frameLine('match frame, ball in flight', m.flight, mm));
+      console.log(`  GL reads (getParameter, isEnabled, getError) a frame: match ${m.reads.toFixed(1)}, minimal page ${mini.reads.toFixed(1)}`);
+      if (vp.width === 540 && vp.height === 960 && vp.dpr === 1) {
+        const ref = await minimal(browser, vp, 'minimal-imgui.html');
+        console.log('  ' + frameLine('reference: SDL2 + Dear ImGui page at 540x960 (ImGui\'s GL back end)', ref.frames, mm) +
+          `, ${ref.reads.toFixed(1)} GL reads a frame`);
+      }
+      console.log(`  wasm heap in the match (memory size): ${mb(m.heap)}`);
+    }
   } finally {
     await browser.close();
   }

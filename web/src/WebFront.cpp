@@ -11,10 +11,14 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/ImGuiDrawer.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Widget.h"
 #include "engine/ui/UISystem.h"
 #include "engine/window/Window.h"
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,22 +195,35 @@ EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
             out = fmt::format(R"({{"touches":{},"held":{},"x":{},"y":{}}})", eng::Input::touchCount(),
                               in->rawHeld() ? "true" : "false", in->position().x, in->position().y);
     } else if (k == "audio") {
-        // The clips started lately with their sizes, which name the buffers the browser plays.
+        // The clips started lately with the sizes of what they play (the clip itself, or each
+        // of its layers), which name the buffers the browser plays.
         auto& audio = eng::AudioSystem::Of(w);
-        out = "[";
+        nlohmann::json list = nlohmann::json::array();
         for (const std::string& path : g_web->started) {
             auto clip = audio.Clip(path);
             if (!clip) continue;
-            // A layered clip plays as its layers' buffers: each names it.
-            auto entry = [&](const eng::AudioClip& c) {
-                if (out.size() > 1) out += ',';
-                out += fmt::format(R"({{"path":"{}","frames":{},"channels":{}}})", path, c.frames(), c.channels);
-            };
-            if (clip->layers.empty()) entry(*clip);
-            for (const auto& layer : clip->layers)
-                if (layer.clip) entry(*layer.clip);
+            nlohmann::json buffers = nlohmann::json::array();
+            if (clip->layers.empty()) buffers.push_back({{"frames", clip->frames()}, {"channels", clip->channels}});
+            for (const auto& l : clip->layers)
+                if (l.clip) buffers.push_back({{"frames", l.clip->frames()}, {"channels", l.clip->channels}});
+            list.push_back({{"path", path}, {"buffers", std::move(buffers)}});
         }
-        out += "]";
+        out = list.dump();
+    } else if (k == "controls") {
+        // The controls a finger can press now, with their boxes (game pixels, origin bottom-left).
+        auto* ui = w.system<eng::ui::UISystem>();
+        nlohmann::json list = nlohmann::json::array();
+        for (eng::SceneObject* o : w.objects()) {
+            if (!ui || o->destroyPending() || !o->activeInHierarchy()) continue;
+            auto* sel = o->GetComponent<eng::ui::Selectable>();
+            auto* wd = o->GetComponent<eng::ui::Widget>();
+            eng::Vec2 at;
+            std::string why;
+            if (!sel || !wd || !ui->ClickPoint(o->name(), at, why)) continue;
+            const eng::ui::Rect r = wd->screenRect();
+            list.push_back({{"name", o->name()}, {"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}});
+        }
+        out = list.dump();
     } else if (k == "persistent") {
         const eng::PrefStore* p = w.service<eng::PrefStore>();
         out = p && p->persistent() ? "true" : "false";

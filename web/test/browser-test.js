@@ -9,16 +9,17 @@
 // page without storage or WebGL, and every scene.
 //
 //   node browser-test.js --url http://127.0.0.1:PORT/ --out DIR [--browser chromium|firefox]...
-//                        [--viewport WxH@DPR]... [--strict-gl-reads] [--only PART,...]
-// --strict-gl-reads fails when the frame reads GL state back (getParameter, isEnabled,
-// getError); without it the counts are printed.
+//                        [--viewport WxH@DPR]... [--strict-touch-size] [--only PART,...] [--site DIR]
+// --strict-touch-size fails when a control of a screen held the right way is under 44x44
+// CSS px; without it the sizes are printed.
 'use strict';
 const path = require('path');
 const fs = require('fs');
 const { launchBrowser, GamePage, parseArgs, parseViewport, viewportName, sleep } = require('./game-page');
 
-const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-gl-reads': false, only: '' });
-// --only play,quota,private,scenes,nowebgl runs those parts alone (all by default).
+const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-touch-size': false, only: '', site: '' });
+// --only play,quota,private,scenes,nowebgl,update runs those parts alone (all by default);
+// --site DIR (the build served at --url) lets the update part serve a changed copy of it.
 const runs = part => !args.only || args.only.split(',').includes(part);
 const browsers = args.browser.length ? args.browser : ['chromium', 'firefox'];
 const VIEWPORTS = {
@@ -91,6 +92,20 @@ async function noticesClear(game, what) {
   }
 }
 
+// Every control a finger can press now is at least 44x44 CSS px (a thumb), on a screen
+// held the right way (the other way the page shows the scene smaller and asks to turn it).
+async function thumbSized(game, what) {
+  const controls = JSON.parse((await game.dump('controls')) || '[]');
+  const cssPerGame = await game.evaluate(() => { const c = document.getElementById('canvas');
+    return c.getBoundingClientRect().width / c.width; });
+  const small = controls.map(c => ({ name: c.name, w: c.w * cssPerGame, h: c.h * cssPerGame }))
+    .filter(c => c.w < 44 - 0.5 || c.h < 44 - 0.5);
+  const line = `${what}: ${controls.length} controls, ` + (small.length ? 'under 44x44 CSS px: ' +
+    small.map(c => `${c.name} ${c.w.toFixed(0)}x${c.h.toFixed(0)}`).join(', ') : 'all at least 44x44 CSS px');
+  if (args['strict-touch-size']) check(small.length === 0, line);
+  else console.log('  ' + (small.length ? 'note (not yet checked): ' : 'ok: ') + line);
+}
+
 async function play(browser, vp) {
   const tag = viewportName(vp);
   console.log(`${browser.fkKind} ${tag}`);
@@ -110,6 +125,7 @@ async function play(browser, vp) {
     check(Math.min(px.w, px.h) === want[0] && Math.max(px.w, px.h) === want[1],
       `the game draws at ${px.w}x${px.h}, the device pixels of the scene held upright (${want.join('x')})`);
     const S = await game.gameScale();
+    if (vp.width < vp.height) await thumbSized(game, 'the consent');
 
     // The primary pointer: a finger at a known place reads back in game pixels, origin bottom-left.
     const at = (x, y) => [x * S, y * S]; // places on the 540x960 reference screen
@@ -161,12 +177,14 @@ async function play(browser, vp) {
     check(turn === (vp.width < vp.height), 'the landscape menu on an upright phone asks to turn it');
     await game.evaluate(() => Module.fkNotice('A notice long enough to need two lines on a phone held upright, with some words more'));
     await noticesClear(game, 'menu');
+    if (vp.width > vp.height) await thumbSized(game, 'the levels menu');
     await game.screenshot(path.join(args.out, `${browser.fkKind}-menu-${tag}.png`));
     await game.tapUntil('SelectLevels:0', async () => (await game.scene()) === '2.ShootWall', 60, 'level 1 starts');
     await game.waitFor(async () => !!(await game.point('PauseGame')), 30, 'the match is ready');
     check(await game.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none') === (vp.width < vp.height),
       'the portrait match on an upright phone needs no turning');
     await noticesClear(game, 'match');
+    if (vp.width < vp.height) await thumbSized(game, 'the match');
     if (vp.width < vp.height) {
       const shown = await canvasPixels(game);
       check(Math.abs(shown.shownW - shown.w) <= 2 && Math.abs(shown.shownH - shown.h) <= 2,
@@ -193,35 +211,30 @@ async function play(browser, vp) {
       await game.page.screenshot({ path: path.join(args.out, `${browser.fkKind}-hud-${tag}.png`), clip: r });
     }
 
-    // The frame reads no GL state back: counted over a second of the match at rest.
+    // The frame reads no GL state back: counted over a second of the match at rest and the
+    // first kick's flight (below).
     await game.evaluate(() => fkGlReads.start());
     await sleep(1000);
-    const reads = await game.evaluate(() => fkGlReads.stop());
-    const stalling = STALLING.reduce((n, k) => n + (reads.counts[k] || 0), 0);
-    const line = `GL reads over ${reads.frames} match frames: ` +
-      (Object.keys(reads.counts).length ? Object.entries(reads.counts).map(([k, v]) => `${k} ${(v / Math.max(1, reads.frames)).toFixed(1)}/frame`).join(', ') : 'none');
-    if (args['strict-gl-reads']) check(stalling === 0 && reads.frames > 0, line);
-    else console.log('  ' + (stalling === 0 ? 'ok: ' : 'note (not yet checked): ') + line);
 
     // Kicks: an upward finger swipe from the ball, a little to one side then the other,
     // until a goal is decided and the level won.  The first kick is heard, over the crowd.
     const xs = [250, 235, 265, 220, 280, 250, 240, 260, 230, 270];
-    let won = false, heard = new Set();
+    let won = false;
     for (let i = 0; i < xs.length && !won; ++i) {
       await game.waitFor(async () => !!(await game.point('PauseGame')), 20, 'the next turn');
       const before = await game.logCount('GOallllllllllllllllllllll');
-      // The kick's clip is short: listen from the swipe's start, not after it.
-      const listening = i !== 0 ? null : (async () => {
-        for (let t = 0; t < 60 && !(heard.has('Sound/shoot') && heard.has('Sound/BG_crowd')); ++t) {
-          (await game.playingClips()).forEach(c => heard.add(c));
-          await sleep(25);
-        }
-      })();
+      if (i === 0) await game.listen();
       await game.swipe(at(xs[i], 200), at(xs[i], 560), 0.2);
       if (i === 0) {
-        await listening;
-        check(heard.has('Sound/shoot') && heard.has('Sound/BG_crowd'),
-          `the kick and the crowd are playing in the browser's audio (heard: ${[...heard].join(', ') || 'nothing'})`);
+        await sleep(1000);
+        const heard = await game.heard();
+        check(heard.includes('Sound/shoot') && heard.includes('Sound/BG_crowd'),
+          `the kick and the crowd are playing in the browser's audio (heard: ${heard.join(', ') || 'nothing'})`);
+        const reads = await game.evaluate(() => fkGlReads.stop());
+        const stalling = STALLING.reduce((n, k) => n + (reads.counts[k] || 0), 0);
+        check(stalling === 0 && reads.frames > 0, `no getParameter, isEnabled or getError in ${reads.frames} match frames` +
+          ' (at rest and the ball in flight)' + (Object.keys(reads.counts).length ? '; GL reads: ' +
+          Object.entries(reads.counts).map(([k, v]) => `${k} ${(v / reads.frames).toFixed(1)}/frame`).join(', ') : ''));
       }
       for (let t = 0; t < 60 && !won; ++t) {
         await sleep(200);
@@ -255,6 +268,11 @@ async function play(browser, vp) {
     if (chromium) {
       await game.waitFor(() => game.evaluate(() => navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === 'activated')),
         30, 'the service worker to keep the game');
+      // (A test's profile part is a private one, which never installs apps: that one reason is the browser's.)
+      const installabilityErrors = (await game.cdp.send('Page.getInstallabilityErrors')).installabilityErrors
+        .filter(e => e.errorId !== 'in-incognito');
+      check(installabilityErrors.length === 0, 'the page installs as an app (manifest, icons, service worker)' +
+        (installabilityErrors.length ? ': ' + installabilityErrors.map(e => e.errorId).join(', ') : ''));
       const got = new Map();
       await game.cdp.send('Network.enable');
       game.cdp.on('Network.responseReceived', e => got.set(e.requestId, e.response));
@@ -330,6 +348,52 @@ async function fullQuota(browser, vp) {
   } finally {
     await game.close();
     await page0.close();
+  }
+}
+
+// A new build served to a browser that has the game: the service worker fetches it in the
+// background, and the next start runs it; the old build's copy goes.
+async function update(browser, vp) {
+  console.log(`${browser.fkKind} a new build`);
+  const { execFileSync, spawn } = require('child_process');
+  const os = require('os');
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'fk-update-'));
+  const site = path.join(tmp, 'site');
+  execFileSync('cp', ['-a', args.site, site]);
+  const portFile = path.join(tmp, 'port');
+  const server = spawn('python3', [path.join(__dirname, '..', 'serve.py'), '--dir', site, '--port', '0', '--port-file', portFile],
+                       { stdio: 'ignore' });
+  const context = await browser.createBrowserContext();
+  try {
+    for (let i = 0; i < 100 && !fs.existsSync(portFile); ++i) await sleep(50);
+    const url = `http://127.0.0.1:${fs.readFileSync(portFile, 'utf8')}/`;
+    const game = await GamePage.open(context, url, vp);
+    const marked = () => game.evaluate(() => document.documentElement.outerHTML.includes('fk-second-build'));
+    await game.waitFor(() => game.evaluate(() => navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === 'activated')),
+      30, 'the service worker to keep the game');
+    const before = await game.evaluate(() => caches.keys());
+    // The second build: the page changed, and the worker's list with it (as web/build.sh writes it).
+    const index = path.join(site, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', '<!-- fk-second-build --></body>'));
+    fs.rmSync(index + '.gz', { force: true });
+    const sw = path.join(site, 'sw.js');
+    const hash = require('crypto').createHash('sha256').update(fs.readFileSync(index)).digest('hex').slice(0, 16);
+    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/("index\.html": ")[0-9a-f]+/, `$1${hash}`));
+    fs.rmSync(sw + '.gz', { force: true });
+    await game.reload();
+    await game.waitFor(async () => !!(await game.scene()), 30, 'the game after the new build');
+    check(!(await marked()), 'the start after the new build is served runs the kept one (no wait for the network)');
+    await game.waitFor(() => game.evaluate(b => caches.keys().then(k => k.length === 1 && k[0] !== b[0]), before), 30,
+      'the new build to be kept and the old one dropped');
+    await game.reload();
+    await game.waitFor(async () => !!(await game.scene()), 30, 'the game at the next start');
+    check(await marked(), 'the next start runs the new build');
+    game.checkConsole();
+    await game.close();
+  } finally {
+    await context.close();
+    server.kill();
+    fs.rmSync(tmp, { recursive: true, force: true });
   }
 }
 
@@ -415,6 +479,7 @@ async function withoutWebGL(vp) {
         if (runs('quota')) await fullQuota(browser, vps[0]);
         if (runs('private')) await privateMode(browser, vps[0]);
         if (runs('scenes')) await sceneTour(browser, vps[0]);
+        if (runs('update') && args.site) await update(browser, vps[0]);
         await browser.close();
         browser = null;
         if (runs('nowebgl')) await withoutWebGL(vps[0]);

@@ -177,20 +177,28 @@ class GamePage {
       await sleep(500);
     }
   }
-  // The clips of the game that the browser is playing now: OpenAL sources in the playing
-  // state, their audio context running, whose buffers are the clips the game started.
-  async playingClips() {
-    return this.evaluate(() => {
-      if (typeof AL === 'undefined' || !AL.currentCtx || AL.currentCtx.audioCtx.state !== 'running') return [];
-      const started = JSON.parse(Module.ccall('fk_dump', 'string', ['string'], ['audio']) || '[]');
-      const sources = Object.values(AL.currentCtx.sources).filter(s => {
-        AL.updateSourceTime(s); // the state as of now, as alGetSourcei would give it
-        return s.state === 0x1012 /* AL_PLAYING */ && s.gain && s.gain.gain.value > 0;
-      });
-      const playing = c => sources.some(s => s.bufQueue.some(b => b.audioBuf &&
-        b.audioBuf.length === c.frames && b.audioBuf.numberOfChannels === c.channels));
-      return [...new Set(started.filter(playing).map(c => c.path))];
+  // Listens to what the browser plays, every 20 ms in the page, until heard() is asked:
+  // the clips of the game with an OpenAL source in the playing state, the audio context
+  // running, whose buffer is the clip the game started (or one of its layers).
+  async listen() {
+    await this.evaluate(() => {
+      const heard = window.__fkHeard = new Set();
+      clearInterval(window.__fkListen);
+      window.__fkListen = setInterval(() => {
+        if (typeof AL === 'undefined' || !AL.currentCtx || AL.currentCtx.audioCtx.state !== 'running') return;
+        const started = JSON.parse(Module.ccall('fk_dump', 'string', ['string'], ['audio']) || '[]');
+        const sources = Object.values(AL.currentCtx.sources).filter(s => {
+          AL.updateSourceTime(s); // the state as of now, as alGetSourcei would give it
+          return s.state === 0x1012 /* AL_PLAYING */ && s.gain && s.gain.gain.value > 0;
+        });
+        for (const c of started)
+          if (c.buffers.some(want => sources.some(s => s.bufQueue.some(b => b.audioBuf &&
+                b.audioBuf.length === want.frames && b.audioBuf.numberOfChannels === want.channels)))) heard.add(c.path);
+      }, 20);
     });
+  }
+  async heard() {
+    return this.evaluate(() => { clearInterval(window.__fkListen); return [...(window.__fkHeard || [])]; });
   }
   async screenshot(file) { await this.page.screenshot({ path: file }); console.log('  screenshot ' + path.basename(file)); }
   async reload() { await this.page.reload({ waitUntil: 'load', timeout: 60000 }); }

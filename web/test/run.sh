@@ -19,6 +19,8 @@ done
 [ "$build" -eq 1 ] && timeout 1500 "$root/web/build.sh" "${resources[@]}"
 mkdir -p "$out" && out="$(cd "$out" && pwd)"
 node "$root/build/web-cmake/compat_test.js"
+python3 "$root/web/test/serve_test.py" >"$out/serve_test.log" || { cat "$out/serve_test.log" >&2; exit 1; }
+echo "passed: web/serve.py"
 
 port_file="$(mktemp)"
 rm -f "$port_file"
@@ -49,4 +51,11 @@ display=()
 if [ -z "${DISPLAY:-}" ] || ! command -v xdpyinfo >/dev/null || ! xdpyinfo >/dev/null 2>&1; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
-timeout 1500 "${display[@]}" node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --out "$out" "${extra[@]}"
+# Without Firefox (or a display for it) the test plays in Chromium only, and says so.
+if [[ " ${extra[*]} " != *" --browser "* ]] && { ! command -v firefox-esr >/dev/null ||
+     { [ ${#display[@]} -gt 0 ] && ! command -v xvfb-run >/dev/null; }; }; then
+  echo "web/test/run.sh: no Firefox ESR or no display for it (web/setup.sh installs them): Chromium only"
+  extra+=(--browser chromium)
+  display=()
+fi
+timeout 1500 "${display[@]}" node "$root/web/test/browser-test.js" --url "http://127.0.0.1:$port/" --site "$root/build/web" --out "$out" "${extra[@]}"
