@@ -283,6 +283,22 @@ struct GLBackend::Impl {
     GLuint ramp = 0;
     std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
+    // Timer queries per pass, in a ring of frames: a frame's results are read two frames later.
+    bool gpuTiming = false;
+    struct Query { GLuint id; Pass pass; };
+    std::vector<Query> queries[3];
+    std::vector<GLuint> freeQueries;
+    int ring = 0;
+    GLuint NewQuery() {
+        if (freeQueries.empty()) {
+            GLuint q = 0;
+            glGenQueries(1, &q);
+            return q;
+        }
+        const GLuint q = freeQueries.back();
+        freeQueries.pop_back();
+        return q;
+    }
 
     bool Build(int key, std::string& error) {
         Program& p = programs[key];
@@ -439,6 +455,12 @@ void GLBackend::Shutdown() {
     I.meshes.clear();
     for (auto& b : I.batches) b.Release();
     I.batches.clear();
+    for (auto& frame : I.queries) {
+        for (const Impl::Query& q : frame) glDeleteQueries(1, &q.id);
+        frame.clear();
+    }
+    for (GLuint q : I.freeQueries) glDeleteQueries(1, &q);
+    I.freeQueries.clear();
     I.dynamic.Release();
     I.overlay.Release();
     DeleteTexture(I.ramp);
@@ -450,6 +472,14 @@ void GLBackend::Shutdown() {
     if (I.overlayProgram) glDeleteProgram(I.overlayProgram);
     I.overlayProgram = 0;
     State().Forget();
+}
+
+void GLBackend::SetGpuTiming(bool on) {
+#ifdef FK_GLES
+    (void)on; // GLES 3.0 has no timer queries
+#else
+    impl_->gpuTiming = on;
+#endif
 }
 
 void GLBackend::Sweep(MeshInfoCache& meshes) {
@@ -473,12 +503,47 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     const bool inParts = !list.parts.empty();
     const std::vector<ClipBox>& parts = inParts ? list.parts : whole;
     s.Scissor(inParts);
+    stats.passGpuMs.fill(-1);
+    const bool timed = I.gpuTiming && !inParts;
+#ifndef FK_GLES
+    if (timed) {
+        // The results of two frames back, ready by now (a result not ready is left out).
+        I.ring = (I.ring + 1) % 3;
+        for (const Impl::Query& q : I.queries[I.ring]) {
+            GLuint ready = 0;
+            glGetQueryObjectuiv(q.id, GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (ready) {
+                GLuint64 ns = 0;
+                glGetQueryObjectui64v(q.id, GL_QUERY_RESULT, &ns);
+                double& ms = stats.passGpuMs[size_t(q.pass)];
+                ms = (ms < 0 ? 0 : ms) + double(ns) * 1e-6;
+            }
+            I.freeQueries.push_back(q.id);
+        }
+        I.queries[I.ring].clear();
+    }
+#endif
     auto passStart = std::chrono::steady_clock::now();
     Pass current = Pass::Count;
     auto endPass = [&] {
         const auto now = std::chrono::steady_clock::now();
-        if (current != Pass::Count) stats.passMs[size_t(current)] += Ms(passStart, now);
+        if (current != Pass::Count) {
+            stats.passMs[size_t(current)] += Ms(passStart, now);
+#ifndef FK_GLES
+            if (timed) glEndQuery(GL_TIME_ELAPSED);
+#endif
+        }
         passStart = now;
+    };
+    auto beginPass = [&](Pass p) {
+        current = p;
+#ifndef FK_GLES
+        if (timed) {
+            const GLuint q = I.NewQuery();
+            I.queries[I.ring].push_back({q, p});
+            glBeginQuery(GL_TIME_ELAPSED, q);
+        }
+#endif
     };
     auto draws = [&](Pass p, int n) {
         stats.drawCalls += n;
@@ -497,11 +562,12 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 I.cameraPos = c.position;
                 I.fogColor = Vec3(c.background);
                 I.fogDensity = c.fogDensity;
+                endPass();
                 current = Pass::Count;
             }
             if (it.pass != current) {
                 endPass();
-                current = it.pass;
+                beginPass(it.pass);
                 I.PassState(it.pass);
             }
             switch (it.source) {

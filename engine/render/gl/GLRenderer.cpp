@@ -131,6 +131,8 @@ void GLRenderer::SetSkipUnchanged(bool on) {
 
 void GLRenderer::SetPlainSampling(bool on) { impl_->plainSampling = on; }
 
+void GLRenderer::SetGpuTiming(bool on) { impl_->backend.SetGpuTiming(on); }
+
 void GLRenderer::SetRestRedraw(bool on, bool whole) {
     impl_->restRedraw = on;
     impl_->restWhole = whole;
@@ -291,7 +293,8 @@ void GLRenderer::Render() {
     stats_.transparent = bs.transparent;
     stats_.partialRects = int(I.clips.size());
     for (size_t p = 0; p < size_t(Pass::Count); ++p)
-        if (bs.passDraws[p] || bs.passMs[p] > 0) profile.AddPass(PassName(Pass(p)), bs.passMs[p], -1, bs.passDraws[p]);
+        if (bs.passDraws[p] || bs.passMs[p] > 0)
+            profile.AddPass(PassName(Pass(p)), bs.passMs[p], bs.passGpuMs[p], bs.passDraws[p]);
 }
 
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error) {

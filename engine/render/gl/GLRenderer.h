@@ -93,6 +93,10 @@ public:
     /// again, at rest; nothing when the frame was left as it was).  Returns the draws.
     int DrawOverlay(const OverlayList& list);
 
+    /// Times the passes on the GPU too (timer queries, where GL has them), for the frame
+    /// statistics; reading the results is a GL read, so it is off by default.
+    void SetGpuTiming(bool on);
+
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
     static std::string Describe();
