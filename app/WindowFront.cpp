@@ -136,6 +136,7 @@ bool RunWindowed(const Options& opt, Game& game) {
     }
     eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
     gl->SetWindowKeepsFrame(window->CanPresentParts());
+    gl->SetWindowDepthStencil(window->hasDepthStencil());
     eng::ui::ImGuiDrawer* ui = w.AddSystem(std::move(drawer));
     Opened sound = audio.get();
     eng::AudioSystem::InstallWithDevice(w, std::move(sound.device), sound.error);

@@ -113,7 +113,6 @@ void GLRenderer::Shutdown() {
     I.meshes.Clear();
     I.shadows.casts.clear();
     I.shownSignature = 0;
-    I.windowDepthStencil = -1;
     I.rest.Invalidate();
     I.ReleaseTarget();
 }
@@ -121,6 +120,12 @@ void GLRenderer::Shutdown() {
 void GLRenderer::SetDrawableSize(int width, int height) {
     impl_->targetW = width;
     impl_->targetH = height;
+}
+
+void GLRenderer::SetWindowDepthStencil(bool has) {
+    if (impl_->windowDepthStencil == (has ? 1 : 0)) return;
+    impl_->windowDepthStencil = has ? 1 : 0;
+    Logf("Renderer: frames drawn {}", has ? "straight into the window" : "off-screen and copied in");
 }
 
 void GLRenderer::SetSkipUnchanged(bool on) {

@@ -51,6 +51,11 @@ public:
     /// at the screen's size instead and PresentToWindow copies it in, scaled.
     void SetDrawableSize(int width, int height);
 
+    /// What the front knows of the window's buffer: whether it has depth and stencil (then
+    /// frames are drawn straight into it; without, off-screen and copied in).  Not told, the
+    /// renderer asks GL once, at its first frame.
+    void SetWindowDepthStencil(bool has);
+
     /// Before the swap: copies an off-screen frame into the window's buffer (see
     /// SetDrawableSize); nothing to do when the frame was drawn there.
     void PresentToWindow(int windowWidth, int windowHeight);
