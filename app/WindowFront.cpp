@@ -6,6 +6,7 @@
 #include "match/DevTools.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/FrameProfileSeries.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/input/Input.h"
@@ -50,7 +51,8 @@ void PressEscape(eng::World& w) {
 // F1 shows or hides the testers' tools of the match.
 void PressTuningSwitch(eng::World&) { DevTools::Toggle(); }
 
-// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set;
+// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set
+// (a second FRAMESTATS line gives the median of each phase of the frame's profile);
 // with FREEKICK_FRAME_LOG=FILE every frame's figures go to FILE (the window benchmark reads it).
 struct FrameStats {
     std::vector<double> work;
@@ -66,6 +68,7 @@ struct FrameStats {
         std::fclose(f);
     }
     int drawCalls = 0, widgets = 0, skipped = 0;
+    eng::FrameProfileSeries profile;
     // The renderer's passes summed over the frames drawn: CPU ms and draws.
     struct PassSum { const char* name; double cpuMs; long draws; double gpuMs; int gpuFrames; };
     std::vector<PassSum> passes;
@@ -90,6 +93,7 @@ struct FrameStats {
                      " draw_calls=%d widgets=%d skipped_frames=%d\n",
                      driver.c_str(), s.size(), s[s.size() / 2] * 1e3, s[s.size() * 95 / 100] * 1e3, firstFrame * 1e3,
                      double(ru.ru_maxrss) / 1024.0, drawCalls, widgets, skipped);
+        std::fprintf(stderr, "FRAMESTATS profile_median_ms frames=%zu %s\n", profile.frames(), profile.Format().c_str());
         if (!drawnFrames) return;
         std::fprintf(stderr, "FRAMESTATS passes (per frame drawn, CPU ms / draws / GPU ms where timed):");
         for (const PassSum& s : passes) {
@@ -186,7 +190,9 @@ bool RunWindowed(const Options& opt, Game& game) {
         // runs while a GL that draws on threads of its own is still drawing that frame.
         w.Step(dt);
         if (swapDue) {
+            const double at = eng::Window::Now();
             window->Swap();
+            w.profile().AddPass("present", (eng::Window::Now() - at) * 1e3);
             swapDue = false;
         }
         w.Draw();
@@ -199,6 +205,7 @@ bool RunWindowed(const Options& opt, Game& game) {
             else
                 eng::Logf("screenshot failed: {}", error);
         }
+        const double presentAt = eng::Window::Now();
         if (gl->frameDrawn()) {
             gl->PresentToWindow(window->bufferWidth(), window->bufferHeight());
             if (!gl->presentParts().empty()) {
@@ -212,6 +219,8 @@ bool RunWindowed(const Options& opt, Game& game) {
             shownOnce = true;
         }
         const double done = eng::Window::Now();
+        // Handing the frame to the window (copy, swap or flush) is the front's own pass.
+        w.profile().AddPass("present", (done - presentAt) * 1e3);
         if (stats.work.empty() && !stats.firstPresentNs) {
             stats.firstFrame = SinceStart();
             stats.firstPresentNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -224,6 +233,7 @@ bool RunWindowed(const Options& opt, Game& game) {
             stats.skipped += gl->frameDrawn() ? 0 : 1;
             if (gl->frameDrawn()) stats.AddPasses(w.profile());
             stats.widgets = ui->drawnWidgets();
+            stats.profile.Add(w.profile());
         }
 
         if (w.platform().quitRequested) break;
