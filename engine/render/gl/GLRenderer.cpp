@@ -199,8 +199,6 @@ void GLRenderer::Render() {
     if (!I.backend.ready()) return;
     World& w = World::current();
     const auto start = std::chrono::steady_clock::now();
-    // This frame's passes from here on (the UI's is added after, by DrawOverlay).
-    w.profile().passCount = 0;
     // The frame is drawn straight into the window's own buffer; only when that buffer could
     // not take the screen's size (a surface that cannot follow an orientation change) is it
     // drawn off-screen at the screen's size and copied in, scaled.
