@@ -505,7 +505,9 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     s.Scissor(inParts);
     stats.passGpuMs.fill(-1);
     const bool timed = I.gpuTiming && !inParts;
-#ifndef FK_GLES
+#ifdef FK_GLES
+    (void)timed;
+#else
     if (timed) {
         // The results of two frames back, ready by now (a result not ready is left out).
         I.ring = (I.ring + 1) % 3;
