@@ -24,6 +24,7 @@ void DrawList::Clear() {
     batches.clear();
     vertices.clear();
     indices.clear();
+    points.clear();
     parts.clear();
 }
 

@@ -74,6 +74,7 @@ struct DrawItem {
     int batch = -1;
     uint32_t first = 0, count = 0;
     bool indexed = true;
+    bool points = false; // the range is of the list's bare points (flat shadows), not its vertices
     Mat4 model{1};
     Vec4 color{1};
     /// Within its pass: opaque nearest first, ground layers highest first, blended
@@ -113,6 +114,8 @@ public:
     /// The frame's dynamic geometry (shadows, soft edges, trails), uploaded once.
     std::vector<RenderVertex> vertices;
     std::vector<uint32_t> indices;
+    /// Bare points, three a triangle: the flat shadows (a third of the bytes of full vertices).
+    std::vector<Vec3> points;
     /// The parts of the frame to draw (empty: the whole frame).
     std::vector<ClipBox> parts;
     int width = 0, height = 0;

@@ -279,7 +279,7 @@ struct GLBackend::Impl {
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f));
     std::unordered_map<const Mesh*, Buffers> meshes;
     std::vector<Buffers> batches;
-    Buffers dynamic, overlay;
+    Buffers dynamic, overlay, points;
     GLuint ramp = 0;
     std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
@@ -428,6 +428,13 @@ bool GLBackend::Init(std::string& error) {
     I.uOverlayProj = glGetUniformLocation(I.overlayProgram, "uProj");
     I.uOverlayTex = glGetUniformLocation(I.overlayProgram, "uTex");
     I.dynamic.Make();
+    // Bare points (the flat shadows): their position only; the flat program reads nothing else.
+    glGenVertexArrays(1, &I.points.vao);
+    glGenBuffers(1, &I.points.vbo);
+    State().BindVertexArray(I.points.vao);
+    State().BindArrayBuffer(I.points.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     glGenVertexArrays(1, &I.overlay.vao);
     glGenBuffers(1, &I.overlay.vbo);
     glGenBuffers(1, &I.overlay.ebo);
@@ -462,6 +469,7 @@ void GLBackend::Shutdown() {
     for (GLuint q : I.freeQueries) glDeleteQueries(1, &q);
     I.freeQueries.clear();
     I.dynamic.Release();
+    I.points.Release();
     I.overlay.Release();
     DeleteTexture(I.ramp);
     I.ramp = 0;
@@ -498,6 +506,11 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     const int W = list.width, H = list.height;
     if (!list.vertices.empty()) // the frame's shadows, soft edges and trails: one upload
         I.dynamic.Fill(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size(), GL_STREAM_DRAW);
+    if (!list.points.empty()) {
+        s.BindVertexArray(I.points.vao);
+        s.BindArrayBuffer(I.points.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.points.size() * sizeof(Vec3)), list.points.data(), GL_STREAM_DRAW);
+    }
     if (I.batches.size() < list.batches.size()) I.batches.resize(list.batches.size());
     const std::vector<ClipBox> whole{ClipBox{0, 0, W, H}};
     const bool inParts = !list.parts.empty();
@@ -632,7 +645,7 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
             case DrawItem::Source::Dynamic: {
                 if (!I.Prepare(it.program, Mat4(1), it.color)) break;
                 if (it.ramp && !I.ramp) break;
-                s.BindVertexArray(I.dynamic.vao);
+                s.BindVertexArray(it.points ? I.points.vao : I.dynamic.vao);
                 I.BindTextureOf(it, -1);
                 if (it.indexed)
                     glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,
