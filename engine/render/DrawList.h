@@ -102,8 +102,11 @@ struct DrawBatch {
     /// What its vertices are (the members, their data and places): a back end that drew
     /// the same contents last frame can draw from the buffers it filled then.
     uint64_t contents = 0;
-    /// The members' vertices in the world and their triangles, worked out when wanted.
-    void Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>& idx) const;
+    /// Which meshes it joins, in order (not where they are): while that stays, its triangles
+    /// stay the same and only its vertices go to GL again.
+    uint64_t shape = 0;
+    /// The members' vertices in the world (and, with `idx`, their triangles), worked out when wanted.
+    void Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>* idx) const;
 };
 
 class DrawList {

@@ -199,6 +199,7 @@ struct Buffers {
     GLuint vao = 0, vbo = 0, ebo = 0;
     uint64_t built = 0;     // MeshInfo::built of what they hold (meshes)
     uint64_t contents = 0;  // DrawBatch::contents of what they hold (batches)
+    uint64_t shape = 0;     // DrawBatch::shape of the triangles they hold (batches)
     GLsizei count = 0;
     void Make(bool colored = false) {
         glGenVertexArrays(1, &vao);
@@ -629,10 +630,20 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 // The same members with the same data in the same places (the goal frame, a
                 // figure standing still) find their vertices as the last frame left them.
                 if (b.contents != batch.contents || b.count == 0) {
-                    batch.Build(I.scratch, I.scratchIdx);
-                    b.FillWith(I.scratch, I.scratchIdx, batch.settled ? GL_STATIC_DRAW : GL_STREAM_DRAW);
+                    const GLenum usage = batch.settled ? GL_STATIC_DRAW : GL_STREAM_DRAW;
+                    if (b.shape == batch.shape && b.count > 0) {
+                        // The same meshes moved: their triangles are in GL already.
+                        batch.Build(I.scratch, nullptr);
+                        s.BindVertexArray(b.vao);
+                        s.BindArrayBuffer(b.vbo);
+                        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.scratch.size() * sizeof(ColoredVertex)), I.scratch.data(), usage);
+                    } else {
+                        batch.Build(I.scratch, &I.scratchIdx);
+                        b.FillWith(I.scratch, I.scratchIdx, usage);
+                        b.count = GLsizei(I.scratchIdx.size());
+                        b.shape = batch.shape;
+                    }
                     b.contents = batch.contents;
-                    b.count = GLsizei(I.scratchIdx.size());
                 }
                 if (!I.Prepare(it.program | kVertexColor, Mat4(1), Vec4(1))) break;
                 s.Cull(Face(it.cull));
