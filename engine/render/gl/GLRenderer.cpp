@@ -118,6 +118,7 @@ void GLRenderer::Shutdown() {
 }
 
 void GLRenderer::SetDrawableSize(int width, int height) {
+    if (width != impl_->targetW || height != impl_->targetH) State().ForgetViewport();
     impl_->targetW = width;
     impl_->targetH = height;
 }
