@@ -200,6 +200,7 @@ struct Buffers {
     uint64_t built = 0;     // MeshInfo::built of what they hold (meshes)
     uint64_t contents = 0;  // DrawBatch::contents of what they hold (batches)
     uint64_t shape = 0;     // DrawBatch::shape of the triangles they hold (batches)
+    uint64_t used = 0;      // the frame they were last drawn from (meshes)
     GLsizei count = 0;
     void Make(bool colored = false) {
         glGenVertexArrays(1, &vao);
@@ -349,8 +350,10 @@ struct GLBackend::Impl {
         return p;
     }
 
+    uint64_t frame = 0;
     Buffers& MeshBuffers(const Mesh& m, MeshInfo& info) {
         Buffers& b = meshes[&m];
+        b.used = frame;
         if (!b.vao) b.Make();
         if (b.built != info.built) {
             b.Fill(info.vertices.data(), info.vertices.size(), m.indices.data(), m.indices.size(), GL_STATIC_DRAW);
@@ -499,11 +502,22 @@ void GLBackend::Sweep(MeshInfoCache& meshes) {
         it->second.Release();
         I.meshes.erase(it);
     });
+    // A mesh not drawn on its own for a while (it stands still in a batch, or is not seen)
+    // gives its buffers back; drawn alone again, it goes up again from its kept vertices.
+    for (auto it = I.meshes.begin(); it != I.meshes.end();) {
+        if (I.frame - it->second.used > 120) {
+            it->second.Release();
+            it = I.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     auto& I = *impl_;
     GLState& s = State();
+    ++I.frame;
     const int W = list.width, H = list.height;
     if (!list.vertices.empty()) // the frame's shadows, soft edges and trails: one upload
         I.dynamic.Fill(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size(), GL_STREAM_DRAW);
