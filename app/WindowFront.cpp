@@ -70,16 +70,17 @@ struct FrameStats {
     int drawCalls = 0, widgets = 0, skipped = 0;
     eng::FrameProfileSeries profile;
     // The renderer's passes summed over the frames drawn: CPU ms and draws.
-    struct PassSum { const char* name; double cpuMs; long draws; };
+    struct PassSum { const char* name; double cpuMs; long draws; double gpuMs; int gpuFrames; };
     std::vector<PassSum> passes;
     int drawnFrames = 0;
     void AddPasses(const eng::FrameProfile& p) {
         ++drawnFrames;
         for (int i = 0; i < p.passCount; ++i) {
             auto it = std::find_if(passes.begin(), passes.end(), [&](const PassSum& s) { return !std::strcmp(s.name, p.passes[i].name); });
-            if (it == passes.end()) it = passes.insert(passes.end(), PassSum{p.passes[i].name, 0, 0});
+            if (it == passes.end()) it = passes.insert(passes.end(), PassSum{p.passes[i].name, 0, 0, 0, 0});
             it->cpuMs += p.passes[i].cpuMs;
             it->draws += p.passes[i].draws;
+            if (p.passes[i].gpuMs >= 0) { it->gpuMs += p.passes[i].gpuMs; ++it->gpuFrames; }
         }
     }
     void Print(const std::string& driver) const {
@@ -94,9 +95,11 @@ struct FrameStats {
                      double(ru.ru_maxrss) / 1024.0, drawCalls, widgets, skipped);
         std::fprintf(stderr, "FRAMESTATS profile_median_ms frames=%zu %s\n", profile.frames(), profile.Format().c_str());
         if (!drawnFrames) return;
-        std::fprintf(stderr, "FRAMESTATS passes (per frame drawn, CPU ms / draws):");
-        for (const PassSum& s : passes)
+        std::fprintf(stderr, "FRAMESTATS passes (per frame drawn, CPU ms / draws / GPU ms where timed):");
+        for (const PassSum& s : passes) {
             std::fprintf(stderr, " %s=%.3f/%.1f", s.name, s.cpuMs / drawnFrames, double(s.draws) / drawnFrames);
+            if (s.gpuFrames) std::fprintf(stderr, "/%.3f", s.gpuMs / s.gpuFrames);
+        }
         std::fprintf(stderr, "\n");
     }
 };
@@ -137,6 +140,7 @@ bool RunWindowed(const Options& opt, Game& game) {
     }
     eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
     gl->SetWindowKeepsFrame(window->CanPresentParts());
+    gl->SetWindowDepthStencil(window->hasDepthStencil());
     eng::ui::ImGuiDrawer* ui = w.AddSystem(std::move(drawer));
     Opened sound = audio.get();
     eng::AudioSystem::InstallWithDevice(w, std::move(sound.device), sound.error);
@@ -146,6 +150,7 @@ bool RunWindowed(const Options& opt, Game& game) {
     const char* frameLog = std::getenv("FREEKICK_FRAME_LOG");
     const bool wantStats = std::getenv("FREEKICK_FRAME_STATS") != nullptr || frameLog;
     FrameStats stats;
+    gl->SetGpuTiming(std::getenv("FREEKICK_FRAME_STATS") != nullptr); // not for the bench's frame log: it reads GL
     std::vector<bool> shot(opt.screenshots.size(), false);
     const double cap = opt.fps > 0 ? 1.0 / opt.fps : 0;
     double last = eng::Window::Now();

@@ -7,7 +7,8 @@
 //   freekick-window-bench [--reps N] [--idle-seconds S] [--only frames|startup|idle] [--before GAME]
 //
 // --before GAME: another build of the game (an earlier one) plays the same kick in the same
-// repetitions, and its frame in flight is printed beside this build's against the same floors.
+// repetitions, and its frame in flight (and its start-up) is printed beside this build's
+// against the same baselines.
 //
 // What is timed:
 //   frame     one frame's work in the game's loop (events, the world frame, drawing,
@@ -303,14 +304,24 @@ int main(int argc, char** argv) {
 
     if (want("startup")) {
         Series minimalMs{"minimal program", "ms"}, splashMs{"game, normal start (splash)", "ms"},
-            matchMs{"game, --scene 2.ShootWall", "ms"}, splashX{"  splash / minimal", "x"}, matchX{"  match / minimal", "x"};
+            matchMs{"game, --scene 2.ShootWall", "ms"}, splashX{"  splash / minimal", "x"}, matchX{"  match / minimal", "x"},
+            beforeMs{"before: game, --scene 2.ShootWall", "ms"}, beforeX{"  before: match / minimal", "x"};
         for (int rep = -1; rep < reps; ++rep) {
             const RunResult m = Run({minimal, "--frames", "1"}, false);
             const RunResult s = Run({game, "--frames", "1", "--prefs", prefs}, false);
             const RunResult g = Run({game, "--scene", "2.ShootWall", "--frames", "1", "--prefs", prefs}, false);
             if (!check(m, "minimal program") || !check(s, "splash") || !check(g, "match")) break;
+            RunResult b;
+            if (!before.empty()) {
+                b = Run({before, "--scene", "2.ShootWall", "--frames", "1", "--prefs", prefs}, false);
+                if (!check(b, "match, the build before")) break;
+            }
             if (rep < 0) continue;
             auto ms = [](const RunResult& r) { return (double(r.firstPresentNs) - r.startNs) * 1e-6; };
+            if (!before.empty()) {
+                beforeMs.v.push_back(ms(b));
+                beforeX.v.push_back(ms(b) / ms(m));
+            }
             minimalMs.v.push_back(ms(m));
             splashMs.v.push_back(ms(s));
             matchMs.v.push_back(ms(g));
@@ -319,6 +330,8 @@ int main(int argc, char** argv) {
         }
         Header("Start-up: exec to the end of the first swap, 540x960");
         for (const Series* s : {&minimalMs, &splashMs, &splashX, &matchMs, &matchX}) s->Print();
+        if (!before.empty())
+            for (const Series* s : {&beforeMs, &beforeX}) s->Print();
     }
 
     if (want("idle")) {

@@ -24,6 +24,7 @@ void DrawList::Clear() {
     batches.clear();
     vertices.clear();
     indices.clear();
+    points.clear();
     parts.clear();
 }
 
@@ -89,6 +90,7 @@ void DrawList::Batch() {
         group.insert(group.begin(), i);
         DrawBatch b;
         b.contents = kHashSeed;
+        b.shape = kHashSeed;
         b.settled = it.settled && it.pass == Pass::Opaque;
         DrawItem joined = it;
         joined.source = DrawItem::Source::Batch;
@@ -105,6 +107,8 @@ void DrawList::Batch() {
             const DrawItem& o = items[j];
             b.members.push_back({o.mesh, o.info, o.model, o.color});
             MixValue(b.contents, o.info->built);
+            MixValue(b.shape, o.info->trianglesHash); // a body bent by its bones keeps its triangles
+            MixValue(b.shape, o.info->points);
             MixValue(b.contents, o.model);
             MixValue(b.contents, o.color);
             anywhere = anywhere || o.rect.Empty();
@@ -118,14 +122,15 @@ void DrawList::Batch() {
     items = std::move(out);
 }
 
-void DrawBatch::Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>& idx) const {
+void DrawBatch::Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>* idx) const {
     verts.clear();
-    idx.clear();
+    if (idx) idx->clear();
     for (const Member& m : members) {
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m.model)));
         const uint32_t base = uint32_t(verts.size());
         for (const RenderVertex& v : m.info->vertices) verts.push_back({Vec3(m.model * Vec4(v.p, 1)), nm * v.n, v.uv, m.color});
-        for (uint32_t k : m.mesh->indices) idx.push_back(base + k);
+        if (idx)
+            for (uint32_t k : m.mesh->indices) idx->push_back(base + k);
     }
 }
 

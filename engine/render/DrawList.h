@@ -74,6 +74,7 @@ struct DrawItem {
     int batch = -1;
     uint32_t first = 0, count = 0;
     bool indexed = true;
+    bool points = false; // the range is of the list's bare points (flat shadows), not its vertices
     Mat4 model{1};
     Vec4 color{1};
     /// Within its pass: opaque nearest first, ground layers highest first, blended
@@ -101,8 +102,11 @@ struct DrawBatch {
     /// What its vertices are (the members, their data and places): a back end that drew
     /// the same contents last frame can draw from the buffers it filled then.
     uint64_t contents = 0;
-    /// The members' vertices in the world and their triangles, worked out when wanted.
-    void Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>& idx) const;
+    /// Which meshes it joins, in order (not where they are): while that stays, its triangles
+    /// stay the same and only its vertices go to GL again.
+    uint64_t shape = 0;
+    /// The members' vertices in the world (and, with `idx`, their triangles), worked out when wanted.
+    void Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>* idx) const;
 };
 
 class DrawList {
@@ -113,6 +117,8 @@ public:
     /// The frame's dynamic geometry (shadows, soft edges, trails), uploaded once.
     std::vector<RenderVertex> vertices;
     std::vector<uint32_t> indices;
+    /// Bare points, three a triangle: the flat shadows (a third of the bytes of full vertices).
+    std::vector<Vec3> points;
     /// The parts of the frame to draw (empty: the whole frame).
     std::vector<ClipBox> parts;
     int width = 0, height = 0;

@@ -56,6 +56,9 @@ public:
     /// threads of its own (Mesa's llvmpipe) starts on it while the caller goes on; a Swap
     /// later shows it.
     void Flush();
+    /// Whether the window's buffer has depth (16 bits or more) and stencil (8 or more), as
+    /// its context was made: the renderer draws straight into it then, without asking GL.
+    bool hasDepthStencil() const { return depthStencil_; }
     /// Whether parts of the window's buffer can be shown without a swap, the buffer keeping
     /// what was drawn in it (an X11 display whose GL has GLX_MESA_copy_sub_buffer).
     bool CanPresentParts() const { return copySubBuffer_ != nullptr; }
@@ -82,6 +85,7 @@ private:
     int openedW_ = 0, openedH_ = 0;
     bool fixedBuffer_ = false;
     bool minimized_ = false;
+    bool depthStencil_ = false;
     void* display_ = nullptr;        // the X11 display, for showing parts
     unsigned long drawable_ = 0;     // the X11 window GL draws into
     void (*copySubBuffer_)(void*, unsigned long, int, int, int, int) = nullptr;

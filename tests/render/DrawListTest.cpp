@@ -144,7 +144,7 @@ TEST(DrawList, SmallPartsOfOneProgramAreBatchedAtTheNearestEachInItsColour) {
     // The batch's vertices are its members' in the world, each with its member's colour.
     std::vector<eng::ColoredVertex> v;
     std::vector<uint32_t> idx;
-    list.batches[0].Build(v, idx);
+    list.batches[0].Build(v, &idx);
     ASSERT_EQ(v.size(), 72u);
     EXPECT_EQ(idx.size(), 108u);
     EXPECT_NEAR(v[0].p.z, -2, 0.11f);
@@ -153,11 +153,13 @@ TEST(DrawList, SmallPartsOfOneProgramAreBatchedAtTheNearestEachInItsColour) {
     EXPECT_EQ(red_, 24);
 
     // The same members in the same places: the same contents (the back end keeps its
-    // buffers); one moved: other contents.
-    const uint64_t before = list.batches[0].contents;
+    // buffers); one moved: other contents, but the same shape (its triangles are kept).
+    const uint64_t before = list.batches[0].contents, shape = list.batches[0].shape;
     EXPECT_EQ(s.List(s.Plan()).batches[0].contents, before);
     s.world.Find("far")->transform().SetPosition({1, 1.5f, 5});
-    EXPECT_NE(s.List(s.Plan()).batches[0].contents, before);
+    const DrawList moved = s.List(s.Plan());
+    EXPECT_NE(moved.batches[0].contents, before);
+    EXPECT_EQ(moved.batches[0].shape, shape);
 }
 
 TEST(DrawList, BodiesStandingStillGoInBatchesOfTheirOwnWhateverTheirSize) {

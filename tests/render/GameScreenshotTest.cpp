@@ -146,6 +146,24 @@ TEST(GameScreens, MatchAtItsFirstTurnLooksLikeFootball) {
         }
     }
     ASSERT_GE(postColumns.size(), 2u) << "no goal posts found";
+    // The left post's outer edge is not a step: between the white post and what lies behind
+    // it there are pixels of values in between (its soft edge), on most rows of the post.
+    {
+        const int x0 = postColumns.front();
+        int rows = 0, soft = 0;
+        for (int y = postBottom + 4; y < s.h * 9 / 10; ++y) {
+            if (Lum(s.at(x0, y)) < 190) continue;
+            const float white = Lum(s.at(x0, y)), behind = Lum(s.at(std::max(0, x0 - 4), y));
+            if (white - behind < 60) continue; // the post against something as light as it
+            ++rows;
+            for (int x = x0 - 3; x < x0; ++x) {
+                const float l = Lum(s.at(std::max(0, x), y));
+                if (l > behind + 0.15f * (white - behind) && l < white - 0.15f * (white - behind)) { ++soft; break; }
+            }
+        }
+        EXPECT_GT(rows, 10) << "the left post's edge was not found";
+        EXPECT_GT(soft * 10, rows * 7) << soft << " of " << rows << " rows of the post's edge are stepped";
+    }
     const int goalCentre = (postColumns.front() + postColumns.back()) / 2;
     EXPECT_NEAR(goalCentre, s.w / 2, s.w / 5);
     EXPECT_GT(postColumns.back() - postColumns.front(), s.w / 8);

@@ -123,6 +123,7 @@ bool RunWindowed(const Options& opt, Game& game) {
     if (!drawer->Init(error)) return CannotShow("UI drawing", error);
     auto s = std::make_unique<WebGame>();
     s->gl = w.AddSystem(std::move(renderer));
+    s->gl->SetWindowDepthStencil(window->hasDepthStencil()); // nothing asked of WebGL about the canvas's buffer
     w.AddSystem(std::move(drawer));
     // Browsers start sound only after a touch or click: the page resumes it then.
     eng::AudioSystem::InstallWithDevice(w);

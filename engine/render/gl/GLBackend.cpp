@@ -199,6 +199,8 @@ struct Buffers {
     GLuint vao = 0, vbo = 0, ebo = 0;
     uint64_t built = 0;     // MeshInfo::built of what they hold (meshes)
     uint64_t contents = 0;  // DrawBatch::contents of what they hold (batches)
+    uint64_t shape = 0;     // DrawBatch::shape of the triangles they hold (batches)
+    uint64_t used = 0;      // the frame they were last drawn from (meshes)
     GLsizei count = 0;
     void Make(bool colored = false) {
         glGenVertexArrays(1, &vao);
@@ -279,10 +281,26 @@ struct GLBackend::Impl {
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f));
     std::unordered_map<const Mesh*, Buffers> meshes;
     std::vector<Buffers> batches;
-    Buffers dynamic, overlay;
+    Buffers dynamic, overlay, points;
     GLuint ramp = 0;
     std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
+    // Timer queries per pass, in a ring of frames: a frame's results are read two frames later.
+    bool gpuTiming = false;
+    struct Query { GLuint id; Pass pass; };
+    std::vector<Query> queries[3];
+    std::vector<GLuint> freeQueries;
+    int ring = 0;
+    GLuint NewQuery() {
+        if (freeQueries.empty()) {
+            GLuint q = 0;
+            glGenQueries(1, &q);
+            return q;
+        }
+        const GLuint q = freeQueries.back();
+        freeQueries.pop_back();
+        return q;
+    }
 
     bool Build(int key, std::string& error) {
         Program& p = programs[key];
@@ -332,8 +350,10 @@ struct GLBackend::Impl {
         return p;
     }
 
+    uint64_t frame = 0;
     Buffers& MeshBuffers(const Mesh& m, MeshInfo& info) {
         Buffers& b = meshes[&m];
+        b.used = frame;
         if (!b.vao) b.Make();
         if (b.built != info.built) {
             b.Fill(info.vertices.data(), info.vertices.size(), m.indices.data(), m.indices.size(), GL_STATIC_DRAW);
@@ -412,6 +432,13 @@ bool GLBackend::Init(std::string& error) {
     I.uOverlayProj = glGetUniformLocation(I.overlayProgram, "uProj");
     I.uOverlayTex = glGetUniformLocation(I.overlayProgram, "uTex");
     I.dynamic.Make();
+    // Bare points (the flat shadows): their position only; the flat program reads nothing else.
+    glGenVertexArrays(1, &I.points.vao);
+    glGenBuffers(1, &I.points.vbo);
+    State().BindVertexArray(I.points.vao);
+    State().BindArrayBuffer(I.points.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     glGenVertexArrays(1, &I.overlay.vao);
     glGenBuffers(1, &I.overlay.vbo);
     glGenBuffers(1, &I.overlay.ebo);
@@ -439,7 +466,14 @@ void GLBackend::Shutdown() {
     I.meshes.clear();
     for (auto& b : I.batches) b.Release();
     I.batches.clear();
+    for (auto& frame : I.queries) {
+        for (const Impl::Query& q : frame) glDeleteQueries(1, &q.id);
+        frame.clear();
+    }
+    for (GLuint q : I.freeQueries) glDeleteQueries(1, &q);
+    I.freeQueries.clear();
     I.dynamic.Release();
+    I.points.Release();
     I.overlay.Release();
     DeleteTexture(I.ramp);
     I.ramp = 0;
@@ -452,6 +486,14 @@ void GLBackend::Shutdown() {
     State().Forget();
 }
 
+void GLBackend::SetGpuTiming(bool on) {
+#ifdef FK_GLES
+    (void)on; // GLES 3.0 has no timer queries
+#else
+    impl_->gpuTiming = on;
+#endif
+}
+
 void GLBackend::Sweep(MeshInfoCache& meshes) {
     auto& I = *impl_;
     meshes.Sweep([&](const Mesh* m) {
@@ -460,25 +502,78 @@ void GLBackend::Sweep(MeshInfoCache& meshes) {
         it->second.Release();
         I.meshes.erase(it);
     });
+    // A mesh not drawn on its own for a while (it stands still in a batch, or is not seen)
+    // gives its buffers back; drawn alone again, it goes up again from its kept vertices.
+    for (auto it = I.meshes.begin(); it != I.meshes.end();) {
+        if (I.frame - it->second.used > 120) {
+            it->second.Release();
+            it = I.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     auto& I = *impl_;
     GLState& s = State();
+    ++I.frame;
     const int W = list.width, H = list.height;
     if (!list.vertices.empty()) // the frame's shadows, soft edges and trails: one upload
         I.dynamic.Fill(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size(), GL_STREAM_DRAW);
+    if (!list.points.empty()) {
+        s.BindVertexArray(I.points.vao);
+        s.BindArrayBuffer(I.points.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.points.size() * sizeof(Vec3)), list.points.data(), GL_STREAM_DRAW);
+    }
     if (I.batches.size() < list.batches.size()) I.batches.resize(list.batches.size());
     const std::vector<ClipBox> whole{ClipBox{0, 0, W, H}};
     const bool inParts = !list.parts.empty();
     const std::vector<ClipBox>& parts = inParts ? list.parts : whole;
     s.Scissor(inParts);
+    stats.passGpuMs.fill(-1);
+    const bool timed = I.gpuTiming && !inParts;
+#ifdef FK_GLES
+    (void)timed;
+#else
+    if (timed) {
+        // The results of two frames back, ready by now (a result not ready is left out).
+        I.ring = (I.ring + 1) % 3;
+        for (const Impl::Query& q : I.queries[I.ring]) {
+            GLuint ready = 0;
+            glGetQueryObjectuiv(q.id, GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (ready) {
+                GLuint64 ns = 0;
+                glGetQueryObjectui64v(q.id, GL_QUERY_RESULT, &ns);
+                double& ms = stats.passGpuMs[size_t(q.pass)];
+                ms = (ms < 0 ? 0 : ms) + double(ns) * 1e-6;
+            }
+            I.freeQueries.push_back(q.id);
+        }
+        I.queries[I.ring].clear();
+    }
+#endif
     auto passStart = std::chrono::steady_clock::now();
     Pass current = Pass::Count;
     auto endPass = [&] {
         const auto now = std::chrono::steady_clock::now();
-        if (current != Pass::Count) stats.passMs[size_t(current)] += Ms(passStart, now);
+        if (current != Pass::Count) {
+            stats.passMs[size_t(current)] += Ms(passStart, now);
+#ifndef FK_GLES
+            if (timed) glEndQuery(GL_TIME_ELAPSED);
+#endif
+        }
         passStart = now;
+    };
+    auto beginPass = [&](Pass p) {
+        current = p;
+#ifndef FK_GLES
+        if (timed) {
+            const GLuint q = I.NewQuery();
+            I.queries[I.ring].push_back({q, p});
+            glBeginQuery(GL_TIME_ELAPSED, q);
+        }
+#endif
     };
     auto draws = [&](Pass p, int n) {
         stats.drawCalls += n;
@@ -497,11 +592,12 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 I.cameraPos = c.position;
                 I.fogColor = Vec3(c.background);
                 I.fogDensity = c.fogDensity;
+                endPass();
                 current = Pass::Count;
             }
             if (it.pass != current) {
                 endPass();
-                current = it.pass;
+                beginPass(it.pass);
                 I.PassState(it.pass);
             }
             switch (it.source) {
@@ -548,10 +644,20 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 // The same members with the same data in the same places (the goal frame, a
                 // figure standing still) find their vertices as the last frame left them.
                 if (b.contents != batch.contents || b.count == 0) {
-                    batch.Build(I.scratch, I.scratchIdx);
-                    b.FillWith(I.scratch, I.scratchIdx, batch.settled ? GL_STATIC_DRAW : GL_STREAM_DRAW);
+                    const GLenum usage = batch.settled ? GL_STATIC_DRAW : GL_STREAM_DRAW;
+                    if (b.shape == batch.shape && b.count > 0) {
+                        // The same meshes moved: their triangles are in GL already.
+                        batch.Build(I.scratch, nullptr);
+                        s.BindVertexArray(b.vao);
+                        s.BindArrayBuffer(b.vbo);
+                        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(I.scratch.size() * sizeof(ColoredVertex)), I.scratch.data(), usage);
+                    } else {
+                        batch.Build(I.scratch, &I.scratchIdx);
+                        b.FillWith(I.scratch, I.scratchIdx, usage);
+                        b.count = GLsizei(I.scratchIdx.size());
+                        b.shape = batch.shape;
+                    }
                     b.contents = batch.contents;
-                    b.count = GLsizei(I.scratchIdx.size());
                 }
                 if (!I.Prepare(it.program | kVertexColor, Mat4(1), Vec4(1))) break;
                 s.Cull(Face(it.cull));
@@ -564,7 +670,7 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
             case DrawItem::Source::Dynamic: {
                 if (!I.Prepare(it.program, Mat4(1), it.color)) break;
                 if (it.ramp && !I.ramp) break;
-                s.BindVertexArray(I.dynamic.vao);
+                s.BindVertexArray(it.points ? I.points.vao : I.dynamic.vao);
                 I.BindTextureOf(it, -1);
                 if (it.indexed)
                     glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,

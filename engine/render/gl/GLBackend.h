@@ -18,6 +18,8 @@ struct BackendStats {
     int transparent = 0;
     std::array<int, size_t(Pass::Count)> passDraws{};
     std::array<double, size_t(Pass::Count)> passMs{};
+    /// GPU ms per pass, from timer queries of a frame two frames back (-1: not known).
+    std::array<double, size_t(Pass::Count)> passGpuMs{};
 };
 
 class GLBackend {
@@ -32,6 +34,9 @@ public:
     /// Draws the UI over the frame, only within `parts` when given (x, y, w, h; origin
     /// bottom-left).  Returns the draws made.
     int DrawOverlay(const OverlayList& list, int W, int H, const std::vector<std::array<int, 4>>& parts);
+    /// Times each pass on the GPU with timer queries, where GL has them (desktop GL 3.3).
+    /// Reading their results back is a GL read: for the frame statistics only, off by default.
+    void SetGpuTiming(bool on);
     /// Gives back the buffers of meshes whose data is gone.
     void Sweep(MeshInfoCache& meshes);
     bool ready() const;

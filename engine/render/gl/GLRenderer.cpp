@@ -114,14 +114,20 @@ void GLRenderer::Shutdown() {
     I.meshes.Clear();
     I.shadows.casts.clear();
     I.shownSignature = 0;
-    I.windowDepthStencil = -1;
     I.rest.Invalidate();
     I.ReleaseTarget();
 }
 
 void GLRenderer::SetDrawableSize(int width, int height) {
+    if (width != impl_->targetW || height != impl_->targetH) State().ForgetViewport();
     impl_->targetW = width;
     impl_->targetH = height;
+}
+
+void GLRenderer::SetWindowDepthStencil(bool has) {
+    if (impl_->windowDepthStencil == (has ? 1 : 0)) return;
+    impl_->windowDepthStencil = has ? 1 : 0;
+    Logf("Renderer: frames drawn {}", has ? "straight into the window" : "off-screen and copied in");
 }
 
 void GLRenderer::SetSkipUnchanged(bool on) {
@@ -131,6 +137,8 @@ void GLRenderer::SetSkipUnchanged(bool on) {
 }
 
 void GLRenderer::SetPlainSampling(bool on) { impl_->plainSampling = on; }
+
+void GLRenderer::SetGpuTiming(bool on) { impl_->backend.SetGpuTiming(on); }
 
 void GLRenderer::SetRestRedraw(bool on, bool whole) {
     impl_->restRedraw = on;
@@ -193,8 +201,6 @@ void GLRenderer::Render() {
     if (!I.backend.ready()) return;
     World& w = World::current();
     const auto start = std::chrono::steady_clock::now();
-    // This frame's passes from here on (the UI's is added after, by DrawOverlay).
-    w.profile().passCount = 0;
     // The frame is drawn straight into the window's own buffer; only when that buffer could
     // not take the screen's size (a surface that cannot follow an orientation change) is it
     // drawn off-screen at the screen's size and copied in, scaled.
@@ -292,7 +298,8 @@ void GLRenderer::Render() {
     stats_.transparent = bs.transparent;
     stats_.partialRects = int(I.clips.size());
     for (size_t p = 0; p < size_t(Pass::Count); ++p)
-        if (bs.passDraws[p] || bs.passMs[p] > 0) profile.AddPass(PassName(Pass(p)), bs.passMs[p], -1, bs.passDraws[p]);
+        if (bs.passDraws[p] || bs.passMs[p] > 0)
+            profile.AddPass(PassName(Pass(p)), bs.passMs[p], bs.passGpuMs[p], bs.passDraws[p]);
 }
 
 bool SaveScreenshot(const std::string& file, int width, int height, std::string& error) {

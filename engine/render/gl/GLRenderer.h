@@ -51,6 +51,11 @@ public:
     /// at the screen's size instead and PresentToWindow copies it in, scaled.
     void SetDrawableSize(int width, int height);
 
+    /// What the front knows of the window's buffer: whether it has depth and stencil (then
+    /// frames are drawn straight into it; without, off-screen and copied in).  Not told, the
+    /// renderer asks GL once, at its first frame.
+    void SetWindowDepthStencil(bool has);
+
     /// Before the swap: copies an off-screen frame into the window's buffer (see
     /// SetDrawableSize); nothing to do when the frame was drawn there.
     void PresentToWindow(int windowWidth, int windowHeight);
@@ -92,6 +97,10 @@ public:
     /// Draws the UI's vertex lists over the frame just drawn (only over the parts drawn
     /// again, at rest; nothing when the frame was left as it was).  Returns the draws.
     int DrawOverlay(const OverlayList& list);
+
+    /// Times the passes on the GPU too (timer queries, where GL has them), for the frame
+    /// statistics; reading the results is a GL read, so it is off by default.
+    void SetGpuTiming(bool on);
 
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.

@@ -38,6 +38,8 @@ public:
     void Scissor(bool on);
     void ScissorBox(int x, int y, int w, int h);
     void Viewport(int x, int y, int w, int h);
+    /// The window's buffer changed size: a platform may have set the viewport itself.
+    void ForgetViewport() { viewportKnown_ = false; }
     void Stencil(bool on);
     void StencilFunc(uint32_t func, int ref, uint32_t mask);
     void StencilOp(uint32_t fail, uint32_t zfail, uint32_t zpass);

@@ -23,7 +23,7 @@ struct ShadowCache {
         Vec3 light{0};
         std::weak_ptr<Mesh> mesh;
         uint64_t version = 0;
-        std::vector<RenderVertex> verts;
+        std::vector<Vec3> verts;
         uint64_t frame = 0;
     };
     std::unordered_map<const void*, Cast> casts;

@@ -16,7 +16,7 @@ void ShadowCache::Sweep(uint64_t frame) {
 int AddShadows(const PassContext& ctx, int camera, DrawList& list) {
     const PlannedCamera& cam = ctx.plan.cameras[size_t(camera)];
     const Mat4 shadow = ShadowMatrix(ctx.shadowDir, 0.01f);
-    std::vector<RenderVertex>& out = list.vertices;
+    std::vector<Vec3>& out = list.points;
     const size_t start = out.size();
     std::vector<Vec2> hullPts, hull;
     std::vector<Vec3> world;
@@ -57,7 +57,7 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list) {
             GroundHull(hullPts, hull);
             for (size_t k = 1; k + 1 < hull.size(); ++k)
                 for (const Vec2& h : {hull[0], hull[k], hull[k + 1]})
-                    out.push_back({Vec3(h.x, groundY, h.y), Vec3(0, 1, 0), Vec2(0)});
+                    out.push_back(Vec3(h.x, groundY, h.y));
         } else {
             world.resize(m.positions.size());
             for (size_t i = 0; i < m.positions.size(); ++i) world[i] = Vec3(b.model * Vec4(m.positions[i], 1));
@@ -65,7 +65,7 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list) {
                 const uint32_t a = m.indices[i], bb = m.indices[i + 1], c = m.indices[i + 2];
                 if (a >= m.positions.size() || bb >= m.positions.size() || c >= m.positions.size()) continue;
                 if (g.closed && glm::dot(glm::cross(world[bb] - world[a], world[c] - world[a]), ctx.lightDir) <= 0) continue;
-                for (uint32_t k : {a, bb, c}) out.push_back({Vec3(toGround * Vec4(m.positions[k], 1)), Vec3(0, 1, 0), Vec2(0)});
+                for (uint32_t k : {a, bb, c}) out.push_back(Vec3(toGround * Vec4(m.positions[k], 1)));
             }
         }
         cached.mesh = b.mesh;
@@ -81,6 +81,7 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list) {
         it.pass = Pass::Shadows;
         it.source = DrawItem::Source::Dynamic;
         it.indexed = false;
+        it.points = true;
         it.first = uint32_t(start);
         it.count = uint32_t(out.size() - start);
         it.program = kFlat;
