@@ -2,8 +2,15 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "match/Shoot.h"
+#include <algorithm>
 #include <cmath>
+
+using eng::Vec3;
+
+eng::anim::Animator* KickerFigure::animator() { return object().GetComponent<eng::anim::Animator>(); }
 
 void KickerFigure::OnStart() {
     if (!subscribed_) {
@@ -11,25 +18,9 @@ void KickerFigure::OnStart() {
         Shoot::EventShoot.Add(this, &KickerFigure::OnShoot);
         Shoot::EventDidPrepareNewTurn.Add(this, &KickerFigure::OnNewTurn);
     }
+    // The animator only samples the poses this component asks for: it never runs itself.
+    if (auto* a = animator()) a->SetEnabled(false);
     Place();
-    Stance();
-}
-
-void KickerFigure::Stance() {
-    auto* a = object().GetComponent<eng::anim::Animator>();
-    if (!a) return;
-    a->SetInteger("kick", 0);
-    a->Play("stand", 0, 0);
-    a->Evaluate();
-    a->SetEnabled(false);
-    running_ = 0;
-}
-
-void KickerFigure::OnFrame() {
-    if (running_ <= 0) return;
-    running_ -= eng::Time::deltaTime();
-    if (running_ <= 0)
-        if (auto* a = object().GetComponent<eng::anim::Animator>()) a->SetEnabled(false); // holds the strike's end
 }
 
 void KickerFigure::OnDestroy() {
@@ -39,30 +30,103 @@ void KickerFigure::OnDestroy() {
     Shoot::EventDidPrepareNewTurn.Remove(this, &KickerFigure::OnNewTurn);
 }
 
-void KickerFigure::OnShoot() {
-    auto* a = object().GetComponent<eng::anim::Animator>();
-    if (!a) return;
-    a->SetEnabled(true);
-    a->SetInteger("kick", 1);
-    running_ = strikeTime;
+void KickerFigure::Stance() {
+    phase_ = Phase::Stance;
+    time_ = 0;
+    ranUp_ = false;
+    if (auto* a = animator()) {
+        a->Play("stand", 0, 0);
+        a->Evaluate();
+    }
 }
 
-void KickerFigure::OnNewTurn() {
-    Place();
-    Stance();
+void KickerFigure::Pose(float t) {
+    time_ = t;
+    auto* a = animator();
+    if (!a) return;
+    a->Play("strike", 0, 0);
+    length_ = std::max(a->GetCurrentAnimatorStateInfo().length, 1e-3f);
+    a->Play("strike", 0, std::clamp(t, 0.0f, length_) / length_);
+    a->Evaluate();
+}
+
+void KickerFigure::OnFrame() {
+    const float dt = eng::Time::deltaTime();
+    Shoot* shoot = Shoot::share;
+    switch (phase_) {
+    case Phase::Stance:
+        // The finger goes down for a kick: the run-up starts (as the kick reads its input).
+        if (shoot && shoot->_isShooting && !shoot->_isShoot && shoot->_enableTouch && !shoot->_isInTutorial &&
+            eng::Input::GetMouseButtonDown(0)) {
+            phase_ = Phase::RunUp;
+            ranUp_ = true;
+            runUpFrame_ = eng::Time::frameCount();
+            Pose(0);
+        }
+        return;
+    case Phase::RunUp: {
+        if (!shoot || !eng::Input::GetMouseButton(0) || !shoot->_isShooting) {
+            // Given up before the launch: back to the stance the way he came, twice as fast.
+            const float t = giveUpBlend > 0 ? time_ - dt * contactTime / giveUpBlend : 0;
+            if (t > 0) Pose(t);
+            else Stance();
+            return;
+        }
+        // How far the finger is along the swipe that launches (its height above where it
+        // went down against the kick's launch distance).
+        float along = 0;
+        if (shoot->minDistance > 0)
+            along = std::clamp((eng::Input::mousePosition().y - shoot->beginPos.y) / shoot->minDistance, 0.0f, 1.0f);
+        const float hold = std::max(0.0f, contactTime - holdBefore);
+        Pose(std::min(hold, std::max(time_ + dt, along * contactTime)));
+        return;
+    }
+    case Phase::Strike:
+        if (eng::Time::frameCount() == launchFrame_) return; // contact is this frame's pose
+        Pose(time_ + dt);
+        if (time_ >= length_) phase_ = Phase::Done; // holds the strike's end until the next turn
+        return;
+    case Phase::Done: return;
+    }
+}
+
+void KickerFigure::OnShoot() {
+    // The ball leaves now: the boot is at it on this frame, whatever the run-up had reached.
+    if (phase_ != Phase::RunUp) ranUp_ = false;
+    phase_ = Phase::Strike;
+    launchFrame_ = eng::Time::frameCount();
+    Pose(contactTime);
+}
+
+void KickerFigure::OnNewTurn() { Place(); }
+
+bool KickerFigure::ContactPoint() {
+    if (haveContact_) return true;
+    eng::Transform* foot = transform().FindBelow(footBone);
+    if (!foot || !animator()) return false;
+    Pose(contactTime);
+    contactLocal_ = transform().InverseTransformPoint(foot->TransformPoint(strikePoint));
+    haveContact_ = true;
+    return true;
 }
 
 void KickerFigure::Place() {
     eng::SceneObject* ball = _ball.get();
     if (!ball) return;
-    const eng::Vec3 b = ball->transform().position();
+    const Vec3 b = ball->transform().position();
     // Towards the goal's centre (the origin), flat.
-    eng::Vec3 d{-b.x, 0, -b.z};
+    Vec3 d{-b.x, 0, -b.z};
     const float len = std::hypot(d.x, d.z);
-    d = len > 1e-3f ? d / len : eng::Vec3(0, 0, 1);
-    const eng::Vec3 right{d.z, 0, -d.x};
-    transform().SetPosition({b.x - d.x * behind - right.x * aside, 0, b.z - d.z * behind - right.z * aside});
-    // The figure faces its own -z: turn it round to face along d.
-    const float yaw = std::atan2(d.x, d.z) * 180.0f / 3.14159265f + 180.0f;
+    d = len > 1e-3f ? d / len : Vec3(0, 0, 1);
+    // The figure faces its own -z: turn it round to face along d, then to his right.
+    const float yaw = std::atan2(d.x, d.z) * 180.0f / 3.14159265f + 180.0f + approachYaw;
+    transform().SetPosition({b.x, 0, b.z});
     transform().SetEulerAngles({0, yaw, 0});
+    // Stand where the swing brings the boot to the back of the ball.
+    if (ContactPoint()) {
+        const Vec3 meet = b - d * touchBehind;
+        const Vec3 offset = transform().TransformDirection(contactLocal_);
+        transform().SetPosition({meet.x - offset.x, 0, meet.z - offset.z});
+    }
+    Stance();
 }
