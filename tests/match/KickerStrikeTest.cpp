@@ -177,3 +177,27 @@ TEST(KickerStrike, AtTheNextTurnHeIsBackAtTheBall) {
     EXPECT_EQ(k.kicker->phase(), KickerFigure::Phase::Stance);
     EXPECT_LT(glm::distance(k.Boot(), Shoot::share->_ball->position()), 0.6f);
 }
+
+// He is only a look: the same swipe plays out the same, to the log line and the ball's
+// path, with him or without him.
+TEST(KickerStrike, PlayIsTheSameWithoutHim) {
+    auto play = [](bool withKicker) {
+        MatchWorld m(7);
+        if (!withKicker) eng::Destroy(m.world().FindIncludingInactive("Kicker"));
+        Place(-4, -21);
+        m.Frames(30);
+        const Vec2 ball = m.BallOnScreen();
+        m.Swipe(ball + Vec2(0, -40), ball + Vec2(60, 300), 8);
+        std::vector<Vec3> path;
+        for (int i = 0; i < 40; ++i) {
+            m.Frames(1);
+            path.push_back(Shoot::share->_ball->position());
+        }
+        return std::make_pair(m.log, path);
+    };
+    const auto with = play(true), without = play(false);
+    EXPECT_EQ(with.first, without.first);
+    ASSERT_EQ(with.second.size(), without.second.size());
+    EXPECT_GT(glm::distance(with.second.front(), with.second.back()), 5.0f) << "the ball was kicked";
+    for (size_t i = 0; i < with.second.size(); ++i) EXPECT_EQ(with.second[i], without.second[i]) << "frame " << i;
+}
