@@ -4,11 +4,26 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "match/GoalKeeperHorizontalFly.h"
 #include "match/Shoot.h"
+#include "match/ShootAI.h"
 #include <algorithm>
 #include <cmath>
 
 using eng::Vec3;
+
+namespace {
+
+// Whether the kick reads the user's finger this turn: the computer's shooter reads it only
+// while the computer keeps goal and the user is to kick (as its per-frame step decides).
+bool UserKicks(Shoot& shoot) {
+    auto* ai = dynamic_cast<ShootAI*>(&shoot);
+    if (!ai) return true;
+    GoalKeeperHorizontalFly* fly = GoalKeeperHorizontalFly::share;
+    return (!fly || fly->IsAIControl()) && ai->willBeShootByUser;
+}
+
+} // namespace
 
 eng::anim::Animator* KickerFigure::animator() { return object().GetComponent<eng::anim::Animator>(); }
 
@@ -57,7 +72,7 @@ void KickerFigure::OnFrame() {
     case Phase::Stance:
         // The finger goes down for a kick: the run-up starts (as the kick reads its input).
         if (shoot && shoot->_isShooting && !shoot->_isShoot && shoot->_enableTouch && !shoot->_isInTutorial &&
-            eng::Input::GetMouseButtonDown(0)) {
+            eng::Input::GetMouseButtonDown(0) && UserKicks(*shoot)) {
             phase_ = Phase::RunUp;
             ranUp_ = true;
             runUpFrame_ = eng::Time::frameCount();

@@ -19,6 +19,8 @@ using namespace eng;
 namespace {
 
 // ---- scene values ----
+// Without the editor's outfit (a match started on its own): yellow, apart from the red keeper.
+const Vec4 kShirtColour{0.96f, 0.84f, 0.14f, 1};
 const Vec4 kShortsColour{0.08f, 0.09f, 0.12f, 1};
 const Vec4 kSocksColour{0.92f, 0.92f, 0.92f, 1};
 const Vec4 kBootsColour{0.08f, 0.08f, 0.08f, 1};
@@ -253,7 +255,7 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     const Shapes& s = SharedShapes();
     const float b = look.build;
     auto skin = PlainMaterial("Skin", look.skin);
-    auto shirt = look.shirt ? look.shirt : PlainMaterial("Shirt", {0.8f, 0.1f, 0.1f, 1});
+    auto shirt = look.shirt ? look.shirt : PlainMaterial("Shirt", kShirtColour);
     auto shorts = look.shorts ? look.shorts : PlainMaterial("Shorts", kShortsColour);
     auto socks = look.socks ? look.socks : PlainMaterial("Socks", kSocksColour);
     auto boots = look.boots ? look.boots : PlainMaterial("Boots", kBootsColour);

@@ -201,3 +201,23 @@ TEST(KickerStrike, PlayIsTheSameWithoutHim) {
     EXPECT_GT(glm::distance(with.second.front(), with.second.back()), 5.0f) << "the ball was kicked";
     for (size_t i = 0; i < with.second.size(); ++i) EXPECT_EQ(with.second[i], without.second[i]) << "frame " << i;
 }
+
+// When the computer is to kick, the user's finger starts no run-up (the kick does not read it).
+TEST(KickerStrike, AFingerIsNoKickWhenTheComputerShoots) {
+    MatchWorld m;
+    Place(0, -20);
+    m.Frames(30);
+    Kicker k(m);
+    ASSERT_TRUE(k.ok());
+    ASSERT_TRUE(ShootAI::shareAI);
+    ShootAI::shareAI->willBeShootByUser = false;
+    const Vec2 ball = m.BallOnScreen();
+    m.Down(ball + Vec2(0, -40));
+    m.Frames(1);
+    m.Move(ball + Vec2(0, 200));
+    m.Frames(1);
+    EXPECT_FALSE(Shoot::share->_isShoot);
+    EXPECT_EQ(k.kicker->phase(), KickerFigure::Phase::Stance);
+    m.Up();
+    m.Frames(1);
+}
