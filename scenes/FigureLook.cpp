@@ -156,7 +156,7 @@ std::shared_ptr<Mesh> Boot() {
 // Meshes shared by every figure.
 struct Shapes {
     std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Dot();
-    std::shared_ptr<Mesh> hand = HandMesh(1), glove = HandMesh(1.45f);
+    std::shared_ptr<Mesh> hand = HandMesh(1), glove = HandMesh(1.45f), keeperGlove = HandMesh(1.75f);
     std::shared_ptr<Mesh> boot = Boot(), brow = Mark(Mesh::Box({0.032f, 0.008f, 0.01f}), 0.032f);
     std::shared_ptr<Mesh> mouth = Mark(Mesh::Box({0.04f, 0.009f, 0.01f}), 0.04f), number = Mesh::Quad(kNumberSize, kNumberSize);
     std::shared_ptr<Mesh> blob = Mesh::Plane(1, 1);
@@ -316,8 +316,15 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
             if (auto* r = o->GetComponent<MeshRenderer>()) r->SetSharedMaterial(m);
     };
     recolour("head_body", skin);
-    recolour("hand_l_body", gloves);
-    recolour("hand_r_body", gloves);
+    // The hand colliders' spheres give way to gloves with a thumb, as big as a keeper's.
+    for (const char* side : {"l", "r"}) {
+        const std::string sd = side;
+        SceneObject* hand = FindBone(keeper, "hand_" + sd);
+        SceneObject* sphere = FindBone(keeper, "hand_" + sd + "_body");
+        if (!hand) continue;
+        if (Part(w, hand, "Glove", SharedShapes().keeperGlove, gloves, {0, 0.02f, -0.01f}) && sphere)
+            if (auto* r = sphere->GetComponent<MeshRenderer>()) r->SetEnabled(false);
+    }
     BodyShape shape;
     shape.longSleeves = shape.longShorts = true;
     // The back view sees through the kit (shirt and socks).
