@@ -59,8 +59,10 @@ void KickerFigure::Pose(float t) {
     time_ = t;
     auto* a = animator();
     if (!a) return;
-    a->Play("strike", 0, 0);
-    length_ = std::max(a->GetCurrentAnimatorStateInfo().length, 1e-3f);
+    if (length_ <= 0) { // the clip's length, once
+        a->Play("strike", 0, 0);
+        length_ = std::max(a->GetCurrentAnimatorStateInfo().length, 1e-3f);
+    }
     a->Play("strike", 0, std::clamp(t, 0.0f, length_) / length_);
     a->Evaluate();
 }
@@ -81,7 +83,8 @@ void KickerFigure::OnFrame() {
         return;
     case Phase::RunUp: {
         if (!shoot || !eng::Input::GetMouseButton(0) || !shoot->_isShooting) {
-            // Given up before the launch: back to the stance the way he came, twice as fast.
+            // Given up before the launch: back to the stance the way he came (giveUpBlend from
+            // contact to the stance).
             const float t = giveUpBlend > 0 ? time_ - dt * contactTime / giveUpBlend : 0;
             if (t > 0) Pose(t);
             else Stance();

@@ -71,7 +71,7 @@ private:
     bool ContactPoint();
     bool subscribed_ = false;
     Phase phase_ = Phase::Stance;
-    float time_ = 0, length_ = 1;
+    float time_ = 0, length_ = 0;
     bool ranUp_ = false;
     uint64_t runUpFrame_ = 0, launchFrame_ = 0;
     bool haveContact_ = false;
