@@ -8,6 +8,7 @@
 #include "match/CameraManager.h"
 #include "match/KickerFigure.h"
 #include "match/ShootAI.h"
+#include <functional>
 
 using eng::Vec2;
 using eng::Vec3;
@@ -39,6 +40,20 @@ void Place(float x, float z) {
     CameraManager::share->reset();
 }
 
+// Presses at `from`, then moves one step a frame along to `to` until the ball leaves; the
+// moves that took (-1: no launch).  `afterDown` runs at the end of the touch-down frame.
+int SwipeToLaunch(MatchWorld& m, Vec2 from, Vec2 to, int frames, const std::function<void()>& afterDown = {}) {
+    m.Down(from);
+    m.Frames(1);
+    if (afterDown) afterDown();
+    for (int i = 1; i <= frames; ++i) {
+        m.Move(from + (to - from) * (float(i) / float(frames)));
+        m.Frames(1);
+        if (Shoot::share->_isShoot) return i;
+    }
+    return -1;
+}
+
 struct Swipe {
     const char* name;
     Vec2 from, to; // screen pixels from the ball's centre
@@ -67,17 +82,12 @@ TEST(KickerStrike, TheBootMeetsTheBallOnTheLaunchFrame) {
             ASSERT_TRUE(k.ok());
             const Vec2 ball = m.BallOnScreen();
 
-            m.Down(ball + s.from);
-            m.Frames(1);
-            const uint64_t downFrame = eng::Time::frameCount();
-            EXPECT_EQ(k.kicker->phase(), KickerFigure::Phase::RunUp) << "the run-up starts at touch-down";
-            int launchedAfter = -1;
-            for (int i = 1; i <= s.frames && launchedAfter < 0; ++i) {
-                m.Move(ball + s.from + (s.to - s.from) * (float(i) / float(s.frames)));
-                m.Frames(1);
-                if (Shoot::share->_isShoot) launchedAfter = i;
-            }
-            ASSERT_GT(launchedAfter, 0) << "the swipe did not launch the ball";
+            uint64_t downFrame = 0;
+            const int moves = SwipeToLaunch(m, ball + s.from, ball + s.to, s.frames, [&] {
+                downFrame = eng::Time::frameCount();
+                EXPECT_EQ(k.kicker->phase(), KickerFigure::Phase::RunUp) << "the run-up starts at touch-down";
+            });
+            ASSERT_GT(moves, 0) << "the swipe did not launch the ball";
             // The skeleton as it stands at the end of the launch frame.
             const Vec3 ballNow = Shoot::share->_ball->position();
             EXPECT_LT(glm::distance(k.Boot(), ballNow), 0.15f);
@@ -142,13 +152,8 @@ TEST(KickerStrike, AFingerLiftedBeforeTheLaunchSendsHimBack) {
     EXPECT_EQ(k.kicker->phase(), KickerFigure::Phase::Stance);
     EXPECT_LT(glm::distance(k.Boot(), stance), 1e-4f);
     // The next swipe runs up from the start again and meets the ball.
-    m.Down(ball + Vec2(0, -40));
-    m.Frames(1);
-    for (int i = 1; i <= 4 && !Shoot::share->_isShoot; ++i) {
-        m.Move(ball + Vec2(0, -40 + 80.0f * float(i)));
-        m.Frames(1);
-    }
-    ASSERT_TRUE(Shoot::share->_isShoot);
+    ASSERT_GT(SwipeToLaunch(m, ball + Vec2(0, -40), ball + Vec2(0, 280), 4), 0);
+    EXPECT_TRUE(k.kicker->ranUp());
     EXPECT_LT(glm::distance(k.Boot(), Shoot::share->_ball->position()), 0.15f);
 }
 
