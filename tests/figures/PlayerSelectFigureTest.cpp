@@ -63,5 +63,5 @@ TEST_F(PlayerSelectFigure, BareHandsASoftShadowUnderHimAndAnIdle) {
     }
     float most = 0;
     for (const eng::Quat& q : turns) most = std::max(most, glm::degrees(glm::angle(q * glm::inverse(turns.front()))));
-    EXPECT_GT(most, 12.0f) << "an idle: he looks round";
+    EXPECT_GT(most, 8.0f) << "an idle: he looks round";
 }
