@@ -142,7 +142,7 @@ std::shared_ptr<Clip> Strike() {
     contact.armL = RotZ(72) * RotX(-8);
     contact.armR = RotZ(-38) * RotX(-22);
     Pose through = contact; // the kicking leg high and across, weight over the left foot
-    through.hips = {0.22f, 0.9f, -0.28f};
+    through.hips = {0.17f, 0.9f, -0.28f};
     through.hipsRot = RotY(-14) * RotZ(3); // the right hip comes through
     through.spine = RotZ(4) * RotX(-6);
     through.chest = RotY(-6);
@@ -155,7 +155,7 @@ std::shared_ptr<Clip> Strike() {
     through.armL = RotZ(55) * RotX(-30);
     through.armR = RotZ(-30) * RotX(30);
     Pose land = through; // the right foot comes down ahead
-    land.hips = {0.26f, 0.89f, -0.42f};
+    land.hips = {0.12f, 0.89f, -0.42f};
     land.hipsRot = RotY(-8);
     land.spine = RotX(4);
     land.chest = {1, 0, 0, 0};
@@ -168,7 +168,7 @@ std::shared_ptr<Clip> Strike() {
     land.armL = RotZ(32) * RotX(-10);
     land.armR = RotZ(-24) * RotX(10);
     Pose settle = land; // watching the ball go
-    settle.hips = {0.3f, 0.92f, -0.48f};
+    settle.hips = {0.1f, 0.92f, -0.48f};
     settle.hipsRot = RotY(-3);
     settle.spine = RotX(0);
     settle.head = RotX(-6);

@@ -97,9 +97,17 @@ TEST(KickerStrike, TheBootMeetsTheBallOnTheLaunchFrame) {
             EXPECT_EQ(k.kicker->runUpFrame(), downFrame) << "the run-up began at touch-down";
             EXPECT_EQ(k.kicker->launchFrame(), eng::Time::frameCount());
 
-            // He follows through and comes to rest.
+            // He follows through in view of the camera, and comes to rest.
             m.Up();
-            m.Frames(12);
+            eng::Camera* cam = CameraManager::share->_cameraMainComponent.get();
+            eng::SceneObject* chest = Below(k.figure, "chest");
+            ASSERT_TRUE(cam && chest);
+            for (int f = 0; f < 18; ++f) { // 0.3 s
+                m.Frames(1);
+                const Vec3 on = cam->WorldToScreenPoint(chest->transform().position());
+                EXPECT_GT(on.z, 0);
+                EXPECT_TRUE(on.x >= 0 && on.x <= 540 && on.y >= 0 && on.y <= 960) << on.x << ", " << on.y;
+            }
             EXPECT_GT(k.kicker->strikeTime(), k.kicker->contactTime);
             m.Frames(60);
             EXPECT_EQ(k.kicker->phase(), KickerFigure::Phase::Done);
