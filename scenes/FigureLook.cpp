@@ -24,6 +24,8 @@ const Vec4 kShirtColour{0.96f, 0.84f, 0.14f, 1};
 const Vec4 kShortsColour{0.08f, 0.09f, 0.12f, 1};
 const Vec4 kSocksColour{0.92f, 0.92f, 0.92f, 1};
 const Vec4 kBootsColour{0.08f, 0.08f, 0.08f, 1};
+const Vec4 kSoleColour{0.12f, 0.12f, 0.13f, 1}; // the boots' soles and studs
+constexpr float kBootSole = -0.03f; // m below a boot's middle: its flat underside
 const Vec4 kEyeColour{0.06f, 0.05f, 0.05f, 1};
 const Vec4 kMouthColour{0.45f, 0.18f, 0.16f, 1};
 const Vec4 kKeeperGloves{0.95f, 0.95f, 0.3f, 1};
@@ -134,7 +136,7 @@ std::shared_ptr<Mesh> HandMesh(float size) {
 // heel, the upper lower and narrower towards the toe, a flat sole.
 std::shared_ptr<Mesh> Boot() {
     const Vec3 r{0.048f, 0.042f, 0.135f};
-    constexpr float kSole = -0.03f; // m below the middle: the flat underside
+    constexpr float kSole = kBootSole;
     auto shape = [r](Vec3 u, Vec3& n) {
         Vec3 p = u * r;
         const float toe = std::max(0.0f, -u.z); // 0 at the middle, 1 at the tip
@@ -157,6 +159,7 @@ std::shared_ptr<Mesh> Boot() {
 struct Shapes {
     std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Dot();
     std::shared_ptr<Mesh> hand = HandMesh(1), glove = HandMesh(1.45f), keeperGlove = HandMesh(1.75f);
+    std::shared_ptr<Mesh> sole = Mark(Ellipsoid({0.047f, 0.007f, 0.128f}, 10, 4), 0.25f);
     std::shared_ptr<Mesh> boot = Boot(), brow = Mark(Mesh::Box({0.032f, 0.008f, 0.01f}), 0.032f);
     std::shared_ptr<Mesh> mouth = Mark(Mesh::Box({0.04f, 0.009f, 0.01f}), 0.04f), number = Mesh::Quad(kNumberSize, kNumberSize);
     std::shared_ptr<Mesh> blob = Mesh::Plane(1, 1);
@@ -190,6 +193,9 @@ void Head(World& w, SceneObject& figure, const FigureLook& look, const std::shar
         break;
     case HairStyle::Bald: break;
     }
+    // Ears, a little behind the middle of the head (seen from behind as from the front).
+    for (float side : {-1.0f, 1.0f})
+        Part(w, head, "Ear", s.dot, skin, c + Vec3(side * (r - 0.006f), -0.005f, 0.012f), {}, {0.014f, 0.03f, 0.022f});
     // Face marks on the front (-z): eyes, brows, nose and mouth.
     if (!look.faceMarks) return;
     auto dark = PlainMaterial("Dark", kEyeColour);
@@ -272,7 +278,8 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     for (const char* side : {"l", "r"}) {
         const std::string sd = side;
         Part(w, FindBone(figure, "hand_" + sd), "Hand", look.gloves ? s.glove : s.hand, hands, {0, 0, -0.005f});
-        Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f});
+        if (SceneObject* boot = Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f}))
+            Part(w, boot, "Sole", s.sole, PlainMaterial("Sole", kSoleColour), {0, kBootSole, 0});
     }
 }
 
