@@ -4,6 +4,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/core/World.h"
+#include "match/DemoGoalKeeper.h"
+#include "match/DemoShootAI.h"
 #include "match/GoalKeeperHorizontalFly.h"
 #include "match/Shoot.h"
 #include "match/ShootAI.h"
@@ -23,6 +26,14 @@ bool UserKicks(Shoot& shoot) {
     return (!fly || fly->IsAIControl()) && ai->willBeShootByUser;
 }
 
+// s from a new turn to the computer's kick, when a mode kicks for him on a schedule (the
+// keeper mode, the demonstration); negative when none does.
+float ComputerKicksAfter(eng::World& w) {
+    if (auto* d = w.FindComponent<DemoGoalKeeper>()) return d->AutoShoot() ? d->shootAfter : -1;
+    if (auto* d = w.FindComponent<DemoShootAI>()) return d->AutoShoot() ? d->shootAfter : -1;
+    return -1;
+}
+
 } // namespace
 
 eng::anim::Animator* KickerFigure::animator() { return object().GetComponent<eng::anim::Animator>(); }
@@ -35,7 +46,7 @@ void KickerFigure::OnStart() {
     }
     // The animator only samples the poses this component asks for: it never runs itself.
     if (auto* a = animator()) a->SetEnabled(false);
-    Place();
+    OnNewTurn(); // the first turn may have been prepared before he joined
 }
 
 void KickerFigure::OnDestroy() {
@@ -48,7 +59,7 @@ void KickerFigure::OnDestroy() {
 void KickerFigure::Stance() {
     phase_ = Phase::Stance;
     time_ = 0;
-    ranUp_ = false;
+    ranUp_ = computer_ = false;
     if (auto* a = animator()) {
         a->Play("stand", 0, 0);
         a->Evaluate();
@@ -73,15 +84,26 @@ void KickerFigure::OnFrame() {
     switch (phase_) {
     case Phase::Stance:
         // The finger goes down for a kick: the run-up starts (as the kick reads its input).
-        if (shoot && shoot->_isShooting && !shoot->_isShoot && shoot->_enableTouch && !shoot->_isInTutorial &&
-            eng::Input::GetMouseButtonDown(0) && UserKicks(*shoot)) {
-            phase_ = Phase::RunUp;
-            ranUp_ = true;
-            runUpFrame_ = eng::Time::frameCount();
-            Pose(0);
+        // The computer's kick on a schedule: the run-up starts so as to meet it at its pace.
+        if (computerIn_ >= 0) {
+            computerIn_ -= dt;
+            if (computerIn_ < 0) StartRunUp(true);
+        } else if (shoot && shoot->_isShooting && !shoot->_isShoot && shoot->_enableTouch && !shoot->_isInTutorial &&
+                   eng::Input::GetMouseButtonDown(0) && UserKicks(*shoot)) {
+            StartRunUp(false);
         }
         return;
     case Phase::RunUp: {
+        if (computer_) {
+            // The computer's kick that was due has not come (its mode stopped kicking): back.
+            waited_ += dt;
+            if (waited_ > contactTime + giveUpAfter || !shoot || !shoot->_isShooting) {
+                Stance();
+                return;
+            }
+            Pose(std::min(std::max(0.0f, contactTime - holdBefore), time_ + dt));
+            return;
+        }
         if (!shoot || !eng::Input::GetMouseButton(0) || !shoot->_isShooting) {
             // Given up before the launch: back to the stance the way he came (giveUpBlend from
             // contact to the stance).
@@ -111,12 +133,28 @@ void KickerFigure::OnFrame() {
 void KickerFigure::OnShoot() {
     // The ball leaves now: the boot is at it on this frame, whatever the run-up had reached.
     if (phase_ != Phase::RunUp) ranUp_ = false;
+    computerIn_ = -1;
     phase_ = Phase::Strike;
     launchFrame_ = eng::Time::frameCount();
     Pose(contactTime);
 }
 
-void KickerFigure::OnNewTurn() { Place(); }
+void KickerFigure::StartRunUp(bool computer) {
+    phase_ = Phase::RunUp;
+    ranUp_ = true;
+    computer_ = computer;
+    computerIn_ = -1;
+    waited_ = 0;
+    runUpFrame_ = eng::Time::frameCount();
+    Pose(0);
+}
+
+void KickerFigure::OnNewTurn() {
+    Place();
+    // The mode's kick comes `after` s from now: the run-up starts contactTime before it.
+    const float after = ComputerKicksAfter(world());
+    computerIn_ = after >= 0 ? std::max(0.0f, after - contactTime) : -1;
+}
 
 bool KickerFigure::ContactPoint() {
     if (haveContact_) return true;

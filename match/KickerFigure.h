@@ -10,8 +10,10 @@
 // is a set distance above where it went down); it waits just short of contact if the
 // ball has not left by then, and jumps to contact on the launch frame when the launch
 // comes sooner.  After the launch it runs on through the follow-through and holds its
-// last pose.  A finger lifted before the launch sends him back to his stance; a kick
-// with no touch-down (the computer's) strikes at once.
+// last pose.  A finger lifted before the launch sends him back to his stance.  Where a
+// mode kicks for the computer on a schedule (the keeper mode, the demonstration), he runs
+// up to meet that kick at the clip's own pace; another kick with no touch-down strikes at
+// once.
 //
 // Only a look: he has no collider and changes nothing in play.  Between kicks his
 // animator rests (the pose is set once), so a still figure costs nothing to draw again.
@@ -42,6 +44,8 @@ public:
     /// Degrees he stands turned to the right of the line from the ball to the goal: he
     /// comes at the ball from behind and to its left.
     float approachYaw = 15;
+    /// s past the expected contact a run-up for the computer's kick waits before giving up.
+    float giveUpAfter = 0.6f;
     /// s a strike given up (the finger lifted before the launch) takes to go back from contact.
     float giveUpBlend = 0.25f;
 
@@ -66,13 +70,15 @@ public:
 private:
     eng::anim::Animator* animator();
     void Stance();
+    void StartRunUp(bool computer);
     void Pose(float t);
     /// Where the strike point is at contact, in his own space (from the clip, once).
     bool ContactPoint();
     bool subscribed_ = false;
     Phase phase_ = Phase::Stance;
     float time_ = 0, length_ = 0;
-    bool ranUp_ = false;
+    bool ranUp_ = false, computer_ = false;
+    float computerIn_ = -1, waited_ = 0; // s to the computer's run-up (negative: none); s run up
     uint64_t runUpFrame_ = 0, launchFrame_ = 0;
     bool haveContact_ = false;
     eng::Vec3 contactLocal_{0};
