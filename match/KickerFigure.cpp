@@ -10,6 +10,7 @@
 #include "match/GoalKeeperHorizontalFly.h"
 #include "match/Shoot.h"
 #include "match/ShootAI.h"
+#include "match/SimpleMatchLogic.h"
 #include <algorithm>
 #include <cmath>
 
@@ -27,10 +28,12 @@ bool UserKicks(Shoot& shoot) {
 }
 
 // s from a new turn to the computer's kick, when a mode kicks for him on a schedule (the
-// keeper mode, the demonstration); negative when none does.
+// keeper mode, the demonstration, the duel's odd kicks); negative when none does.
 float ComputerKicksAfter(eng::World& w) {
     if (auto* d = w.FindComponent<DemoGoalKeeper>()) return d->AutoShoot() ? d->shootAfter : -1;
     if (auto* d = w.FindComponent<DemoShootAI>()) return d->AutoShoot() ? d->shootAfter : -1;
+    // The duel places the ball for each kick, then schedules the computer's on its turns.
+    if (auto* d = w.FindComponent<SimpleMatchLogic>()) return d->_count % 2 == 1 ? d->shootAIAfter : -1;
     return -1;
 }
 

@@ -1,9 +1,10 @@
-// The computer's kicks in the keeper mode and the demonstration come on a schedule: the
-// footballer runs up to meet each one at his own pace, his boot at the ball on the frame
-// it leaves, and play is what it was.
+// The computer's kicks in the keeper mode, the demonstration and the duel come on a
+// schedule: the footballer runs up to meet each one at his own pace, his boot at the ball
+// on the frame it leaves.
 #include "engine/core/Time.h"
 #include "match/KickerFigure.h"
 #include "match/Shoot.h"
+#include "match/GoalDetermine.h"
 #include "scenes/Scenes.h"
 #include "tests/support/TestWorld.h"
 #include <gtest/gtest.h>
@@ -45,4 +46,27 @@ TEST(ComputerRunUp, EachScheduledKickIsMetAfterARunUp) {
         Shoot::EventShoot.Remove(id);
         EXPECT_EQ(kicks, 3);
     }
+}
+
+TEST(ComputerRunUp, TheDuelsComputerKickIsMetAfterARunUp) {
+    support::TestWorld tw(support::TestWorld::WithInput(7, 1.0f / 60.0f));
+    RegisterScenes(tw.world());
+    ASSERT_TRUE(tw.world().LoadSceneNow("Duel"));
+    tw.Frames(1);
+    eng::SceneObject* figure = tw.world().FindIncludingInactive("Kicker");
+    ASSERT_TRUE(figure);
+    auto* kicker = figure->GetComponent<KickerFigure>();
+    eng::SceneObject* boot = Below(Below(figure, "foot_r"), "Boot");
+    ASSERT_TRUE(kicker && boot);
+    GoalDetermine::EventFinishShoot(true, Area::Normal); // the user's kick, decided
+    bool launched = false;
+    auto id = Shoot::EventShoot.Add(nullptr, [&] { launched = true; });
+    const bool kicked = tw.RunUntil([&] { return launched; }, 8);
+    Shoot::EventShoot.Remove(id);
+    ASSERT_TRUE(kicked) << "the computer's kick of the duel";
+    EXPECT_TRUE(kicker->ranUp());
+    const float ranFor = float(kicker->launchFrame() - kicker->runUpFrame()) / 60.0f;
+    EXPECT_GT(ranFor, kicker->contactTime - 0.05f);
+    EXPECT_LT(ranFor, kicker->contactTime + 0.1f);
+    EXPECT_LT(glm::distance(boot->transform().position(), Shoot::share->_ball->position()), 0.15f);
 }
