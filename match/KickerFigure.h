@@ -11,7 +11,7 @@
 // ball has not left by then, and jumps to contact on the launch frame when the launch
 // comes sooner.  After the launch it runs on through the follow-through and holds its
 // last pose.  A finger lifted before the launch sends him back to his stance.  Where a
-// mode kicks for the computer on a schedule (the keeper mode, the demonstration), he runs
+// mode kicks for the computer on a schedule (the keeper mode, the demonstration, the duel), he runs
 // up to meet that kick at the clip's own pace; another kick with no touch-down strikes at
 // once.
 //
