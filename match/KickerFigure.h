@@ -11,9 +11,9 @@
 // ball has not left by then, and jumps to contact on the launch frame when the launch
 // comes sooner.  After the launch it runs on through the follow-through and holds its
 // last pose.  A finger lifted before the launch sends him back to his stance.  Where a
-// mode kicks for the computer on a schedule (the keeper mode, the demonstration, the duel), he runs
-// up to meet that kick at the clip's own pace; another kick with no touch-down strikes at
-// once.
+// mode kicks for the computer on a schedule (the keeper mode, the demonstration, the
+// duel), he runs up to meet that kick at the clip's own pace; another kick with no
+// touch-down strikes at once.
 //
 // Only a look: he has no collider and changes nothing in play.  Between kicks his
 // animator rests (the pose is set once), so a still figure costs nothing to draw again.
