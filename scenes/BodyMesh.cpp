@@ -49,10 +49,11 @@ constexpr float kTorsoBlend = 0.07f, kNeckBlend = 0.03f, kElbowBlend = 0.05f, kK
 // covers on screen below which the level is drawn.  Each level's outline keeps within
 // about a pixel of the finest one's where it is drawn (a polygon of n slices lies within
 // r (1 - cos(pi / n)) of its circle: at most 1.6 cm for the torso and the thigh here); the
-// first coarser one only leaves out rings, within half a pixel.
+// first coarser one leaves out rings and rounds the body with fewer slices, within about a
+// pixel (the finest is seen up close: the footballer at the ball).
 struct Detail { int torso, limb; float ringTolerance, below; };
 const Detail kDetail[kBodyLevels] = {
-    {12, 8, 0, 0},
+    {16, 12, 0, 0},
     {12, 8, 0.003f, 160},
     {10, 6, 0.006f, 80},
     {8, 5, 0.012f, 40},

@@ -9,6 +9,8 @@
 #include "match/GoalKeeper.h"
 #include "scenes/BodyMesh.h"
 #include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -17,9 +19,13 @@ using namespace eng;
 namespace {
 
 // ---- scene values ----
+// Without the editor's outfit (a match started on its own): yellow, apart from the red keeper.
+const Vec4 kShirtColour{0.96f, 0.84f, 0.14f, 1};
 const Vec4 kShortsColour{0.08f, 0.09f, 0.12f, 1};
 const Vec4 kSocksColour{0.92f, 0.92f, 0.92f, 1};
 const Vec4 kBootsColour{0.08f, 0.08f, 0.08f, 1};
+const Vec4 kSoleColour{0.12f, 0.12f, 0.13f, 1}; // the boots' soles and studs
+constexpr float kBootSole = -0.03f; // m below a boot's middle: its flat underside
 const Vec4 kEyeColour{0.06f, 0.05f, 0.05f, 1};
 const Vec4 kMouthColour{0.45f, 0.18f, 0.16f, 1};
 const Vec4 kKeeperGloves{0.95f, 0.95f, 0.3f, 1};
@@ -63,10 +69,98 @@ std::shared_ptr<Mesh> Dot() {
     return Mark(std::move(m), 2);
 }
 
+// A unit sphere reshaped point by point (`shape` moves a point of the unit sphere and
+// gives its normal), with a coarser version from fewer slices.
+template <class Shape>
+std::shared_ptr<Mesh> Shaped(Shape shape, int slices, int stacks, int coarseSlices, int coarseStacks, float coarseBelow) {
+    auto make = [&](int sl, int st) {
+        auto m = Mesh::Sphere(1, sl, st);
+        m->coarser.reset();
+        for (size_t i = 0; i < m->positions.size(); ++i) {
+            Vec3 n;
+            m->positions[i] = shape(m->positions[i], n);
+            if (i < m->normals.size()) m->normals[i] = glm::normalize(n);
+        }
+        return m;
+    };
+    auto m = make(slices, stacks);
+    m->coarser = make(coarseSlices, coarseStacks);
+    m->coarserBelow = coarseBelow;
+    return m;
+}
+
+// Appends `part` to `into`, moved by `at` (a rotation and a shift).
+void Append(Mesh& into, const Mesh& part, const Mat4& at) {
+    const uint32_t base = uint32_t(into.positions.size());
+    const glm::mat3 turn(at);
+    for (const Vec3& p : part.positions) into.positions.push_back(Vec3(at * Vec4(p, 1)));
+    for (const Vec3& n : part.normals) into.normals.push_back(glm::normalize(turn * n));
+    into.uvs.insert(into.uvs.end(), part.uvs.begin(), part.uvs.end());
+    for (uint32_t k : part.indices) into.indices.push_back(base + k);
+}
+
+// An ellipsoid of radii `r` (a unit sphere stretched), its normals bent to match.
+std::shared_ptr<Mesh> Ellipsoid(Vec3 r, int slices, int stacks) {
+    auto m = Mesh::Sphere(1, slices, stacks);
+    m->coarser.reset();
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+        if (i < m->normals.size()) m->normals[i] = glm::normalize(m->positions[i] / r);
+        m->positions[i] *= r;
+    }
+    return m;
+}
+
+// A bare hand hanging from the wrist (the hand bone's -y), palm turned in towards the
+// thigh (its thin side across x), fingers together, the thumb along the front (-z) and
+// a little away from the palm: one mesh, a mitten with a thumb from the pitch.
+std::shared_ptr<Mesh> Hand(float size, int slices, int stacks) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Hand";
+    const float k = size;
+    Append(*m, *Ellipsoid(Vec3(0.017f, 0.052f, 0.037f) * k, slices, stacks),
+           glm::translate(Mat4(1), Vec3(0, -0.05f, 0) * k));
+    const Mat4 thumb = glm::translate(Mat4(1), Vec3(0, -0.035f, -0.033f) * k) *
+                       glm::mat4_cast(glm::angleAxis(glm::radians(-28.0f), Vec3(1, 0, 0)));
+    Append(*m, *Ellipsoid(Vec3(0.011f, 0.028f, 0.012f) * k, std::max(4, slices - 2), std::max(3, stacks - 2)), thumb);
+    return m;
+}
+
+std::shared_ptr<Mesh> HandMesh(float size) {
+    auto m = Hand(size, 8, 6);
+    m->coarser = Hand(size, 5, 4);
+    m->coarserBelow = 120; // pixels a metre covers: a hand then spans under 12 pixels
+    return m;
+}
+
+// A football boot round the foot, centred on its middle, toe forward (-z): a rounded
+// heel, the upper lower and narrower towards the toe, a flat sole.
+std::shared_ptr<Mesh> Boot() {
+    const Vec3 r{0.048f, 0.042f, 0.135f};
+    constexpr float kSole = kBootSole;
+    auto shape = [r](Vec3 u, Vec3& n) {
+        Vec3 p = u * r;
+        const float toe = std::max(0.0f, -u.z); // 0 at the middle, 1 at the tip
+        p.x *= 1 - 0.28f * toe * toe;
+        if (p.y > 0) p.y *= 1 - 0.45f * toe;                        // the upper falls to the toe
+        p.y += 0.012f * std::max(0.0f, u.z);                        // and rises over the heel
+        n = u / r;
+        if (p.y < kSole) {
+            p.y = kSole;
+            n = Vec3(0, -1, 0);
+        }
+        return p;
+    };
+    auto m = Shaped(shape, 12, 8, 6, 4, 120);
+    m->name = "Boot";
+    return m;
+}
+
 // Meshes shared by every figure.
 struct Shapes {
     std::shared_ptr<Mesh> joint = Mesh::Sphere(1, 8, 6), head = Mesh::Sphere(1, 12, 8), dot = Dot();
-    std::shared_ptr<Mesh> boot = Mesh::Box({0.1f, 0.075f, 0.26f}), brow = Mark(Mesh::Box({0.032f, 0.008f, 0.01f}), 0.032f);
+    std::shared_ptr<Mesh> hand = HandMesh(1), glove = HandMesh(1.45f), keeperGlove = HandMesh(1.75f);
+    std::shared_ptr<Mesh> sole = Mark(Ellipsoid({0.047f, 0.007f, 0.128f}, 10, 4), 0.25f);
+    std::shared_ptr<Mesh> boot = Boot(), brow = Mark(Mesh::Box({0.032f, 0.008f, 0.01f}), 0.032f);
     std::shared_ptr<Mesh> mouth = Mark(Mesh::Box({0.04f, 0.009f, 0.01f}), 0.04f), number = Mesh::Quad(kNumberSize, kNumberSize);
     std::shared_ptr<Mesh> blob = Mesh::Plane(1, 1);
 };
@@ -99,6 +193,9 @@ void Head(World& w, SceneObject& figure, const FigureLook& look, const std::shar
         break;
     case HairStyle::Bald: break;
     }
+    // Ears, a little behind the middle of the head (seen from behind as from the front).
+    for (float side : {-1.0f, 1.0f})
+        Part(w, head, "Ear", s.dot, skin, c + Vec3(side * (r - 0.006f), -0.005f, 0.012f), {}, {0.014f, 0.03f, 0.022f});
     // Face marks on the front (-z): eyes, brows, nose and mouth.
     if (!look.faceMarks) return;
     auto dark = PlainMaterial("Dark", kEyeColour);
@@ -164,7 +261,7 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     const Shapes& s = SharedShapes();
     const float b = look.build;
     auto skin = PlainMaterial("Skin", look.skin);
-    auto shirt = look.shirt ? look.shirt : PlainMaterial("Shirt", {0.8f, 0.1f, 0.1f, 1});
+    auto shirt = look.shirt ? look.shirt : PlainMaterial("Shirt", kShirtColour);
     auto shorts = look.shorts ? look.shorts : PlainMaterial("Shorts", kShortsColour);
     auto socks = look.socks ? look.socks : PlainMaterial("Socks", kSocksColour);
     auto boots = look.boots ? look.boots : PlainMaterial("Boots", kBootsColour);
@@ -180,9 +277,9 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
     Head(w, figure, look, skin, true, {0, 0.03f, 0}, 0.105f);
     for (const char* side : {"l", "r"}) {
         const std::string sd = side;
-        Part(w, FindBone(figure, "hand_" + sd), "Hand", s.joint, hands, {0, -0.05f, -0.005f}, {},
-             look.gloves ? Vec3(0.07f, 0.085f, 0.05f) : Vec3(0.045f, 0.06f, 0.03f));
-        Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f});
+        Part(w, FindBone(figure, "hand_" + sd), "Hand", look.gloves ? s.glove : s.hand, hands, {0, 0, -0.005f});
+        if (SceneObject* boot = Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f}))
+            Part(w, boot, "Sole", s.sole, PlainMaterial("Sole", kSoleColour), {0, kBootSole, 0});
     }
 }
 
@@ -226,8 +323,15 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
             if (auto* r = o->GetComponent<MeshRenderer>()) r->SetSharedMaterial(m);
     };
     recolour("head_body", skin);
-    recolour("hand_l_body", gloves);
-    recolour("hand_r_body", gloves);
+    // The hand colliders' spheres give way to gloves with a thumb, as big as a keeper's.
+    for (const char* side : {"l", "r"}) {
+        const std::string sd = side;
+        SceneObject* hand = FindBone(keeper, "hand_" + sd);
+        SceneObject* sphere = FindBone(keeper, "hand_" + sd + "_body");
+        if (!hand) continue;
+        if (Part(w, hand, "Glove", SharedShapes().keeperGlove, gloves, {0, 0.02f, -0.01f}) && sphere)
+            if (auto* r = sphere->GetComponent<MeshRenderer>()) r->SetEnabled(false);
+    }
     BodyShape shape;
     shape.longSleeves = shape.longShorts = true;
     // The back view sees through the kit (shirt and socks).

@@ -1,5 +1,6 @@
 #include "scenes/KeeperSetup.h"
 #include "scenes/FigureLook.h"
+#include "scenes/WallLook.h"
 #include "engine/animation/AnimationSet.h"
 #include "engine/animation/AnimationCache.h"
 #include "engine/animation/AnimationSystem.h"
@@ -36,7 +37,8 @@ namespace {
 constexpr Vec3 kKeeperStart{0, 0, -0.5f};
 constexpr Vec3 kClonePlace{0, 0, 60};       // out of sight behind the stands; never drawn
 constexpr int kWallPool = 6;
-constexpr Country kKeeperKit = Country::Brazil;
+// Red: apart from the footballer's shirts (yellow, white, sky blue) and the wall's white.
+constexpr Country kKeeperKit = Country::Korea;
 constexpr Country kWallKit = Country::Germany;
 constexpr float kWallBlob = 0.95f; // m across, the soft shadow under each wall player
 // The keeper's look eases out of a pose a dive or a reset interrupts, and its hands
@@ -241,6 +243,8 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     for (int i = 0; i < kWallPool; ++i)
         out.wall->_bodiesEditor.emplace_back(MakeWallPlayer(world, wallObj, i, *out.wall, players.get()));
     out.wall->setWallUniform(kWallKit);
+    NumberTheWall(*out.wall); // one number per player, none twice (scenes/WallLook.cpp)
+    AddWallJumps(*out.wall);
     out.wall->SetActiveWall(false); // the pool starts hidden
     return out;
 }

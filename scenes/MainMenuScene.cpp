@@ -48,6 +48,7 @@ constexpr int kLevelsPerMode = 10;
 // Footballer 0 is owned from the start.
 constexpr int kPlayerPrices[] = {0, 300, 600, 1000};
 constexpr int kTexturesPerGarment = 3;
+constexpr float kShopPlayerBlob = 0.9f; // m across, the soft shadow under the footballer on show
 
 const Vec2 kRef{1920, 1080};
 const Vec2 kCentre{0.5f, 0.5f};
@@ -313,9 +314,10 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
         look.shorts = ph.PantMaterial;
         look.socks = ph.SocksMaterial;
         look.boots = ph.ShoesMaterial;
-        look.gloves = ph.GlovesMaterial;
-        look.numberBack = NumberMaterial(ShopPlayerNumber(int(i)));
+        look.numberBack = NumberMaterial(ShopPlayerNumber(int(i))); // bare hands: gloves are a keeper's
         DressFigure(w, *model, look);
+        NoFlatShadows(*model);
+        AddBlobShadow(w, *model, kShopPlayerBlob); // under his feet (a flat shadow fell beside them)
         model->transform().SetLocalScale(eng::Vec3(1, 1, 1) * (0.96f + 0.04f * look.build));
         auto part = [&](const char* name, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> mat,
                         eng::Vec3 pos) {

@@ -1,11 +1,13 @@
 // Writes the kit textures "Uniform/UniformFootball_<Country>.png" (shirt in the
-// country's two colours with a stripe) and the shirt numbers
+// country's two colours with a stripe, the cloth's folds shaded into it) and the shirt numbers
 // "Numbers/number1.png" (the keeper's) and "number2.png" .. "number21.png" (white digits on
 // a clear background).
 //
 // Usage: fk_gen_kits RESOURCE_DIR
 #include <stb_image_write.h>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -46,19 +48,42 @@ const std::array<std::array<uint8_t, 7>, 10> kDigits = {{
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 }};
 
-constexpr int kSize = 64;
+constexpr int kSize = 64;     // the numbers' images
+constexpr int kKitSize = 128; // the kits': room for the folds of the cloth
+
+// How much light the cloth's folds let through at (u, v) in [0, 1]: soft vertical drapes
+// that wander a little, creases gathered where a shirt meets the waist and under the arms,
+// and a faint weave.  1 is the flat colour.
+float Folds(float u, float v) {
+    constexpr float kPi = 3.14159265f;
+    const float wander = 0.035f * std::sin(v * 2 * kPi * 1.5f + u * 9);
+    const float drape = 0.5f + 0.5f * std::sin((u + wander) * 2 * kPi * 7);
+    float shade = 1 - 0.17f * drape * drape;
+    // Creases low on the cloth, running slantwise from both sides.
+    const float low = std::clamp((v - 0.72f) / 0.28f, 0.0f, 1.0f);
+    const float crease = 0.5f + 0.5f * std::sin((u * 18 + v * 11) * kPi) * std::sin((u * 14 - v * 9) * kPi);
+    shade -= 0.16f * low * crease * crease;
+    // Under the arms (the sides of the shirt, high up).
+    const float side = std::exp(-std::pow((std::fmod(u + 0.25f, 0.5f) - 0.25f) / 0.05f, 2.0f));
+    shade -= 0.12f * side * std::clamp(1 - std::fabs(v - 0.25f) / 0.15f, 0.0f, 1.0f);
+    // The weave: a fine, faint check.
+    shade += 0.015f * (((int(u * kKitSize) + int(v * kKitSize)) & 1) ? 1.0f : -1.0f);
+    return std::clamp(shade, 0.6f, 1.05f);
+}
 
 bool WriteKit(const std::string& file, const Kit& k) {
-    std::vector<uint8_t> px(kSize * kSize * 3);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    std::vector<uint8_t> px(kKitSize * kKitSize * 3);
+    for (int y = 0; y < kKitSize; ++y)
+        for (int x = 0; x < kKitSize; ++x) {
             // A vertical band and a collar in the trim colour.
-            const bool trim = (x >= 28 && x < 36) || y < 6;
+            const bool trim = (x >= 56 && x < 72) || y < 12;
             const Rgb c = trim ? k.trim : k.shirt;
-            uint8_t* p = &px[(y * kSize + x) * 3];
-            p[0] = c.r; p[1] = c.g; p[2] = c.b;
+            const float f = Folds((float(x) + 0.5f) / kKitSize, (float(y) + 0.5f) / kKitSize);
+            auto lit = [f](uint8_t v) { return uint8_t(std::clamp(float(v) * f, 0.0f, 255.0f)); };
+            uint8_t* p = &px[(y * kKitSize + x) * 3];
+            p[0] = lit(c.r); p[1] = lit(c.g); p[2] = lit(c.b);
         }
-    return stbi_write_png(file.c_str(), kSize, kSize, 3, px.data(), kSize * 3) != 0;
+    return stbi_write_png(file.c_str(), kKitSize, kKitSize, 3, px.data(), kKitSize * 3) != 0;
 }
 
 bool WriteNumber(const std::string& file, int n) {

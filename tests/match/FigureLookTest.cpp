@@ -53,6 +53,8 @@ TEST(FigureLook, TheFootballerAndTheBallWearTheEditorsOutfit) {
     EXPECT_EQ(MaterialOf(Below(kicker, "Shorts")), o.pants);
     EXPECT_EQ(MaterialOf(Below(kicker, "Socks")), o.socks);
     EXPECT_EQ(MaterialOf(Below(kicker, "Boot")), o.shoes);
+    EXPECT_NE(MaterialOf(Below(kicker, "Hand")), o.gloves) << "gloves are a keeper's";
+    EXPECT_EQ(MaterialOf(Below(kicker, "Hand")), MaterialOf(Below(kicker, "Neck"))) << "bare hands";
     EXPECT_TRUE(Below(kicker, "Shirt")->GetComponent<eng::anim::SkinnedMesh>()) << "a smooth body, not parts";
 }
 
