@@ -123,7 +123,7 @@ void AddMainMenuLookAndSound(World& w, MainmenuHandler& menu, SceneObject* canva
             label->mode = int(m);
             if (m < menu._ModeHandler->size())
                 if (SceneObject* tile = (*menu._ModeHandler)[m].Modes.get())
-                    if (Transform* name = tile->transform().Find("Label"))
+                    if (Transform* name = tile->transform().Find("NamePlate/Label"))
                         if (auto* text = name->object().GetComponent<ui::Text>()) label->modeName = text->text;
         }
 

@@ -177,7 +177,7 @@ SceneObject* CardPanel(SceneObject* canvas, const std::string& name, const std::
 
 // The designed wait: the screen dimmed behind the game's title and a spinner.
 SceneObject* LoadingOverlay(SceneObject* canvas, const std::string& name, const std::string& textName) {
-    SceneObject* p = ui::MakeScrim(canvas, name, {0.01f, 0.03f, 0.08f, 0.82f});
+    SceneObject* p = ui::MakeScrim(canvas, name, {0.01f, 0.03f, 0.08f, 0.9f});
     Txt(p, name + "Title", "FREE KICK", kCentre, {0, 200}, {1200, 180}, 140)->GetComponent<ui::Text>()->color = theme::kGold;
     SceneObject* spin = Img(p, "Spinner", kCentre, {0, -20}, {180, 180}, {1, 1, 1, 0});
     spin->AddComponent<ui::Spinner>();
@@ -197,16 +197,15 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
         const float x = -660.0f + 440.0f * float(index);
         SceneObject* modeButton = Button(panel, fmt::format("SelectMode:{}", index), "SelectMode", index, kCentre,
                                          {x, 60}, kModeTile, {});
-        TileLook(modeButton);
+        // The tile is a picture of the mode's scene, its name on a plate at the bottom.
+        TileLook(modeButton, {1, 1, 1, 1});
+        modeButton->GetComponent<ui::Image>()->sprite = kModeArt[index % 4];
         SceneObject* lock = LockIcon(modeButton); // first child: the lock icon
-        // The mode's scene in a picture, its name under it.
-        SceneObject* art = Img(modeButton, "Art", {0.5f, 1}, {0, -140}, {kModeTile.x - 40, 240}, {1, 1, 1, 1},
-                               kModeArt[index % 4]);
-        auto* artImg = art->GetComponent<ui::Image>();
-        artImg->look = ui::Look::Tile;
-        artImg->rounding = theme::kTileRounding - 12;
-        lock->transform().SetSiblingIndex(0);
-        Txt(modeButton, "Label", d.name, {0.5f, 0}, {0, 62}, {kModeTile.x - 40, 80}, 50);
+        SceneObject* plate = Img(modeButton, "NamePlate", {0.5f, 0}, {0, 66}, {kModeTile.x - 40, 96},
+                                 {0.03f, 0.08f, 0.16f, 0.8f});
+        plate->GetComponent<ui::Image>()->look = ui::Look::Tile;
+        plate->GetComponent<ui::Image>()->rounding = 24;
+        Txt(plate, "Label", d.name, kCentre, {0, 0}, {kModeTile.x - 80, 80}, 50);
         AddHighlight(modeButton, highlight, kModeTile);
         if (d.price != 0) {
             // Unlock by a rewarded video: the press makes the mode the video's target, the
@@ -484,9 +483,9 @@ void BuildMainMenu(eng::World& w) {
     // Settings: the sound switches with their labels (scenes/MainMenuLook.cpp), the game's
     // version and the privacy policy's link.
     SceneObject* settings = CardPanel(canvas, "SettingPanel", "Settings", {1100, 900}, &card);
-    Txt(card, "Version", "Free Kick 1.0", kCentre, {-200, -230}, {500, 70}, 44)->GetComponent<ui::Text>()->color =
+    Txt(card, "Version", "Free Kick 1.0", kCentre, {-200, -150}, {500, 70}, 44)->GetComponent<ui::Text>()->color =
         theme::kSoftText;
-    IconButton(card, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, kCentre, {220, -230}, row, "Privacy", "privacy",
+    IconButton(card, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, kCentre, {220, -150}, row, "Privacy", "privacy",
                theme::kQuiet);
     SceneObject* closeSettings = IconButton(card, "SettingPanelClose", "SettingPanelClose", {}, {0.5f, 0},
                                             {0, row.y * 0.5f + 40}, row, "Close", "back", kRed);
@@ -510,7 +509,7 @@ void BuildMainMenu(eng::World& w) {
     menu->StorePanel = store;
 
     // The coin counter stays visible over every screen, the coin right beside its count.
-    SceneObject* pill = Img(canvas, "CoinPill", {1, 1}, {-200, -95}, {320, 120}, {0.03f, 0.08f, 0.16f, 0.85f});
+    SceneObject* pill = Img(canvas, "CoinPill", {1, 1}, {-200, -95}, {320, 120}, {0.03f, 0.08f, 0.16f, 0.95f});
     pill->GetComponent<ui::Image>()->look = ui::Look::Badge;
     Img(pill, "CoinIcon", {0, 0.5f}, {62, 0}, {84, 84}, {1, 1, 1, 1}, "UI/coin");
     menu->TotalPrice = Txt(pill, "TotalPrice", "0", {0, 0.5f}, {205, 0}, {190, 90}, 60)->GetComponent<ui::Text>();

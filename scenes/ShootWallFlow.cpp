@@ -144,7 +144,7 @@ ModeHandler* AddMatchFlow(eng::World& w, const MatchFlowLinks& links) {
 
     // Last, so it lies over everything and takes every press while shown: the match dimmed
     // behind the game's title and a spinner.
-    SceneObject* loading = ui::MakeScrim(canvas, "Loadingpannel", {0.01f, 0.03f, 0.08f, 0.8f});
+    SceneObject* loading = ui::MakeScrim(canvas, "Loadingpannel", {0.01f, 0.03f, 0.08f, 0.9f});
     ui::MakeText(loading, "LoadingTitle", "FREE KICK", ui::Box{kCentre, {0, 260}, {900, 170}}, 130, theme::kGold);
     SceneObject* spin = ui::MakeImage(loading, "Spinner", ui::Box{kCentre, {0, 0}, {200, 200}}, {1, 1, 1, 0});
     spin->AddComponent<ui::Spinner>();

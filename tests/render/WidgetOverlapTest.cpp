@@ -118,6 +118,8 @@ std::vector<std::string> LayoutFaults(const std::vector<Item>& items, const Rule
             const float gap = std::max(b.x - (a.x + a.w), a.x - (b.x + b.w));
             const bool sideBySide = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y) > 0 && gap >= -0.5f &&
                                     gap < std::max(a.w, b.w);
+            if (Overlap(a, b) > 1 && !Contains(a, b) && !Contains(b, a))
+                faults.push_back(fmt::format("{} and {} lie over each other", a.object, b.object));
             if (!sideBySide) continue;
             if (!Near(a.w, b.w) || !Near(a.h, b.h))
                 faults.push_back(fmt::format("{} ({:.0f}x{:.0f}) and {} ({:.0f}x{:.0f}) share a row in two sizes", a.object,
@@ -152,10 +154,9 @@ void SetPhoneInsets(eng::World& w, bool phone) {
 }
 
 bool g_phone = false;
-void Frames(eng::World& w, rendertest::GLWorld& g, int n) {
+void Frames(eng::World& w, rendertest::GLWorld&, int n) {
     for (int i = 0; i < n; ++i) {
         SetPhoneInsets(w, g_phone);
-        g.window->Resize(eng::Screen::width(), eng::Screen::height());
         w.Frame(1 / 60.f);
     }
 }
@@ -167,8 +168,12 @@ void Call(eng::World& w, const std::string& op, eng::OpArg a = {}) {
 TEST_P(Overlaps, EveryScreenIsLaidOutCleanly) {
     const auto [W, H, phone] = GetParam();
     rendertest::GLWorld g;
-    if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
+    // A square window holds the screen in both orientations (the menu is landscape), drawn
+    // from its bottom-left corner: a window may not grow once it is made.
+    if (!g.Open(std::max(W, H), std::max(W, H))) GTEST_SKIP() << "no GL window here: " << g.error;
     eng::World& w = *g.world;
+    w.platform().portraitWidth = W;
+    w.platform().portraitHeight = H;
     g_phone = phone;
     w.SetService(std::make_unique<eng::PrefStore>(":memory:"));
     w.AddSystem(std::make_unique<eng::InputSystem>());
@@ -352,6 +357,7 @@ TEST(OverlapCheck, FindsEachFault) {
     EXPECT_EQ(LayoutFaults({button("A", 0, 0, 200, 100), button("B", 300, 0, 220, 100)}).size(), 1u) << "two sizes";
     EXPECT_EQ(LayoutFaults({button("A", 0, 0, 200, 100), button("B", 300, 20, 200, 100)}).size(), 1u) << "two baselines";
     EXPECT_TRUE(LayoutFaults({button("A", 0, 0, 200, 100), button("B", 0, 150, 300, 100)}).empty()) << "stacked";
+    EXPECT_EQ(LayoutFaults({button("A", 0, 0, 200, 100), button("B", 0, 80, 300, 100)}).size(), 1u) << "one over the other";
 
     // The safe area and thumb-sized controls.
     Rules rules;
