@@ -831,19 +831,22 @@ Image ModeArt(int w, int h, int kind) {
     auto shape = [&](const std::function<float(float, float)>& sdf, RGBA c) { Fill(img, sdf, c); };
     const RGBA white{0.95f, 0.97f, 0.95f, 1}, shirt{0.85f, 0.15f, 0.15f, 1}, keeper{0.95f, 0.75f, 0.1f, 1};
     // The goal on the horizon.
-    const auto [gx, gy] = at(0.5f, 0.42f);
+    const std::pair<float, float> gxgy = at(0.5f, 0.42f);
+    const float gx = gxgy.first, gy = gxgy.second;
     shape([&](float x, float y) {
         return std::min({Segment(x, y, gx - W * 0.22f, gy, gx - W * 0.22f, gy + H * 0.2f, W * 0.012f),
                          Segment(x, y, gx + W * 0.22f, gy, gx + W * 0.22f, gy + H * 0.2f, W * 0.012f),
                          Segment(x, y, gx - W * 0.22f, gy + H * 0.2f, gx + W * 0.22f, gy + H * 0.2f, W * 0.012f)}); }, white);
     shape([&](float x, float y) { return RoundRect(x - gx, y - gy - H * 0.1f, W * 0.21f, H * 0.095f, 2); }, {1, 1, 1, 0.12f});
     auto figure = [&](float fx, float fy, float k, RGBA c) {
-        const auto [px, py] = at(fx, fy);
+        const std::pair<float, float> pxpy = at(fx, fy);
+        const float px = pxpy.first, py = pxpy.second;
         shape([&](float x, float y) { return std::min(std::hypot(x - px, y - py - H * 0.1f * k) - H * 0.03f * k,
                                                       RoundRect(x - px, y - py - H * 0.04f * k, W * 0.03f * k, H * 0.05f * k, 3)); }, c);
     };
     auto ball = [&](float fx, float fy, float k) {
-        const auto [px, py] = at(fx, fy);
+        const std::pair<float, float> pxpy = at(fx, fy);
+        const float px = pxpy.first, py = pxpy.second;
         shape([&](float x, float y) { return std::hypot(x - px, y - py) - W * 0.045f * k; }, white);
         shape([&](float x, float y) { return std::hypot(x - px, y - py) - W * 0.016f * k; }, {0.1f, 0.1f, 0.1f, 1});
     };
@@ -862,7 +865,8 @@ Image ModeArt(int w, int h, int kind) {
     case 2: {
         figure(0.5f, 0.56f, 1.5f, keeper);
         for (float side : {-1.f, 1.f}) { // the gloves, up and wide
-            const auto [px, py] = at(0.5f + side * 0.16f, 0.44f);
+            const std::pair<float, float> pxpy = at(0.5f + side * 0.16f, 0.44f);
+            const float px = pxpy.first, py = pxpy.second;
             shape([&](float x, float y) { return RoundRect(x - px, y - py, W * 0.04f, H * 0.05f, 6); }, {0.95f, 0.95f, 0.95f, 1});
         }
         ball(0.66f, 0.34f, 0.9f);
@@ -873,7 +877,8 @@ Image ModeArt(int w, int h, int kind) {
             const float t = float(i) / 8.f;
             const float fx = 0.3f + 0.25f * t + 0.18f * std::sin(t * float(kPi));
             const float fy = 0.9f - 0.45f * t;
-            const auto [px, py] = at(fx, fy);
+            const std::pair<float, float> pxpy = at(fx, fy);
+            const float px = pxpy.first, py = pxpy.second;
             shape([&](float x, float y) { return std::hypot(x - px, y - py) - W * 0.012f; }, {1, 1, 1, 0.8f});
         }
         figure(0.5f, 0.5f, 0.9f, keeper);

@@ -15,7 +15,8 @@ float Confetti::Random() {
 }
 
 void Confetti::Burst() {
-    for (Piece& p : pieces_) Destroy(p.object);
+    for (Piece& p : pieces_)
+        if (SceneObject* o = p.object.get()) Destroy(o);
     pieces_.clear();
     age_ = 0;
     for (int i = 0; i < pieces; ++i) {
@@ -29,7 +30,7 @@ void Confetti::Burst() {
         img->raycastTarget = false;
         const float angle = 0.35f + 2.44f * Random(); // mostly upwards, fanning out
         const float speed = 900 + 900 * Random();
-        pieces_.push_back({o, at, Vec2{std::cos(angle), std::sin(angle)} * speed, Random()});
+        pieces_.push_back({Ref<SceneObject>(o), at, Vec2{std::cos(angle), std::sin(angle)} * speed, Random()});
     }
 }
 
@@ -43,15 +44,18 @@ void Confetti::OnFrame() {
         p.velocity *= std::pow(0.35f, dt);
         p.at += p.velocity * dt;
         p.at.x += std::sin((age_ + p.spin) * 9) * 40 * dt;
-        if (auto* w = p.object->GetComponent<Widget>()) {
+        SceneObject* o = p.object.get();
+        if (!o) continue;
+        if (auto* w = o->GetComponent<Widget>()) {
             const Vec2 half = (w->offsetMax - w->offsetMin) * 0.5f;
             w->offsetMin = p.at - half;
             w->offsetMax = p.at + half;
         }
-        if (auto* img = p.object->GetComponent<Image>()) img->color.w = fade;
+        if (auto* img = o->GetComponent<Image>()) img->color.w = fade;
     }
     if (age_ >= life) {
-        for (Piece& p : pieces_) Destroy(p.object);
+        for (Piece& p : pieces_)
+            if (SceneObject* o = p.object.get()) Destroy(o);
         pieces_.clear();
     }
 }

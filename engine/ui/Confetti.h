@@ -4,6 +4,7 @@
 // while the game's time is stopped (a reward panel).  Its own random source, so
 // a burst never changes the game's random sequence.
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,7 @@ public:
 
 private:
     struct Piece {
-        SceneObject* object;
+        Ref<SceneObject> object; // checked: a piece destroyed by anything else is skipped
         Vec2 at, velocity;
         float spin;
     };

@@ -192,6 +192,8 @@ TEST_P(Overlaps, EveryScreenIsLaidOutCleanly) {
     auto scene = [](const char* name) { return [name](eng::World& w) { w.LoadScene(name); }; };
     auto kick = [](bool goal) { return [goal](eng::World&) { GoalDetermine::EventFinishShoot(goal, goal ? Area::Normal : Area::None); }; };
     const std::vector<Screen> screens = {
+        {"splash-consent", [](eng::World& w) { w.LoadSceneNow("Splash"); }},
+        {"splash", [](eng::World& w) { Call(w, "SplashScreenHandler.OnAcceptButton"); }},
         {"menu-main", [](eng::World& w) { w.LoadSceneNow("MainMenu"); }},
         {"menu-exit", menu("Exit_State")},
         {"menu-settings", menu("Setting_State")},
