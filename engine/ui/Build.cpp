@@ -122,7 +122,7 @@ SceneObject* MakeCard(SceneObject* parent, const std::string& name, const std::s
     if (!title.empty()) {
         img->band = theme::kBand;
         img->bandColor = theme::kBandColor;
-        MakeText(o, "Title", title, Box{{0.5f, 1}, {0, -theme::kBand * 0.5f}, {box.size.x - 2 * theme::kMargin, theme::kBand - 30}},
+        MakeText(o, "CardTitle", title, Box{{0.5f, 1}, {0, -theme::kBand * 0.5f}, {box.size.x - 2 * theme::kMargin, theme::kBand - 30}},
                  theme::kTitleFont);
     }
     return o;
