@@ -509,10 +509,11 @@ void BuildMainMenu(eng::World& w) {
     menu->StorePanel = store;
 
     // The coin counter stays visible over every screen, the coin right beside its count.
-    SceneObject* pill = Img(canvas, "CoinPill", {1, 1}, {-200, -95}, {320, 120}, {0.03f, 0.08f, 0.16f, 0.95f});
+    SceneObject* pill = Img(canvas, "CoinPill", {1, 1}, {-200, -95}, {320, 120}, {0.03f, 0.08f, 0.16f, 1});
     pill->GetComponent<ui::Image>()->look = ui::Look::Badge;
     Img(pill, "CoinIcon", {0, 0.5f}, {62, 0}, {84, 84}, {1, 1, 1, 1}, "UI/coin");
-    menu->TotalPrice = Txt(pill, "TotalPrice", "0", {0, 0.5f}, {205, 0}, {190, 90}, 60)->GetComponent<ui::Text>();
+    menu->TotalPrice = Txt(pill, "TotalPrice", "0", {0, 0.5f}, {220, 0}, {200, 90}, 60)->GetComponent<ui::Text>();
+    menu->TotalPrice->align = ui::Text::Align::Left; // right beside its coin
 
     // Full-screen overlays last, so they lie over everything and take every press.
     SceneObject* loading = LoadingOverlay(canvas, "LoadingPannel", "LoadingText");

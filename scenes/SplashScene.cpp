@@ -17,8 +17,9 @@ static void BuildSplash(World& w) {
     SceneObject* canvas = MakeCanvas(w, "Canvas", {1080, 1920});
 
     SceneObject* splash = MakePanel(canvas, "SplashScreen", {0.05f, 0.35f, 0.12f, 1});
-    MakeImage(splash, "Backdrop", Box{{0.5f, 0.5f}, {0, 0}, {0, 0}}, {0.75f, 0.75f, 0.8f, 1}, "UI/menu_backdrop")
-        ->GetComponent<Widget>()->Stretch();
+    // The stadium at its own shape, taller than any phone holds, its sides beyond the edges.
+    MakeImage(splash, "Backdrop", Box{{0.5f, 0.5f}, {0, 0}, {2500 * 16.f / 9.f, 2500}}, {0.75f, 0.75f, 0.8f, 1},
+              "UI/menu_backdrop");
     MakeText(splash, "Title", "FREE KICK", Box{{0.5f, 0.6f}, {0, 0}, {900, 200}}, 140)->color = theme::kGold;
     MakeImage(splash, "SplashBall", Box{{0.5f, 0.4f}, {0, 0}, {200, 200}}, {1, 1, 1, 1}, "UI/ball");
     MakeText(splash, "Subtitle", "Bend it past the keeper", Box{{0.5f, 0.5f}, {0, 0}, {900, 100}}, 56);
