@@ -5,7 +5,9 @@
 #include "engine/ui/Build.h"
 #include "engine/ui/Theme.h"
 #include "flow/GameLinks.h"
+#include "flow/SoundSettings.h"
 #include "flow/SplashScreenHandler.h"
+#include "match/SoundManager.h"
 
 using namespace eng;
 using namespace eng::ui;
@@ -35,6 +37,10 @@ static void BuildSplash(World& w) {
     MakeIconButton(card, "OnAcceptButton", "SplashScreenHandler.OnAcceptButton", {}, "Accept", "UI/icon_check",
                    Box{{0.5f, 0.5f}, {0, -250}, theme::Size(theme::Role::Primary)}, theme::kPrimary);
     consent->SetActive(false);
+
+    // Sound: the manager with the player's switches, for the splash's sting.
+    if (!w.FindComponent<SoundManager>(true)) w.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    w.CreateObject("SoundSettings")->AddComponent<SoundSettings>();
 
     auto* handler = w.CreateObject("SplashScreenHandler")->AddComponent<SplashScreenHandler>();
     handler->PrivacyPolicy_Panel = consent;
