@@ -308,18 +308,19 @@ void MainmenuHandler::RewardUnlockModes() {
 
 eng::Routine MainmenuHandler::ModeUnlock() {
     co_await eng::NextFrame();
-    for (auto& m : *_ModeHandler) {
-        flow::SetTouchable(m.Modes.get(), false);
-        flow::SetChildShown(m.Modes.get(), 0, true);
-        flow::SetHighlight(m.Modes.get(), false);
-    }
+    // Each mode button goes straight to its state: locked (no touches, lock shown) unless
+    // its price is 0.  A lock badge is never shown on an open mode, not even for a frame:
+    // the badge's watch-video control asks for a rewarded video as it is shown.
     for (int i = 0; i < static_cast<int>(_ModeHandler->size()); ++i) {
-        if (i >= static_cast<int>(ModePrice.size()) || ModePrice[static_cast<size_t>(i)] != 0) continue;
-        eng::Log(fmt::format("Enter unlock{}", i));
         auto& m = (*_ModeHandler)[static_cast<size_t>(i)];
-        flow::SetTouchable(m.Modes.get(), true);
-        flow::SetChildShown(m.Modes.get(), 0, false);
+        const bool open = i < static_cast<int>(ModePrice.size()) && ModePrice[static_cast<size_t>(i)] == 0;
+        flow::SetHighlight(m.Modes.get(), false);
+        flow::SetTouchable(m.Modes.get(), open);
+        flow::SetChildShown(m.Modes.get(), 0, !open);
     }
+    for (int i = 0; i < static_cast<int>(_ModeHandler->size()); ++i)
+        if (i < static_cast<int>(ModePrice.size()) && ModePrice[static_cast<size_t>(i)] == 0)
+            eng::Log(fmt::format("Enter unlock{}", i));
     if (!_ModeHandler->empty())
         flow::SetHighlight((*_ModeHandler)[static_cast<size_t>(SavedModeIndex())].Modes.get(), true);
 }

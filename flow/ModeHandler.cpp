@@ -8,8 +8,10 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/Graphic.h"
 #include "flow/AdRequests.h"
+#include "flow/LevelStars.h"
 #include "flow/MainmenuHandler.h"
 #include "flow/PrefKeys.h"
+#include "flow/RewardPanel.h"
 #include "match/AutoResetAfterShootFinish.h"
 #include "match/DemoShoot.h"
 #include "match/GKDebug.h"
@@ -125,6 +127,7 @@ void ModeHandler::SuccessCheck() {
             if (auto* o = Loadingpannel.get()) o->SetActive(true);
         }
     } else {
+        if (!winning_) ++Misses; // the stars count the kicks of the level, not those after its win
         if (turns) turns->Reset(RandomNewPos());
     }
     ShowCounters();
@@ -141,7 +144,13 @@ void ModeHandler::Rewardworking() {
     if (auto* o = SuccessPannel.get()) o->SetActive(true);
     if (auto* o = Loadingpannel.get()) o->SetActive(false);
     eng::Time::SetTimeScale(0);
-    Prefs::AddInt(PrefKeys::Coins, kReward); // held at the top of the range, never wrapped
+    const int before = Prefs::GetInt(PrefKeys::Coins);
+    const int after = Prefs::AddInt(PrefKeys::Coins, kReward); // held at the top of the range, never wrapped
+    // The stars of this win, kept beside the level's progress when they beat the best.
+    StarsEarned = LevelStars::ForWin(Misses, TotalShoot);
+    if (!levelKey_.empty() && LevelCount >= 0 && LevelCount < kLevels) LevelStars::Keep(levelKey_, LevelCount, StarsEarned);
+    eng::Logf("Level {} won with {} misses: {} stars", LevelCount + 1, Misses, StarsEarned);
+    if (RewardPanel* r = _RewardPanel.get()) r->Play(StarsEarned, Misses, after - before, before, after);
 }
 
 void ModeHandler::Announce(std::vector<eng::Ref<eng::SceneObject>>& images,

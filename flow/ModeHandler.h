@@ -19,6 +19,7 @@ namespace eng::ui { class Text; }
 class AutoResetAfterShootFinish;
 class DemoShoot;
 class GKDebug;
+class RewardPanel;
 
 class ModeHandler : public eng::Component {
 public:
@@ -60,6 +61,9 @@ public:
     std::vector<std::shared_ptr<eng::AudioClip>> SucessAudioClip; ///< the first plays on every goal
     std::vector<std::shared_ptr<eng::AudioClip>> FailAudioClip;   ///< the first plays on every miss
     int Selected_Image = 0; ///< the announcement shown last (goal or miss)
+    eng::Ref<RewardPanel> _RewardPanel; ///< the success panel's stars and count-up (may be absent)
+    int Misses = 0;         ///< missed kicks in this level before it was won
+    int StarsEarned = 0;    ///< stars of this win (0 until the reward)
 
     // ---- lifecycle ----
     void OnCreate() override;

@@ -12,5 +12,5 @@ void ModePriceLabel::OnFrame() {
     const int price = menu->ModePrice[size_t(mode)];
     if (price == shown_) return;
     shown_ = price;
-    if (auto* t = object().GetComponent<eng::ui::Text>()) t->text = price > 0 ? fmt::format("{} coins", price) : "";
+    if (auto* t = object().GetComponent<eng::ui::Text>()) t->text = price > 0 ? fmt::format("Unlocks {}", modeName) : "";
 }

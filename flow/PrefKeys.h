@@ -24,6 +24,12 @@ inline constexpr const char* Showing2XRewarded = "Showing2XRewarded"; ///< one-s
 inline constexpr const char* SoundEffectsOff = "SoundEffectsOff"; ///< 1 = effects switched off
 inline constexpr const char* MusicOff = "MusicOff";               ///< 1 = music (and the crowd) switched off
 
+// Additions: the stars of each won level, the best the player has earned there
+// (1 to 3; absent = none yet).  The name is the mode's level key, this infix and
+// the level index ("FreeKickLevelStars3"), so it stays apart from every key above.
+inline constexpr const char* StarsInfix = "Stars";
+inline std::string Stars(const std::string& levelKey, int level) { return levelKey + StarsInfix + std::to_string(level); }
+
 inline std::string Indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
 inline std::string VehiclePrice(int player) { return Indexed(VehiclePricePrefix, player); }
 inline std::string ModePrice(int mode) { return Indexed(ModePricePrefix, mode); }

@@ -13,6 +13,7 @@
 #include "match/SwitchCamera.h"
 #include "match/Wall.h"
 #include <algorithm>
+#include <fmt/format.h>
 #include <string>
 
 namespace {
@@ -51,7 +52,7 @@ void SimpleMatchLogic::SetCountGoalAi(int v) {
 void SimpleMatchLogic::OnChange_ShootAILevel(float val) {
     const int last = int(std::min(_curveLevels.size(), _difficultyShootLevels.size())) - 1;
     const int level = std::clamp(int(eng::Lerp(0, 3, val)), 0, std::max(last, 0));
-    Write(textLevelShootAI, std::to_string(level));
+    Write(textLevelShootAI, std::to_string(level + 1)); // on screen the levels count from 1
     _curveLevel = _curveLevels.at(size_t(level));
     _difficultyShootLevel = _difficultyShootLevels.at(size_t(level));
 }
@@ -74,6 +75,10 @@ void SimpleMatchLogic::NextTurn() {
     Write(textCountTurn, std::to_string(t + 1));
     Reset(t);
     const bool usersKick = _count % 2 == 0;
+    // Whose kick it is, at each hand-over, and what is left of the duel.
+    Write(textTurnPrompt, usersKick ? "Your kick" : "Keep goal");
+    const int left = 2 * maxTurn - _count;
+    Write(textKicksLeft, left == 1 ? "1 kick left" : fmt::format("{} kicks left", left));
     if (GoalKeeperHorizontalFly* fly = GoalKeeperHorizontalFly::share) fly->IsAIControl(usersKick);
     if (SwitchCamera* sw = SwitchCamera::share) sw->SetIsFront(usersKick);
     if (!usersKick) {
@@ -124,6 +129,8 @@ void SimpleMatchLogic::Finalize() {
     if (CountGoalMe() < CountGoalAi()) result = "You Lose";
     if (CountGoalMe() == CountGoalAi()) result = "Duel";
     Write(textResult, result);
+    Write(textTurnPrompt, "");
+    Write(textKicksLeft, "No kicks left");
     if (eng::SceneObject* p = panelResult.get()) p->SetActive(true);
     if (eng::ui::Text* t = textResult.get()) t->SetEnabled(true);
 }

@@ -14,6 +14,8 @@ namespace eng::ui { class Text; }
 class SimpleMatchLogic : public eng::Component {
 public:
     eng::Ref<eng::ui::Text> textCountGoalMe, textCountGoalAI, textLevelShootAI, textCountTurn, textResult;
+    eng::Ref<eng::ui::Text> textTurnPrompt; ///< whose kick: "Your kick" or "Keep goal" (may be absent)
+    eng::Ref<eng::ui::Text> textKicksLeft;  ///< kicks left in the duel (may be absent)
     eng::Ref<eng::SceneObject> panelResult;
 
     int maxTurn = 5;              ///< duel turns (pairs of kicks) per duel
@@ -32,7 +34,7 @@ public:
 
     /// Starts a new duel (cancels any pending kick or turn).
     void OnClick_RestartGame();
-    /// Shooting level 0..3 from a slider value 0..1 (3 only at 1).
+    /// Shooting level 0..3 from a slider value 0..1 (3 only at 1); shown counted from 1.
     void OnChange_ShootAILevel(float val);
 
     void NextTurn();

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "match/AutoResetAfterShootFinish.h"
 #include "match/DemoShootAI.h"
+#include "scenes/MatchHud.h"
 #include "scenes/MatchStage.h"
 #include "scenes/MatchTools.h"
 
@@ -19,6 +20,7 @@ void BuildDemo(World& w) {
     const MatchStage stage = BuildMatchStage(w);
     SceneObject* canvas = stage.canvas;
     AddWayHome(w, canvas);
+    PlaceWayHome(canvas, {1, 1}, {-190, -96});
 
     auto* mode = w.CreateObject("DemoShootAI")->AddComponent<DemoShootAI>();
     mode->shootAfter = kShootAfter;

@@ -25,7 +25,7 @@ namespace {
 const char* kBackdrop = "UI/menu_backdrop";
 const Vec4 kBackdropDim{0.55f, 0.55f, 0.6f, 1};   // behind the selection screens' controls
 const Vec2 kSwatchSize{84, 84};
-constexpr float kPriceBelowVideo = 70;             // reference pixels under the "Watch video" control
+constexpr float kPriceBelowVideo = 100;            // reference pixels under the "Watch video" control
 // The stage's backdrop behind the footballer (metres, in front of the menu camera).
 const Vec3 kStageBackdropAt{1.2f, 2.2f, 7};
 const Vec2 kStageBackdropSize{22, 12.4f};
@@ -67,8 +67,10 @@ void Swatches(SceneObject* panel, const char* select, const MainmenuHandler::Pla
         if (!button || !tex) continue;
         SceneObject* sw = ui::MakeImage(button, "Swatch", ui::Box{{0, 0.5f}, {58, 0}, kSwatchSize}, {1, 1, 1, 1}, tex->path());
         sw->GetComponent<ui::Image>()->raycastTarget = false;
-        if (SceneObject* label = Child(button, "Label"))
-            if (auto* wdg = label->GetComponent<ui::Widget>()) wdg->SetBox({0.5f, 0.5f}, {45, 0}, {190, 110});
+        if (SceneObject* label = Child(button, "Label")) {
+            if (auto* wdg = label->GetComponent<ui::Widget>()) wdg->SetBox({0.5f, 0.5f}, {50, 0}, {196, 110});
+            if (auto* t = label->GetComponent<ui::Text>()) t->fontSize = 40;
+        }
     }
 }
 
@@ -84,9 +86,9 @@ void AddMainMenuLookAndSound(World& w, MainmenuHandler& menu, SceneObject* canva
     Backdrop(menu.MainMenuPannel.get(), {1, 1, 1, 1});
     Backdrop(menu.ModeSelectionPannel.get(), kBackdropDim);
     for (const auto& rec : *menu._ModeHandler) Backdrop(rec.LevelSelectionPannel.get(), kBackdropDim);
-    // The title with a ball beside it.
+    // A ball on the centre spot under the Play control, clear of the floodlights and the title.
     if (SceneObject* main = menu.MainMenuPannel.get())
-        ui::MakeImage(main, "TitleBall", ui::Box{{0.5f, 1}, {620, -200}, {170, 170}}, {1, 1, 1, 1}, "UI/ball")
+        ui::MakeImage(main, "TitleBall", ui::Box{{0.5f, 0.5f}, {0, -225}, {110, 110}}, {1, 1, 1, 1}, "UI/ball")
             ->GetComponent<ui::Image>()->raycastTarget = false;
     // The player-selection stage: the same picture behind the footballer.
     {
@@ -115,18 +117,23 @@ void AddMainMenuLookAndSound(World& w, MainmenuHandler& menu, SceneObject* canva
             SceneObject* video = Below(modes, fmt::format("Watchvideounlockmode:{}", m));
             if (!video) video = Below(modes, fmt::format("WatchVideoForMode:{}", m));
             if (!video) continue;
-            const ui::Box b{{0.5f, 0.5f}, {0, -kPriceBelowVideo}, {300, 60}};
-            ui::Text* t = ui::MakeText(video, fmt::format("ModePrice{}", m), "", b, 44, {1, 0.85f, 0.2f, 1});
-            t->object().AddComponent<ModePriceLabel>()->mode = int(m);
+            const ui::Box b{{0.5f, 0.5f}, {0, -kPriceBelowVideo}, {360, 56}};
+            ui::Text* t = ui::MakeText(video, fmt::format("ModePrice{}", m), "", b, 36, {1, 0.85f, 0.2f, 1});
+            auto* label = t->object().AddComponent<ModePriceLabel>();
+            label->mode = int(m);
+            if (m < menu._ModeHandler->size())
+                if (SceneObject* tile = (*menu._ModeHandler)[m].Modes.get())
+                    if (Transform* name = tile->transform().Find("NamePlate/Label"))
+                        if (auto* text = name->object().GetComponent<ui::Text>()) label->modeName = text->text;
         }
 
     // Sound: the manager, the switches on the settings screen, the menu music, the clicks.
     if (!w.FindComponent<SoundManager>(true)) w.CreateObject("SoundManager")->AddComponent<SoundManager>();
     auto* settings = w.CreateObject("SoundSettings")->AddComponent<SoundSettings>();
     settings->music = SOUND_NAME::BG_Menu;
-    if (SceneObject* panel = menu.SettingPanel.get()) {
-        const ui::Box fx{{0.5f, 0.5f}, {-200, -60}, {340, 110}}, music{{0.5f, 0.5f}, {200, -60}, {340, 110}};
-        ui::Toggle* e = ui::MakeToggle(panel, "SetEffects", "SoundSettings.SetEffects", fx, true, "Effects");
+    if (SceneObject* panel = Below(menu.SettingPanel.get(), "SettingPanelCard")) {
+        const ui::Box fx{{0.5f, 0.5f}, {0, 170}, {760, 140}}, music{{0.5f, 0.5f}, {0, 10}, {760, 140}};
+        ui::Toggle* e = ui::MakeToggle(panel, "SetEffects", "SoundSettings.SetEffects", fx, true, "Sound effects");
         ui::Toggle* m = ui::MakeToggle(panel, "SetMusic", "SoundSettings.SetMusic", music, true, "Music");
         settings->effectsToggle = Ref<SceneObject>(&e->object());
         settings->musicToggle = Ref<SceneObject>(&m->object());

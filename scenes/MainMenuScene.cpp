@@ -20,6 +20,10 @@
 #include "engine/animation/AnimationCache.h"
 #include "engine/animation/AnimationSet.h"
 #include "flow/WatchVideoControl.h"
+#include "engine/ui/Spinner.h"
+#include "engine/ui/Theme.h"
+#include "flow/LevelTileInfo.h"
+#include "flow/ModeHandler.h"
 
 #include <fmt/format.h>
 
@@ -50,13 +54,24 @@ constexpr int kPlayerPrices[] = {0, 300, 600, 1000};
 constexpr int kTexturesPerGarment = 3;
 constexpr float kShopPlayerBlob = 0.9f; // m across, the soft shadow under the footballer on show
 
+namespace theme = ui::theme;
+using theme::Role;
+
 const Vec2 kRef{1920, 1080};
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec4 kPanelColour{0.05f, 0.12f, 0.22f, 0.92f};
-const Vec4 kOverlayColour{0, 0, 0, 1}; // hides the screen under it: no text shows through
-const Vec4 kLockColour{0.1f, 0.1f, 0.1f, 0.8f};
-const Vec4 kGreen{0.15f, 0.6f, 0.25f, 1};
-const Vec4 kRed{0.7f, 0.2f, 0.2f, 1};
+const Vec4 kLockColour = theme::kLockBadge;
+const Vec4 kGreen = theme::kPrimary;
+const Vec4 kRed = theme::kDanger;
+const char* const kModeArt[] = {"UI/mode_freekick", "UI/mode_duel", "UI/mode_keeper", "UI/mode_demo"};
+const Vec2 kModeTile{380, 380};
+const Vec2 kLevelTile{250, 250};
+const Vec2 kBottomButton{300, 150};   // the main menu's bottom row: icon over label
+const Vec2 kPlayerButton{340, theme::kMinControl};  // Buy, Select, Watch video
+const Vec2 kOutfitButton{260, theme::kMinControl};
+const Vec2 kGarmentButton{200, theme::kMinControl};
+const Vec2 kStyleButton{300, theme::kMinControl};
+const Vec2 kOfferButton{460, theme::kMinControl}; // an offer's control in the store
 
 // Thin shapes over the UI builders: a box is (anchor, centre offset, size) in reference pixels.
 SceneObject* Panel(SceneObject* parent, const std::string& name, Vec4 colour, bool touchTarget = false) {
@@ -113,41 +128,95 @@ void AddHighlight(SceneObject* button, const std::shared_ptr<const eng::anim::Co
     a->SetEnabled(false);
 }
 
-SceneObject* BackButton(SceneObject* panel) {
-    return Button(panel, "Back", "Back", {}, {0, 1}, {120, -80}, {180, 90}, "Back", kRed);
+// A control with its icon left of its label, at the size of its role.
+SceneObject* IconButton(SceneObject* parent, const std::string& name, const char* op, eng::OpArg arg, Vec2 anchor,
+                        Vec2 pos, Vec2 size, const std::string& label, const char* icon, Vec4 colour) {
+    return &ui::MakeIconButton(parent, name, Op(op), std::move(arg), label, std::string("UI/icon_") + icon,
+                               ui::Box{anchor, pos, size}, colour)->object();
 }
 
-// A lock badge in a button's top-right corner, clear of its label; hidden until the lock
-// refresh shows it (the locked button is greyed as well).
+// A control of the bottom row: its icon over its label.
+SceneObject* RowButton(SceneObject* parent, const char* op, float x, const std::string& label, const char* icon,
+                       Vec4 colour) {
+    SceneObject* b = Button(parent, op, op, {}, {0.5f, 0}, {x, kBottomButton.y * 0.5f + 30}, kBottomButton, {}, colour);
+    Img(b, "Icon", {0.5f, 1}, {0, -48}, {64, 64}, {1, 1, 1, 1}, std::string("UI/icon_") + icon);
+    Txt(b, "Label", label, {0.5f, 0}, {0, 38}, {kBottomButton.x - 24, 56}, 40);
+    return b;
+}
+
+SceneObject* BackButton(SceneObject* panel) {
+    const Vec2 size = theme::Size(Role::Corner);
+    return IconButton(panel, "Back", "Back", {}, {0, 1}, {size.x * 0.5f + 30, -size.y * 0.5f - 30}, size, "Back",
+                      "back", kRed);
+}
+
+// A round lock badge inside a tile's top-right corner, clear of its label; hidden until
+// the lock refresh shows it (the locked tile is greyed as well).
 SceneObject* LockIcon(SceneObject* button) {
-    SceneObject* lock = Img(button, "Lock", {1, 1}, {-34, -34}, {60, 60}, kLockColour);
-    Img(lock, "LockSymbol", kCentre, {0, 0}, {44, 44}, {1, 1, 1, 1}, "UI/lock");
+    SceneObject* lock = Img(button, "Lock", {1, 1}, {-40, -40}, {60, 60}, kLockColour);
+    lock->GetComponent<ui::Image>()->look = ui::Look::Badge;
+    Img(lock, "LockSymbol", kCentre, {0, 0}, {42, 42}, {1, 1, 1, 1}, "UI/lock");
     lock->SetActive(false);
     return lock;
+}
+
+// A tile's face: rounded, with a rim.
+void TileLook(SceneObject* button, Vec4 colour = theme::kTile) {
+    auto* img = button->GetComponent<ui::Image>();
+    img->color = colour;
+    img->look = ui::Look::Tile;
+    img->rounding = theme::kTileRounding;
+}
+
+// A card over a veil: the panel object (shown and hidden by the menu) and its card.
+SceneObject* CardPanel(SceneObject* canvas, const std::string& name, const std::string& title, Vec2 size,
+                       SceneObject** card) {
+    SceneObject* p = ui::MakeScrim(canvas, name);
+    *card = ui::MakeCard(p, name + "Card", title, ui::Box{kCentre, {0, 0}, size});
+    return p;
+}
+
+// The designed wait: the screen dimmed behind the game's title and a spinner.
+SceneObject* LoadingOverlay(SceneObject* canvas, const std::string& name, const std::string& textName) {
+    SceneObject* p = ui::MakeScrim(canvas, name, {0.01f, 0.03f, 0.08f, 0.9f});
+    Txt(p, name + "Title", "FREE KICK", kCentre, {0, 200}, {1200, 180}, 140)->GetComponent<ui::Text>()->color = theme::kGold;
+    SceneObject* spin = Img(p, "Spinner", kCentre, {0, -20}, {180, 180}, {1, 1, 1, 0});
+    spin->AddComponent<ui::Spinner>();
+    Txt(p, textName, "Loading...", kCentre, {0, -200}, {900, 100}, 60)->GetComponent<ui::Text>()->color = theme::kSoftText;
+    return p;
 }
 
 void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
     const auto highlight = HighlightController();
     SceneObject* panel = Panel(canvas, "ModeSelectionPannel", kPanelColour, true);
     menu->ModeSelectionPannel = panel;
-    Txt(panel, "ModeTitle", "Select Mode", {0.5f, 1}, {0, -90}, {900, 100}, 70);
+    Txt(panel, "ModeTitle", "Select Mode", {0.5f, 1}, {0, -95}, {900, 110}, 76);
     BackButton(panel);
 
     int index = 0;
     for (const ModeData& d : kModes) {
-        const float x = -630.0f + 420.0f * float(index);
+        const float x = -660.0f + 440.0f * float(index);
         SceneObject* modeButton = Button(panel, fmt::format("SelectMode:{}", index), "SelectMode", index, kCentre,
-                                         {x, 40}, {360, 360}, {});
+                                         {x, 60}, kModeTile, {});
+        // The tile is a picture of the mode's scene, its name on a plate at the bottom.
+        TileLook(modeButton, {1, 1, 1, 1});
+        modeButton->GetComponent<ui::Image>()->sprite = kModeArt[index % 4];
         SceneObject* lock = LockIcon(modeButton); // first child: the lock icon
-        Txt(modeButton, "Label", d.name, kCentre, {0, 0}, {340, 80}, 48);
-        AddHighlight(modeButton, highlight, {360, 360});
+        SceneObject* plate = Img(modeButton, "NamePlate", {0.5f, 0}, {0, 66}, {kModeTile.x - 40, 96},
+                                 {0.03f, 0.08f, 0.16f, 0.8f});
+        plate->GetComponent<ui::Image>()->look = ui::Look::Tile;
+        plate->GetComponent<ui::Image>()->rounding = 24;
+        Txt(plate, "Label", d.name, kCentre, {0, 0}, {kModeTile.x - 80, 80}, 50);
+        AddHighlight(modeButton, highlight, kModeTile);
         if (d.price != 0) {
             // Unlock by a rewarded video: the press makes the mode the video's target, the
             // watched video opens it.
             // On the lock badge, so it is offered only while the mode is locked; drawn under the
-            // tile (the badge sits at the tile's top-right corner, 146 px right and up of its centre).
-            SceneObject* watch = Button(lock, fmt::format("Watchvideounlockmode:{}", index), "Watchvideounlockmode",
-                                        index, kCentre, {-146, -416}, {300, 90}, "Watch video", kGreen);
+            // tile (the badge sits inside the tile's top-right corner).
+            const Vec2 badge{kModeTile.x * 0.5f - 40, kModeTile.y * 0.5f - 40};
+            SceneObject* watch = IconButton(lock, fmt::format("Watchvideounlockmode:{}", index), "Watchvideounlockmode",
+                                            index, kCentre, Vec2{0, -kModeTile.y * 0.5f - 110} - badge,
+                                            kPlayerButton, "Watch video", "video", kGreen);
             auto* video = watch->AddComponent<WatchVideoControl>();
             video->notReadyLine = "No rewarded video ready; mode stays locked";
             const int mode = index;
@@ -168,17 +237,35 @@ void BuildModes(MainmenuHandler* menu, SceneObject* canvas) {
 
         SceneObject* levels = Panel(canvas, fmt::format("LevelSelectionPannel{}", index), kPanelColour, true);
         levels->SetActive(false);
-        Txt(levels, "LevelTitle", fmt::format("{}: select level", d.name), {0.5f, 1}, {0, -90},
-                     {1100, 100}, 70);
+        Txt(levels, "LevelTitle", fmt::format("{}: select level", d.name), {0.5f, 1}, {0, -95},
+                     {1100, 110}, 76);
         BackButton(levels);
         for (int l = 0; l < kLevelsPerMode; ++l) {
-            const float lx = -720.0f + 360.0f * float(l % 5);
-            const float ly = l < 5 ? 120.0f : -160.0f;
+            const float lx = -660.0f + 330.0f * float(l % 5);
+            const float ly = l < 5 ? 130.0f : -170.0f;
             SceneObject* b = Button(levels, fmt::format("SelectLevels:{}", l), "SelectLevels", l, kCentre, {lx, ly},
-                                    {240, 220}, {});
-            Txt(b, "Label", std::to_string(l + 1), kCentre, {0, 0}, {220, 200}, 90); // first child
-            LockIcon(b);                                                                        // second child
-            AddHighlight(b, highlight, {240, 220});
+                                    kLevelTile, {});
+            TileLook(b);
+            Txt(b, "Label", std::to_string(l + 1), {0.5f, 1}, {0, -72}, {130, 100}, 72); // first child
+            LockIcon(b);                                                                   // second child
+            AddHighlight(b, highlight, kLevelTile);
+            if (index == 0) {
+                // The free kick's levels: the goals they ask for, a wall where they have one,
+                // and the stars the player has earned there.
+                const ModeHandler::LevelRow& row = ModeHandler::kLevelTable[l];
+                Txt(b, "Goals", row.goals == 1 ? "1 goal" : fmt::format("{} goals", row.goals), {0.5f, 0}, {0, 92},
+                    {210, 48}, 34)->GetComponent<ui::Text>()->color = theme::kSoftText;
+                if (row.wallKick) Img(b, "Wall", {0, 1}, {42, -42}, {52, 52}, {1, 1, 1, 0.9f}, "UI/icon_wall");
+                auto* info = b->AddComponent<LevelTileInfo>();
+                info->levelKey = d.levelKey;
+                info->level = l;
+                for (int k = 0; k < 3; ++k) {
+                    SceneObject* star = Img(b, fmt::format("TileStar{}", k), {0.5f, 0}, {-58.0f + 58.0f * float(k), 40},
+                                            {48, 48}, {1, 1, 1, 0.35f}, "UI/icon_star_empty");
+                    Img(star, "Earned", kCentre, {0, 0}, {48, 48}, theme::kGold, "UI/icon_star")->SetActive(false);
+                    info->stars.push_back(star);
+                }
+            }
             rec.Levels.push_back(b);
         }
         rec.LevelSelectionPannel = levels;
@@ -201,8 +288,8 @@ SceneObject* TexturePanel(SceneObject* parent, const char* name, const char* sel
     SceneObject* p = Img(parent, name, {1, 0.5f}, {-300, -60}, {420, 520}, kPanelColour, {}, true);
     p->SetActive(false);
     for (int i = 0; i < kTexturesPerGarment; ++i) {
-        Button(p, fmt::format("{}:{}", select, i), select, i, {0.5f, 1}, {0, -100.0f - 150.0f * float(i)},
-               {300, 120}, fmt::format("Style {}", i + 1));
+        Button(p, fmt::format("{}:{}", select, i), select, i, {0.5f, 1}, {0, -100.0f - 155.0f * float(i)},
+               kStyleButton, fmt::format("Style {}", i + 1));
         auto tex = eng::Texture::Load(std::string("Uniform/UniformFootball_") + kits[i]);
         if (!tex) tex = eng::Texture::Named(std::string("Uniform/UniformFootball_") + kits[i]);
         textures._Texture.push_back(std::move(tex));
@@ -221,13 +308,14 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     menu->Vehiclelock = Img(panel, "Vehiclelock", kCentre, {-200, 80}, {160, 160}, {1, 1, 1, 1}, "UI/lock");
     menu->VehiclePriceText =
         Txt(panel, "VehiclePriceText", "0", kCentre, {-200, -60}, {400, 90}, 60)->GetComponent<ui::Text>();
-    menu->VehicleSelection =
-        Button(panel, "SelectVehicle", "SelectVehicle", {}, {0.5f, 0}, {-200, 120}, {360, 120}, "Select", kGreen);
-    menu->vehicleBuyButton =
-        Button(panel, "BuyVehicle", "BuyVehicle", {}, {0.5f, 0}, {-400, 120}, {340, 120}, "Buy");
+    menu->VehicleSelection = IconButton(panel, "SelectVehicle", "SelectVehicle", {}, {0.5f, 0}, {-200, 125},
+                                        kPlayerButton, "Select", "check", kGreen);
+    menu->vehicleBuyButton = IconButton(panel, "BuyVehicle", "BuyVehicle", {}, {0.5f, 0}, {-380, 125}, kPlayerButton,
+                                        "Buy", "store", theme::kSecondary);
     // Unlock by a rewarded video: the watched video unlocks the player shown at the press.
-    menu->VehicleBuyVideoButton = Btn(panel, "UnlockWithWatchVideo", {}, {}, {0.5f, 0}, {0, 120}, {340, 120},
-                                      "Watch video", kGreen);
+    menu->VehicleBuyVideoButton = &ui::MakeIconButton(panel, "UnlockWithWatchVideo", {}, {}, "Watch video",
+                                                      "UI/icon_video", ui::Box{{0.5f, 0}, {0, 125}, kPlayerButton},
+                                                      kGreen)->object();
     auto* video = menu->VehicleBuyVideoButton->AddComponent<WatchVideoControl>();
     video->notReadyLine = "No rewarded video ready; player stays locked";
     video->grantAtPress = [menuRef = eng::Ref<MainmenuHandler>(menu)]() -> std::function<void()> {
@@ -242,16 +330,16 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     // The outfit editor.
     auto& ph = menu->_PlayerHandler;
     // Below the coin counter, which stays over every screen.
-    Button(panel, "Suiting_Click", "Suiting_Click", {}, {1, 1}, {-420, -200}, {260, 100}, "Outfit");
-    Button(panel, "Football_Click", "Football_Click", {}, {1, 1}, {-150, -200}, {260, 100}, "Ball");
-    SceneObject* suiting = Img(panel, "_SuitingPannel", {1, 0.5f}, {-640, -60}, {240, 640}, kPanelColour,
+    Button(panel, "Suiting_Click", "Suiting_Click", {}, {1, 1}, {-460, -210}, kOutfitButton, "Outfit");
+    Button(panel, "Football_Click", "Football_Click", {}, {1, 1}, {-180, -210}, kOutfitButton, "Ball");
+    SceneObject* suiting = Img(panel, "_SuitingPannel", {1, 0.5f}, {-640, -110}, {240, 740}, kPanelColour,
                                          {}, true);
     suiting->SetActive(false);
     ph._SuitingPannel = suiting;
     const char* garments[] = {"Shirt_Click", "Pants_Click", "Shoes_Click", "Gloves_Click", "Socks_Click"};
     const char* labels[] = {"Shirt", "Pants", "Shoes", "Gloves", "Socks"};
     for (int i = 0; i < 5; ++i)
-        Button(suiting, garments[i], garments[i], {}, {0.5f, 1}, {0, -80.0f - 120.0f * float(i)}, {200, 100},
+        Button(suiting, garments[i], garments[i], {}, {0.5f, 1}, {0, -80.0f - 142.0f * float(i)}, kGarmentButton,
                labels[i]);
     ph.Shirt_Pannel = TexturePanel(panel, "Shirt_Pannel", "Select_Shirt", kShirtKits, ph._ShirtTextures);
     ph.Pant_Pannel = TexturePanel(panel, "Pant_Pannel", "Select_Pant", kPantKits, ph._PantTextures);
@@ -277,10 +365,11 @@ void BuildPlayerSelection(MainmenuHandler* menu, eng::World& w, SceneObject* can
     cash->GetComponent<ui::Text>()->color = {1, 0.3f, 0.3f, 1};
     cash->SetActive(false);
     menu->NotEnoughCash = cash;
-    SceneObject* unlocked = Panel(panel, "UnlockVehiclePannel", kOverlayColour, true);
-    Txt(unlocked, "UnlockedText", "Player unlocked!", kCentre, {0, 60}, {900, 120}, 80);
-    SceneObject* ok = Btn(unlocked, "CloseUnlockVehiclePannel", {}, {}, kCentre, {0, -120}, {300, 120},
-                                     "OK", kGreen);
+    SceneObject* unlockedCard = nullptr;
+    SceneObject* unlocked = CardPanel(panel, "UnlockVehiclePannel", "New player", {1000, 560}, &unlockedCard);
+    Txt(unlockedCard, "UnlockedText", "Player unlocked!", kCentre, {0, 40}, {900, 120}, 80);
+    SceneObject* ok = &ui::MakeIconButton(unlockedCard, "CloseUnlockVehiclePannel", {}, {}, "OK", "UI/icon_check",
+                                          ui::Box{kCentre, {0, -160}, theme::Size(Role::Row)}, kGreen)->object();
     eng::Ref<SceneObject> unlockedRef(unlocked);
     ok->GetComponent<ui::Button>()->onClick.Add(menu, [unlockedRef] {
         if (SceneObject* p = unlockedRef.get()) p->SetActive(false);
@@ -351,35 +440,40 @@ void BuildMainMenu(eng::World& w) {
 
     SceneObject* canvas = ui::MakeCanvas(w, "MenuCanvas", kRef, 0);
 
-    // Coins, always on top of the screens.
     SceneObject* main = Panel(canvas, "MainMenuPannel", {0.05f, 0.2f, 0.1f, 0.6f}, false);
     menu->MainMenuPannel = main;
-    Txt(main, "Logo", "FREE KICK", {0.5f, 1}, {0, -200}, {1200, 220}, 160);
-    SceneObject* bright = Txt(main, "LogoBright", "FREE KICK", {0.5f, 1}, {0, -200}, {1200, 220}, 164);
+    Txt(main, "Logo", "FREE KICK", {0.5f, 1}, {0, -220}, {1200, 220}, 160);
+    SceneObject* bright = Txt(main, "LogoBright", "FREE KICK", {0.5f, 1}, {0, -220}, {1200, 220}, 164);
     bright->GetComponent<ui::Text>()->color = {1, 1, 0.6f, 1};
     bright->SetActive(false);
     menu->LogoBright = bright;
-    Button(main, "VehicleSelection_State", "VehicleSelection_State", {}, kCentre, {0, 0}, {480, 160}, "Play", kGreen);
-    Button(main, "Setting_State", "Setting_State", {}, {0, 0}, {200, 120}, {260, 110}, "Settings");
-    Button(main, "Store", "Store", {}, {0, 0}, {500, 120}, {260, 110}, "Store");
-    Button(main, "Rateus_State", "Rateus_State", {}, {1, 0}, {-800, 120}, {280, 96}, "Rate us");
-    Button(main, "MoreGames_State", "MoreGames_State", {}, {1, 0}, {-500, 120}, {280, 96}, "More games");
-    Button(main, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, {1, 0}, {-200, 120}, {280, 96}, "Privacy");
-    Button(main, "Exit_State", "Exit_State", {}, {0, 1}, {120, -80}, {180, 90}, "Exit", kRed);
+    IconButton(main, "VehicleSelection_State", "VehicleSelection_State", {}, kCentre, {0, 20}, {520, 170}, "Play",
+               "play", kGreen);
+    // The bottom row: one size, one baseline.
+    RowButton(main, "Setting_State", -720, "Settings", "settings", theme::kSecondary);
+    RowButton(main, "Store", -360, "Store", "store", theme::kSecondary);
+    RowButton(main, "Rateus_State", 0, "Rate us", "star", theme::kQuiet);
+    RowButton(main, "MoreGames_State", 360, "More games", "more", theme::kQuiet);
+    RowButton(main, "PrivacyPolicy_State", 720, "Privacy", "privacy", theme::kQuiet);
+    const Vec2 corner = theme::Size(Role::Corner);
+    IconButton(main, "Exit_State", "Exit_State", {}, {0, 1}, {corner.x * 0.5f + 30, -corner.y * 0.5f - 30}, corner,
+               "Exit", "exit", kRed);
 
-    SceneObject* exitPanel = Panel(canvas, "ExitPannel", kOverlayColour, true);
-    Txt(exitPanel, "ExitText", "Do you want to quit?", kCentre, {0, 120}, {1100, 120}, 80);
-    Button(exitPanel, "Yes", "Yes", {}, kCentre, {-220, -100}, {300, 130}, "Yes", kRed);
-    Button(exitPanel, "No", "No", {}, kCentre, {220, -100}, {300, 130}, "No", kGreen);
+    SceneObject* card = nullptr;
+    SceneObject* exitPanel = CardPanel(canvas, "ExitPannel", "Leaving?", {1000, 560}, &card);
+    Txt(card, "ExitText", "Do you want to quit?", kCentre, {0, 40}, {900, 110}, 64);
+    const Vec2 row = theme::Size(Role::Row);
+    IconButton(card, "Yes", "Yes", {}, kCentre, {-200, -160}, row, "Yes", "exit", kRed);
+    IconButton(card, "No", "No", {}, kCentre, {200, -160}, row, "No", "back", kGreen);
     exitPanel->SetActive(false);
     menu->ExitPannel = exitPanel;
 
-    SceneObject* privacy = Panel(canvas, "PrivacyPolicyPannel", kPanelColour, true);
-    Txt(privacy, "PrivacyText", "We respect your privacy.", kCentre, {0, 0}, {1400, 120}, 60);
+    SceneObject* privacy = CardPanel(canvas, "PrivacyPolicyPannel", "Privacy", {1200, 480}, &card);
+    Txt(card, "PrivacyText", "We respect your privacy.", kCentre, {0, -40}, {1100, 120}, 60);
     privacy->SetActive(false);
     menu->PrivacyPolicyPannel = privacy;
-    SceneObject* rate = Panel(canvas, "RateusPannel", kPanelColour, true);
-    Txt(rate, "RateText", "Enjoying the game? Rate us!", kCentre, {0, 0}, {1400, 120}, 60);
+    SceneObject* rate = CardPanel(canvas, "RateusPannel", "Rate us", {1200, 480}, &card);
+    Txt(card, "RateText", "Enjoying the game? Rate us!", kCentre, {0, -40}, {1100, 120}, 60);
     rate->SetActive(false);
     menu->RateusPannel = rate;
 
@@ -388,36 +482,46 @@ void BuildMainMenu(eng::World& w) {
     BuildModes(menu, canvas);
     menu->ModeSelectionPannel->SetActive(false);
 
-    SceneObject* settings = Panel(canvas, "SettingPanel", kOverlayColour, true);
-    Txt(settings, "SettingTitle", "Settings", {0.5f, 1}, {0, -120}, {900, 120}, 80);
-    Txt(settings, "Version", "Free Kick 1.0", kCentre, {0, 60}, {800, 100}, 50);
-    SceneObject* closeSettings =
-        Button(settings, "SettingPanelClose", "SettingPanelClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
+    // Settings: the sound switches with their labels (scenes/MainMenuLook.cpp), the game's
+    // version and the privacy policy's link.
+    SceneObject* settings = CardPanel(canvas, "SettingPanel", "Settings", {1100, 900}, &card);
+    Txt(card, "Version", "Free Kick 1.0", kCentre, {-200, -150}, {500, 70}, 44)->GetComponent<ui::Text>()->color =
+        theme::kSoftText;
+    IconButton(card, "PrivacyPolicy_State", "PrivacyPolicy_State", {}, kCentre, {220, -150}, row, "Privacy", "privacy",
+               theme::kQuiet);
+    SceneObject* closeSettings = IconButton(card, "SettingPanelClose", "SettingPanelClose", {}, {0.5f, 0},
+                                            {0, row.y * 0.5f + 40}, row, "Close", "back", kRed);
     // Closing the settings only hides their panel; the player lands back on the main menu,
     // which is under the panel until it goes.
     closeSettings->GetComponent<ui::Button>()->onClick.Add(menu, [menu] { menu->MainMenu_State(); });
     settings->SetActive(false);
     menu->SettingPanel = settings;
 
-    SceneObject* store = Panel(canvas, "StorePanel", kOverlayColour, true);
-    Txt(store, "StoreTitle", "Store", {0.5f, 1}, {0, -120}, {900, 120}, 80);
-    Button(store, "Removeads", "Removeads", {}, kCentre, {0, 60}, {420, 130}, "Remove ads");
-    Button(store, "StoreClose", "StoreClose", {}, kCentre, {0, -200}, {300, 120}, "Close", kRed);
+    // The store: each offer a card saying what it gives.
+    SceneObject* store = CardPanel(canvas, "StorePanel", "Store", {1100, 900}, &card);
+    SceneObject* offer = Img(card, "RemoveAdsCard", kCentre, {0, 50}, {960, 370}, theme::kTile);
+    TileLook(offer);
+    Img(offer, "RemoveAdsIcon", {0, 0.5f}, {130, 0}, {160, 160}, theme::kGold, "UI/icon_noads");
+    Txt(offer, "RemoveAdsTitle", "Remove ads", {0, 0.5f}, {560, 125}, {600, 80}, 58);
+    ui::MakeText(offer, "RemoveAdsText", "No more ads between levels and screens.", ui::Box{{0, 0.5f}, {560, 35}, {600, 96}},
+                 36, theme::kSoftText);
+    IconButton(offer, "Removeads", "Removeads", {}, {0, 0.5f}, {560, -100}, kOfferButton, "Remove ads", "noads", kGreen);
+    IconButton(card, "StoreClose", "StoreClose", {}, {0.5f, 0}, {0, row.y * 0.5f + 40}, row, "Close", "back", kRed);
     store->SetActive(false);
     menu->StorePanel = store;
 
-    // The coin counter stays visible over every screen.
-    Img(canvas, "CoinIcon", {1, 1}, {-330, -70}, {80, 80}, {1, 1, 1, 1}, "UI/coin");
-    menu->TotalPrice = Txt(canvas, "TotalPrice", "0", {1, 1}, {-160, -70}, {240, 90}, 60)
-                           ->GetComponent<ui::Text>();
+    // The coin counter stays visible over every screen, the coin right beside its count.
+    SceneObject* pill = Img(canvas, "CoinPill", {1, 1}, {-200, -95}, {320, 120}, {0.03f, 0.08f, 0.16f, 1});
+    pill->GetComponent<ui::Image>()->look = ui::Look::Badge;
+    Img(pill, "CoinIcon", {0, 0.5f}, {62, 0}, {84, 84}, {1, 1, 1, 1}, "UI/coin");
+    menu->TotalPrice = Txt(pill, "TotalPrice", "0", {0, 0.5f}, {220, 0}, {200, 90}, 60)->GetComponent<ui::Text>();
+    menu->TotalPrice->align = ui::Text::Align::Left; // right beside its coin
 
     // Full-screen overlays last, so they lie over everything and take every press.
-    SceneObject* loading = Panel(canvas, "LoadingPannel", {0, 0, 0, 1}, true);
-    Txt(loading, "LoadingText", "Loading...", kCentre, {0, 0}, {900, 140}, 90);
+    SceneObject* loading = LoadingOverlay(canvas, "LoadingPannel", "LoadingText");
     loading->SetActive(false);
     menu->LoadingPannel = loading;
-    SceneObject* extra = Panel(canvas, "ExtraLoadingPannel", {0, 0, 0, 1}, true);
-    Txt(extra, "ExtraLoadingText", "Loading...", kCentre, {0, 0}, {900, 140}, 90);
+    SceneObject* extra = LoadingOverlay(canvas, "ExtraLoadingPannel", "ExtraLoadingText");
     extra->SetActive(false);
     menu->ExtraLoadingPannel = extra;
 

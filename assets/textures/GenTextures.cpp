@@ -508,27 +508,38 @@ Image Boards(int w, int h) {
 Image MenuBackdrop(int w, int h) {
     Image img(w, h);
     const float horizon = float(h) * 0.62f;
+    // The pitch at one point (x, y in pixels, fractions allowed), lines included.
+    auto pitch = [&](float x, float y) -> RGBA {
+        const float fx = x / float(w);
+        const float d = (y - horizon) / (float(h) - horizon); // 0 far .. 1 near
+        const float depth = 1.f / std::max(0.05f, d);
+        const bool stripe = int(depth * 2.2f) % 2 == 0;
+        const float g = stripe ? 0.42f : 0.36f;
+        RGBA c{0.1f * (0.6f + 0.4f * d), g * (0.6f + 0.4f * d), 0.12f * (0.6f + 0.4f * d), 1};
+        // The centre line and circle, in perspective.
+        const float px = (fx - 0.5f) * depth;
+        if (std::fabs(px) < 0.004f * depth) c = {0.9f, 0.95f, 0.9f, 1};
+        const float ex = px / 0.35f, ey = (depth - 3.2f) / 1.1f;
+        if (std::fabs(std::hypot(ex, ey) - 1) < 0.02f * depth) c = {0.9f, 0.95f, 0.9f, 1};
+        return c;
+    };
+    constexpr int kSamples = 4; // per side: the lines' edges come out smooth, not stair-stepped
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const float fy = float(y) / float(h), fx = float(x) / float(w);
             RGBA c;
             if (float(y) < horizon) {
                 const float t = float(y) / horizon;
                 c = {0.05f + 0.25f * t, 0.08f + 0.22f * t, 0.25f + 0.25f * t, 1}; // deep blue to dusk
             } else {
-                // The pitch in perspective: stripes that widen towards the viewer.
-                const float d = (float(y) - horizon) / (float(h) - horizon); // 0 far .. 1 near
-                const float depth = 1.f / std::max(0.05f, d);
-                const bool stripe = int(depth * 2.2f) % 2 == 0;
-                const float g = stripe ? 0.42f : 0.36f;
-                c = {0.1f * (0.6f + 0.4f * d), g * (0.6f + 0.4f * d), 0.12f * (0.6f + 0.4f * d), 1};
-                // The centre line and circle, in perspective.
-                const float px = (fx - 0.5f) * depth;
-                if (std::fabs(px) < 0.004f * depth) c = {0.9f, 0.95f, 0.9f, 1};
-                const float ex = px / 0.35f, ey = (depth - 3.2f) / 1.1f;
-                if (std::fabs(std::hypot(ex, ey) - 1) < 0.02f * depth) c = {0.9f, 0.95f, 0.9f, 1};
+                c = {0, 0, 0, 1};
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        const RGBA p = pitch(float(x) + (float(sx) + 0.5f) / kSamples, std::max(horizon, float(y) + (float(sy) + 0.5f) / kSamples));
+                        c.r += p.r / (kSamples * kSamples);
+                        c.g += p.g / (kSamples * kSamples);
+                        c.b += p.b / (kSamples * kSamples);
+                    }
             }
-            (void)fy;
             img.at(x, y) = c;
         }
     // The stands: a dark bowl edge along the horizon, higher at the sides, with lit rows.
@@ -696,6 +707,188 @@ Image BallIcon(int size) {
     return img;
 }
 
+
+// ---- icons: white on clear, tinted by the widget; drawn as distance fields ----
+
+float Segment(float x, float y, float ax, float ay, float bx, float by, float r) {
+    const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+    const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.f, 1.f);
+    return std::hypot(px - dx * t, py - dy * t) - r;
+}
+float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
+    auto edge = [&](float x0, float y0, float x1, float y1) {
+        const float ex = x1 - x0, ey = y1 - y0, l = std::hypot(ex, ey);
+        return ((x - x0) * ey - (y - y0) * ex) / l;
+    };
+    float e = std::max({edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)});
+    // Wound either way round.
+    float f = std::max({-edge(ax, ay, bx, by), -edge(bx, by, cx, cy), -edge(cx, cy, ax, ay)});
+    return std::min(e, f);
+}
+// A five-pointed star, one point up: distance to its outline, negative inside.
+float StarShape(float x, float y, float outer, float inner) {
+    float vx[10], vy[10];
+    for (int i = 0; i < 10; ++i) {
+        const float a = float(kPi) / 2 + float(i) * float(kPi) / 5, r = i % 2 ? inner : outer;
+        vx[i] = r * std::cos(a);
+        vy[i] = r * std::sin(a);
+    }
+    float d = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        d = std::min(d, Segment(x, y, vx[j], vy[j], vx[i], vy[i], 0));
+        if ((vy[i] > y) != (vy[j] > y) && x < (vx[j] - vx[i]) * (y - vy[i]) / (vy[j] - vy[i]) + vx[i]) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+Image Icon(int size, const std::function<float(float, float)>& sdf) {
+    Image img(size, size);
+    const float k = float(size) / 128.f; // shapes are written for 128 px
+    Fill(img, [&](float x, float y) { return sdf(x / k, y / k) * k; }, {1, 1, 1, 1});
+    return img;
+}
+
+std::function<float(float, float)> IconShape(const std::string& name) {
+    if (name == "play") return [](float x, float y) { return Triangle(x, y, -26, 38, -26, -38, 40, 0) - 4; };
+    if (name == "next") return [](float x, float y) {
+        return std::min(Triangle(x, y, -40, 34, -40, -34, 6, 0), Triangle(x, y, 0, 34, 0, -34, 46, 0)) - 3; };
+    if (name == "back") return [](float x, float y) {
+        return std::min({Segment(x, y, -36, 0, 36, 0, 9), Segment(x, y, -36, 0, -6, 30, 9), Segment(x, y, -36, 0, -6, -30, 9)}); };
+    if (name == "home") return [](float x, float y) {
+        const float roof = Triangle(x, y, -48, 6, 48, 6, 0, 48);
+        const float body = RoundRect(x, y + 22, 32, 28, 4);
+        const float door = RoundRect(x, y + 36, 10, 15, 3);
+        return std::max(std::min(roof, body), -door); };
+    if (name == "replay") return [](float x, float y) {
+        const float a = std::atan2(y, x);
+        const float ring = std::fabs(std::hypot(x, y) - 34) - 8;
+        const float gap = (a > 0.2f && a < 1.3f) ? 1.f : -1.f; // an opening at the top right
+        return std::min(gap > 0 ? std::max(ring, 12.f) : ring, Triangle(x, y, 16, 44, 44, 18, 46, 52)); };
+    if (name == "pause") return [](float x, float y) { return std::min(RoundRect(x + 18, y, 11, 38, 4), RoundRect(x - 18, y, 11, 38, 4)); };
+    if (name == "settings") return [](float x, float y) { // a gear
+        const float a = std::atan2(y, x), r = std::hypot(x, y);
+        const float teeth = 0.5f + 0.5f * std::tanh(6 * std::cos(8 * a));
+        const float gear = r - (36 + 12 * teeth);
+        return std::max(gear, -(r - 15)); };
+    if (name == "store") return [](float x, float y) { // a shopping bag
+        const float bag = RoundRect(x, y + 12, 40, 34, 7);
+        const float handle = std::max(std::fabs(std::hypot(x, y - 22) - 20) - 6, -(y - 22));
+        return std::min(bag, handle); };
+    if (name == "exit") return [](float x, float y) { return std::min(Segment(x, y, -32, -32, 32, 32, 10), Segment(x, y, -32, 32, 32, -32, 10)); };
+    if (name == "check") return [](float x, float y) { return std::min(Segment(x, y, -38, 2, -10, -28, 10), Segment(x, y, -10, -28, 40, 30, 10)); };
+    if (name == "star") return [](float x, float y) { return StarShape(x, y, 56, 24); };
+    if (name == "star_empty") return [](float x, float y) { return std::fabs(StarShape(x, y, 52, 22)) - 5; };
+    if (name == "video") return [](float x, float y) {
+        return std::max(RoundRect(x, y, 52, 38, 10), -(Triangle(x, y, -14, 20, -14, -20, 20, 0))); };
+    if (name == "privacy") return [](float x, float y) { // a shield
+        const float top = RoundRect(x, y - 16, 40, 28, 6);
+        const float tip = Triangle(x, y, -40, -10, 40, -10, 0, -52);
+        return std::min(top, tip); };
+    if (name == "more") return [](float x, float y) {
+        float d = 1e9f;
+        for (float cx : {-26.f, 26.f}) for (float cy : {-26.f, 26.f}) d = std::min(d, RoundRect(x - cx, y - cy, 18, 18, 6));
+        return d; };
+    if (name == "noads") return [](float x, float y) {
+        const float ring = std::fabs(std::hypot(x, y) - 44) - 8;
+        return std::min(ring, Segment(x, y, -30, -30, 30, 30, 8)); };
+    if (name == "wall") return [](float x, float y) { // three players side by side
+        float d = 1e9f;
+        for (float cx : {-34.f, 0.f, 34.f}) {
+            d = std::min(d, std::hypot(x - cx, y - 30) - 11);
+            d = std::min(d, RoundRect(x - cx, y + 14, 14, 28, 6));
+        }
+        return d; };
+    if (name == "goal") return [](float x, float y) { // a goal frame
+        return std::min({Segment(x, y, -50, -36, -50, 34, 6), Segment(x, y, 50, -36, 50, 34, 6), Segment(x, y, -50, 34, 50, 34, 6)}); };
+    if (name == "dot") return [](float x, float y) { return std::hypot(x, y) - 56; };
+    return [](float x, float y) { return std::hypot(x, y) - 40; };
+}
+
+// A mode's tile picture: a small view of its scene from the kicker's side at dusk.
+// `kind`: 0 the free kick (ball, wall, keeper), 1 the duel (two kickers), 2 the
+// keeper (gloves before the goal), 3 the demo (the ball's curving flight).
+Image ModeArt(int w, int h, int kind) {
+    Image img(w, h);
+    const float horizon = float(h) * 0.42f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            RGBA c;
+            if (float(y) < horizon) {
+                const float t = float(y) / horizon;
+                c = {0.08f + 0.2f * t, 0.12f + 0.2f * t, 0.3f + 0.2f * t, 1};
+            } else {
+                const float d = (float(y) - horizon) / (float(h) - horizon);
+                const bool stripe = int(1.f / std::max(0.05f, d) * 2.2f) % 2 == 0;
+                const float g = stripe ? 0.5f : 0.43f;
+                c = {0.12f * (0.6f + 0.4f * d), g * (0.6f + 0.4f * d), 0.14f * (0.6f + 0.4f * d), 1};
+            }
+            img.at(x, y) = c;
+        }
+    const float W = float(w), H = float(h);
+    // Positions as fractions of the picture; y down from the top, as the image rows run.
+    auto at = [&](float fx, float fy) { return std::pair<float, float>{(fx - 0.5f) * W, (0.5f - fy) * H}; };
+    auto shape = [&](const std::function<float(float, float)>& sdf, RGBA c) { Fill(img, sdf, c); };
+    const RGBA white{0.95f, 0.97f, 0.95f, 1}, shirt{0.85f, 0.15f, 0.15f, 1}, keeper{0.95f, 0.75f, 0.1f, 1};
+    // The goal on the horizon.
+    const std::pair<float, float> gxgy = at(0.5f, 0.42f);
+    const float gx = gxgy.first, gy = gxgy.second;
+    shape([&](float x, float y) {
+        return std::min({Segment(x, y, gx - W * 0.22f, gy, gx - W * 0.22f, gy + H * 0.2f, W * 0.012f),
+                         Segment(x, y, gx + W * 0.22f, gy, gx + W * 0.22f, gy + H * 0.2f, W * 0.012f),
+                         Segment(x, y, gx - W * 0.22f, gy + H * 0.2f, gx + W * 0.22f, gy + H * 0.2f, W * 0.012f)}); }, white);
+    shape([&](float x, float y) { return RoundRect(x - gx, y - gy - H * 0.1f, W * 0.21f, H * 0.095f, 2); }, {1, 1, 1, 0.12f});
+    auto figure = [&](float fx, float fy, float k, RGBA c) {
+        const std::pair<float, float> pxpy = at(fx, fy);
+        const float px = pxpy.first, py = pxpy.second;
+        shape([&](float x, float y) { return std::min(std::hypot(x - px, y - py - H * 0.1f * k) - H * 0.03f * k,
+                                                      RoundRect(x - px, y - py - H * 0.04f * k, W * 0.03f * k, H * 0.05f * k, 3)); }, c);
+    };
+    auto ball = [&](float fx, float fy, float k) {
+        const std::pair<float, float> pxpy = at(fx, fy);
+        const float px = pxpy.first, py = pxpy.second;
+        shape([&](float x, float y) { return std::hypot(x - px, y - py) - W * 0.045f * k; }, white);
+        shape([&](float x, float y) { return std::hypot(x - px, y - py) - W * 0.016f * k; }, {0.1f, 0.1f, 0.1f, 1});
+    };
+    switch (kind) {
+    case 0:
+        figure(0.5f, 0.5f, 0.9f, keeper);
+        for (float fx : {0.36f, 0.43f, 0.5f}) figure(fx, 0.62f, 1.1f, shirt);
+        ball(0.55f, 0.86f, 1.2f);
+        break;
+    case 1:
+        figure(0.5f, 0.5f, 0.9f, keeper);
+        figure(0.3f, 0.82f, 1.5f, shirt);
+        figure(0.72f, 0.82f, 1.5f, {0.15f, 0.35f, 0.85f, 1});
+        ball(0.5f, 0.88f, 1.1f);
+        break;
+    case 2: {
+        figure(0.5f, 0.56f, 1.5f, keeper);
+        for (float side : {-1.f, 1.f}) { // the gloves, up and wide
+            const std::pair<float, float> pxpy = at(0.5f + side * 0.16f, 0.44f);
+            const float px = pxpy.first, py = pxpy.second;
+            shape([&](float x, float y) { return RoundRect(x - px, y - py, W * 0.04f, H * 0.05f, 6); }, {0.95f, 0.95f, 0.95f, 1});
+        }
+        ball(0.66f, 0.34f, 0.9f);
+        break;
+    }
+    default: { // the ball's curve as a dotted line
+        for (int i = 0; i < 9; ++i) {
+            const float t = float(i) / 8.f;
+            const float fx = 0.3f + 0.25f * t + 0.18f * std::sin(t * float(kPi));
+            const float fy = 0.9f - 0.45f * t;
+            const std::pair<float, float> pxpy = at(fx, fy);
+            const float px = pxpy.first, py = pxpy.second;
+            shape([&](float x, float y) { return std::hypot(x - px, y - py) - W * 0.012f; }, {1, 1, 1, 0.8f});
+        }
+        figure(0.5f, 0.5f, 0.9f, keeper);
+        ball(0.3f, 0.9f, 1.2f);
+        break;
+    }
+    }
+    return img;
+}
+
 // A star burst: rays round a disc (the goal pictures).
 Image Burst(int size, RGBA inner, RGBA rays, int count) {
     Image img(size, size);
@@ -711,6 +904,9 @@ Image Burst(int size, RGBA inner, RGBA rays, int count) {
 }
 
 } // namespace
+
+const char* const kIcons[] = {"play", "next", "back", "home", "replay", "pause", "settings", "store", "exit",
+                               "check", "star", "star_empty", "video", "privacy", "more", "noads", "wall", "goal", "dot"};
 
 int main(int argc, char** argv) {
     // --levels: every image's level chain beside it too (see ImageLevels.h), for the
@@ -750,10 +946,22 @@ int main(int argc, char** argv) {
         {"UI/star", [] { return Star(128); }},
         {"UI/ball", [] { return BallIcon(128); }},
         {"UI/menu_backdrop", [] { return MenuBackdrop(1024, 576); }},
+        {"UI/mode_freekick", [] { return ModeArt(256, 256, 0); }},
+        {"UI/mode_duel", [] { return ModeArt(256, 256, 1); }},
+        {"UI/mode_keeper", [] { return ModeArt(256, 256, 2); }},
+        {"UI/mode_demo", [] { return ModeArt(256, 256, 3); }},
         {"Goal/center_normal", [] { return Burst(256, {0.1f, 0.55f, 0.95f, 1}, {1, 1, 1, 0.9f}, 8); }},
         {"Goal/center_critical", [] { return Burst(256, {0.95f, 0.2f, 0.1f, 1}, {1, 0.85f, 0.1f, 1}, 12); }},
         {"Goal/goal_icon", [] { return Burst(256, {1, 0.8f, 0.1f, 1}, {1, 1, 0.7f, 0.8f}, 10); }},
     };
+    // The icons beside the words on buttons and tiles.
+    for (const char* icon : kIcons) {
+        const std::string file = dir + "/UI/icon_" + icon + ".png";
+        if (!Icon(96, IconShape(icon)).Save(file, levels ? dir + "/UI/icon_" + icon + ".levels" : std::string())) {
+            std::fprintf(stderr, "fk_gen_textures: cannot write %s\n", file.c_str());
+            return 1;
+        }
+    }
     for (const Entry& e : images) {
         const std::string file = dir + "/" + e.name + ".png";
         if (!e.make().Save(file, levels ? dir + "/" + e.name + ".levels" : std::string(), e.dropped)) {

@@ -18,6 +18,12 @@ int Screen::height() {
 }
 Orientation Screen::orientation() { return P().orientation; }
 void Screen::SetOrientation(Orientation o) { P().orientation = o; }
+float Screen::pixelsPerPoint() { return P().pixelsPerPoint > 0 ? P().pixelsPerPoint : 1.0f; }
+SafeInsets Screen::safeInsets() {
+    const SafeInsets& s = P().safeInsets;
+    auto clean = [](float v) { return v > 0 ? v : 0.0f; }; // a platform's negative or NaN reads as none
+    return {clean(s.left), clean(s.right), clean(s.top), clean(s.bottom)};
+}
 
 int64_t SystemInfo::systemMemorySize() {
     auto& p = P();

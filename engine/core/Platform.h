@@ -10,6 +10,12 @@ namespace eng {
 
 enum class Orientation { Portrait, Landscape };
 
+/// Screen pixels kept clear of controls and text at each edge (a notch, rounded
+/// corners, a home bar), in the current orientation.
+struct SafeInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
 struct PlatformState {
     int portraitWidth = 540;      ///< --screen, portrait
     int portraitHeight = 960;
@@ -20,6 +26,12 @@ struct PlatformState {
     bool quitRequested = false;
     /// Extra reachability source (configured offline periods of the ad network).
     std::function<bool()> reachabilityOverride;
+    /// Screen pixels per physical point (a CSS pixel on the web: its devicePixelRatio when
+    /// the canvas is drawn at device pixels).  1 on the desktop, where a pixel is a point.
+    float pixelsPerPoint = 1;
+    /// The safe area's insets in screen pixels (the web page sets them from the browser's
+    /// env(safe-area-inset-*) times pixelsPerPoint); none on the desktop.
+    SafeInsets safeInsets;
     /// Opens a URL for real (windowed front); headless only logs it.
     std::function<void(const std::string&)> urlOpener;
 };
@@ -30,6 +42,10 @@ struct Screen {
     static Orientation orientation();
     /// Asks for an orientation; width and height swap accordingly.
     static void SetOrientation(Orientation o);
+    /// Screen pixels per physical point (1 on the desktop).
+    static float pixelsPerPoint();
+    /// Insets of the safe area, screen pixels.
+    static SafeInsets safeInsets();
 };
 
 struct SystemInfo {

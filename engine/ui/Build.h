@@ -31,7 +31,20 @@ Button* MakeButton(SceneObject* parent, const std::string& name, const std::stri
                    const std::string& label, const Box& box, Vec4 color = {0.15f, 0.45f, 0.85f, 1});
 Slider* MakeSlider(SceneObject* parent, const std::string& name, const std::string& op, const Box& box,
                    float min, float max, float value, bool whole = false);
+/// Width of a toggle's switch in a box `height` tall (the drawer draws it at the right end).
+inline float ToggleSwitchWidth(float height) { return height * 1.1f; }
+/// A switch with its label on the left and the switch on the right of `box`.
 Toggle* MakeToggle(SceneObject* parent, const std::string& name, const std::string& op, const Box& box,
                    bool on, const std::string& label = {});
+
+/// A full-screen veil (theme::kScrim) over what is behind; takes every press.  The
+/// object is named `name` and carries what the screen shows (a card, a spinner).
+SceneObject* MakeScrim(SceneObject* parent, const std::string& name, Vec4 color = {});
+/// A rounded card of `box` with a title band holding `title` (none when empty); the
+/// card's face takes presses, so nothing under it is pressed through it.
+SceneObject* MakeCard(SceneObject* parent, const std::string& name, const std::string& title, const Box& box);
+/// A button with a picture (`icon`, a resource path) left of its label.
+Button* MakeIconButton(SceneObject* parent, const std::string& name, const std::string& op, OpArg arg,
+                       const std::string& label, const std::string& icon, const Box& box, Vec4 color);
 
 } // namespace eng::ui

@@ -12,6 +12,7 @@ public:
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f; ///< 0 = width decides, 1 = height decides
     int sortOrder = 0;
+    bool fitInside = true;           ///< never larger than the screen holds whole
     float scale() const;             ///< reference pixels to screen pixels
 };
 

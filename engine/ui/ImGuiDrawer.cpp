@@ -238,29 +238,69 @@ void DrawText(DrawCtx& d, const Text& t, const Rect& r, float scale) {
     }
 }
 
-void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
+ImGuiDrawer::DrawnItem Item(const SceneObject& o, const Rect& r, float alpha, const void* control) {
+    ImGuiDrawer::DrawnItem it{o.name(), {}, r.x, r.y, r.w, r.h, alpha};
+    it.control = control;
+    it.parent = o.transform().parent() ? &o.transform().parent()->object() : nullptr;
+    return it;
+}
+
+// A card: a soft shadow under it, its face, a title band across its top, a light rim.
+void DrawCard(DrawCtx& d, const Image& img, ImVec2 mn, ImVec2 mx, Vec4 c, float scale) {
+    const float rounding = img.rounding * scale;
+    for (int i = 3; i >= 1; --i) { // the shadow, widening and fading
+        const float grow = float(i) * 6 * scale;
+        d.dl->AddRectFilled(ImVec2(mn.x - grow * 0.5f, mn.y + grow * 0.6f), ImVec2(mx.x + grow * 0.5f, mx.y + grow),
+                            Col(Vec4(0, 0, 0, 0.12f * c.w)), rounding + grow);
+    }
+    d.dl->AddRectFilled(mn, mx, Col(c), rounding);
+    if (img.band > 0) {
+        const float bh = std::min(img.band * scale, mx.y - mn.y);
+        Vec4 b = img.bandColor;
+        b.w *= c.w;
+        d.dl->AddRectFilled(mn, ImVec2(mx.x, mn.y + bh), Col(b), rounding, ImDrawFlags_RoundCornersTop);
+        d.dl->AddRectFilled(ImVec2(mn.x, mn.y + bh * 0.5f), ImVec2(mx.x, mn.y + bh), Col(Vec4(0, 0, 0, 0.12f * c.w)));
+    }
+    d.dl->AddRect(mn, mx, Col(Vec4(1, 1, 1, 0.22f * c.w)), rounding, 0, std::max(1.f, scale * 3));
+}
+
+void DrawObject(DrawCtx& d, SceneObject& o, float scale, const void* control) {
     if (!o.activeInHierarchy() || o.destroyPending()) return;
     auto* w = o.GetComponent<Widget>();
     bool clipped = false;
+    auto* sel = o.GetComponent<Selectable>();
+    if (sel) control = &o;
     if (w && w->isActiveAndEnabled()) {
         const Rect r = w->screenRect();
         const ImVec2 mn = d.Min(r), mx = d.Max(r);
-        auto* sel = o.GetComponent<Selectable>();
         const bool dim = sel && !sel->interactable;
         const bool isControl = sel && (dynamic_cast<Button*>(sel) || dynamic_cast<Toggle*>(sel));
-        const float rounding = isControl ? std::min(r.w, r.h) * 0.2f : 0.f;
+        const bool stretched = w->anchorMin.x != w->anchorMax.x && w->anchorMin.y != w->anchorMax.y;
         if (auto* img = o.GetComponent<Image>(); img && img->isActiveAndEnabled() && img->color.w > 0) {
             Vec4 c = img->color;
             if (dim) c = Vec4(Vec3(c) * 0.55f, c.w * 0.85f);
-            if (!img->sprite.empty()) {
+            float rounding = isControl ? std::min(r.w, r.h) * 0.2f : 0.f;
+            if (img->look == Look::Tile || img->look == Look::Card) rounding = img->rounding * scale;
+            if (img->look == Look::Badge) rounding = std::min(r.w, r.h) * 0.5f;
+            if (img->look == Look::Card) {
+                DrawCard(d, *img, mn, mx, c, scale);
+            } else if (!img->sprite.empty()) {
                 ImTextureID tex = d.impl->Sprite(img->sprite);
                 if (tex) d.dl->AddImageRounded(tex, mn, mx, ImVec2(0, 1), ImVec2(1, 0), Col(c), rounding);
                 else d.dl->AddRectFilled(mn, mx, Col(c), rounding);
             } else {
                 d.dl->AddRectFilled(mn, mx, Col(c), rounding);
             }
-            if (d.items) d.items->push_back({o.name(), {}, r.x, r.y, r.w, r.h, c.w});
-            if (isControl) { // a light rim and a shade make flat colours read as buttons
+            if (img->look == Look::Tile)
+                d.dl->AddRect(mn, mx, Col(Vec4(1, 1, 1, 0.3f * c.w)), rounding, 0, std::max(1.f, scale * 4));
+            if (d.items) {
+                auto it = Item(o, r, c.w, control);
+                it.isControl = sel != nullptr;
+                it.scrim = img->look == Look::Scrim;
+                it.stretched = stretched;
+                d.items->push_back(std::move(it));
+            }
+            if (isControl && img->look == Look::Flat) { // a light rim and a shade make flat colours read as buttons
                 d.dl->AddRectFilled(ImVec2(mn.x, mx.y - (mx.y - mn.y) * 0.12f), mx, Col(Vec4(0, 0, 0, 0.18f * c.w)),
                                     rounding, ImDrawFlags_RoundCornersBottom);
                 d.dl->AddRect(mn, mx, Col(Vec4(1, 1, 1, 0.35f * c.w)), rounding, 0, std::max(1.f, scale * 3));
@@ -270,23 +310,41 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
         if (auto* s = dynamic_cast<Slider*>(sel)) {
             const float span = s->maxValue - s->minValue;
             const float f = span != 0 ? std::clamp((s->value() - s->minValue) / span, 0.f, 1.f) : 0.f;
-            const float cy = (mn.y + mx.y) * 0.5f, th = std::max(3.f, (mx.y - mn.y) * 0.25f);
-            d.dl->AddRectFilled(ImVec2(mn.x, cy - th), ImVec2(mn.x + (mx.x - mn.x) * f, cy + th),
-                                Col(Vec4(0.35f, 0.7f, 1.f, dim ? 0.5f : 1.f)), th);
-            d.dl->AddCircleFilled(ImVec2(mn.x + (mx.x - mn.x) * f, cy), (mx.y - mn.y) * 0.45f, Col(Vec4(1, 1, 1, 1)));
+            const float h = mx.y - mn.y, knob = std::min(h * 0.32f, (mx.x - mn.x) * 0.2f);
+            const float x0 = mn.x + knob, x1 = mx.x - knob; // the knob stays inside the control
+            const float cy = (mn.y + mx.y) * 0.5f, th = std::max(3.f, h * 0.09f);
+            d.dl->AddRectFilled(ImVec2(x0, cy - th), ImVec2(x1, cy + th), Col(Vec4(0, 0, 0, dim ? 0.25f : 0.4f)), th);
+            d.dl->AddRectFilled(ImVec2(x0, cy - th), ImVec2(x0 + (x1 - x0) * f, cy + th),
+                                Col(Vec4(0.35f, 0.75f, 1.f, dim ? 0.5f : 1.f)), th);
+            const ImVec2 at(x0 + (x1 - x0) * f, cy);
+            d.dl->AddCircleFilled(ImVec2(at.x, at.y + knob * 0.12f), knob, Col(Vec4(0, 0, 0, 0.3f)));
+            d.dl->AddCircleFilled(at, knob, Col(Vec4(1, 1, 1, 1)));
             ++d.count;
         }
         if (auto* t = dynamic_cast<Toggle*>(sel)) {
-            const float side = (mx.y - mn.y) * 0.7f, pad = (mx.y - mn.y) * 0.15f;
-            ImVec2 a(mn.x + pad, mn.y + pad), b(mn.x + pad + side, mn.y + pad + side);
-            d.dl->AddRectFilled(a, b, Col(Vec4(1, 1, 1, 0.9f)), side * 0.15f);
-            if (t->isOn)
-                d.dl->AddRectFilled(ImVec2(a.x + side * 0.2f, a.y + side * 0.2f), ImVec2(b.x - side * 0.2f, b.y - side * 0.2f),
-                                    Col(Vec4(0.1f, 0.7f, 0.2f, 1)), side * 0.1f);
+            // A switch at the right end: a pill with a knob, green and to the right when on.
+            const float h = mx.y - mn.y, tw = h * 0.94f, th = h * 0.52f;
+            const ImVec2 a(mx.x - h * 0.16f - tw, (mn.y + mx.y - th) * 0.5f), b(mx.x - h * 0.16f, (mn.y + mx.y + th) * 0.5f);
+            d.dl->AddRectFilled(a, b, Col(t->isOn ? Vec4(0.15f, 0.72f, 0.3f, 1) : Vec4(0.35f, 0.38f, 0.45f, 1)), th * 0.5f);
+            const float kr = th * 0.42f;
+            const ImVec2 k(t->isOn ? b.x - th * 0.5f : a.x + th * 0.5f, (a.y + b.y) * 0.5f);
+            d.dl->AddCircleFilled(k, kr, Col(Vec4(1, 1, 1, 1)));
+            if (d.items) {
+                auto it = Item(o, Rect{a.x, d.H - b.y, b.x - a.x, b.y - a.y}, 1, control);
+                it.object += "/Switch";
+                it.part = true;
+                d.items->push_back(std::move(it));
+            }
             ++d.count;
         }
         if (auto* txt = o.GetComponent<Text>(); txt && txt->isActiveAndEnabled()) {
+            const size_t before = d.items ? d.items->size() : 0;
             DrawText(d, *txt, r, scale);
+            if (d.items && d.items->size() > before) {
+                auto& it = d.items->back();
+                it.control = control;
+                it.parent = o.transform().parent() ? &o.transform().parent()->object() : nullptr;
+            }
             ++d.count;
         }
         if (dynamic_cast<ScrollView*>(sel)) {
@@ -294,7 +352,7 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale) {
             clipped = true;
         }
     }
-    for (auto* ch : o.transform().children()) DrawObject(d, ch->object(), scale);
+    for (auto* ch : o.transform().children()) DrawObject(d, ch->object(), scale, control);
     if (clipped) d.dl->PopClipRect();
 }
 
@@ -324,7 +382,7 @@ void ImGuiDrawer::BeforeRender() {
     DrawCtx d{ImGui::GetBackgroundDrawList(), I.font, H, &I};
     items_.clear();
     if (record_) d.items = &items_;
-    for (Canvas* c : canvases) DrawObject(d, c->object(), c->scale());
+    for (Canvas* c : canvases) DrawObject(d, c->object(), c->scale(), nullptr);
     drawn_ = d.count;
     ImGui::Render();
     I.built = true;

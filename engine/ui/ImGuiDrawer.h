@@ -43,6 +43,12 @@ public:
         bool brokenWord = false; ///< a word of the text did not fit its line and was cut
         bool squeezed = false;   ///< wrapped past its box's height and drawn smaller to fit
         bool wrapped = false;    ///< wrapped although its box holds only one line
+        const void* control = nullptr; ///< the control this belongs to (itself, or the one it is on)
+        const void* parent = nullptr;  ///< the object's parent object
+        bool isControl = false;  ///< the face of a control: a button, toggle or slider
+        bool part = false;       ///< a piece a control draws inside its face (a switch, a knob)
+        bool scrim = false;      ///< a veil: what was drawn before it is background
+        bool stretched = false;  ///< laid out to fill its parent (a backdrop, a veil)
     };
     /// Layout checks: keep what each frame drew (off by default: no cost in play).
     void SetRecordItems(bool on) { record_ = on; }

@@ -3,6 +3,7 @@
 // resolution of its canvas: anchors are fractions of the parent's rectangle,
 // offsets are reference pixels added to the anchored corners.  The canvas
 // scales reference pixels to the screen so layouts fit portrait and landscape.
+// A box anchored on the whole screen is anchored in the screen's safe area.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -13,6 +14,9 @@ struct Rect {
     bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
     Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
 };
+
+/// The screen less the platform's safe-area insets (each at most a quarter of the screen).
+Rect SafeArea();
 
 class Widget : public Component {
 public:

@@ -5,6 +5,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/Widget.h"
 #include "match/DevTools.h"
 #include "match/GoalDetermine.h"
 #include "match/GoalKeeperHorizontalFly.h"
@@ -102,19 +105,52 @@ TEST_F(Duel, StartsWithTheUsersKickAgainstTheLevelZeroKeeper) {
     EXPECT_EQ(logic->_count, 0);
     EXPECT_TRUE(GoalKeeperHorizontalFly::share->IsAIControl());
     EXPECT_EQ(Text("CountTurn"), "1");
-    EXPECT_EQ(Text("LevelShootAI"), "0");
+    EXPECT_EQ(Text("LevelShootAI"), "1") << "levels count from 1 on screen";
+    EXPECT_EQ(Text("TurnPrompt"), "Your kick");
+    EXPECT_EQ(Text("KicksLeft"), "10 kicks left");
     EXPECT_FALSE(ResultShown());
-    // The computer's level slider is a tester's: off the player's screen unless the tools are on.
-    EXPECT_FALSE(s.world().Find("OnChange_ShootAILevel"));
-    DevTools::ShownWhileAlive tools;
-    EXPECT_TRUE(s.world().Find("OnChange_ShootAILevel"));
+}
+
+// The computer's shooting level is the player's to set: its slider is on the duel's screen
+// in every run, a touch target a finger can drag, without the testers' tools.
+TEST_F(Duel, TheShootingLevelSliderIsAPlayersControl) {
+    ASSERT_FALSE(DevTools::Shown());
+    s.Frames(2);
+    eng::ui::UISystem ui;
+    eng::Vec2 at{0};
+    std::string why;
+    EXPECT_TRUE(ui.ClickPoint("OnChange_ShootAILevel", at, why)) << why;
+    eng::SceneObject* slider = s.world().Find("OnChange_ShootAILevel");
+    ASSERT_TRUE(slider);
+    // Dragged to its right end: the top level, shown as 4.
+    auto* sl = slider->GetComponent<eng::ui::Slider>();
+    const eng::ui::Rect r = slider->GetComponent<eng::ui::Widget>()->screenRect();
+    sl->PointerDown({r.x + r.w + 10, r.y + r.h * 0.5f});
+    EXPECT_FLOAT_EQ(sl->value(), 1);
+    EXPECT_EQ(Text("LevelShootAI"), "4");
+    EXPECT_FLOAT_EQ(logic->_curveLevel, 1);
+}
+
+// Whose kick it is, at each hand-over, with the kicks left; nothing to do once it is over.
+TEST_F(Duel, TheTurnPromptAtEachHandOver) {
+    for (int kick = 0; kick < 10; ++kick) {
+        SCOPED_TRACE(testing::Message() << "kick " << kick);
+        EXPECT_EQ(Text("TurnPrompt"), kick % 2 == 0 ? "Your kick" : "Keep goal");
+        EXPECT_EQ(Text("KicksLeft"), kick == 9 ? "1 kick left" : std::to_string(10 - kick) + " kicks left");
+        Decide(kick % 3 == 0);
+    }
+    EXPECT_TRUE(ResultShown());
+    EXPECT_EQ(Text("TurnPrompt"), "");
+    EXPECT_EQ(Text("KicksLeft"), "No kicks left");
+    logic->OnClick_RestartGame();
+    EXPECT_EQ(Text("TurnPrompt"), "Your kick");
 }
 
 TEST_F(Duel, ShootingLevelFromTheSlider) {
     struct Case { float val; int level; float value; };
     for (const Case c : {Case{0, 0, 0}, Case{0.34f, 1, 0.4f}, Case{0.99f, 2, 0.8f}, Case{1, 3, 1}}) {
         logic->OnChange_ShootAILevel(c.val);
-        EXPECT_EQ(Text("LevelShootAI"), std::to_string(c.level)) << c.val;
+        EXPECT_EQ(Text("LevelShootAI"), std::to_string(c.level + 1)) << c.val; // shown from 1
         EXPECT_FLOAT_EQ(logic->_curveLevel, c.value);
         EXPECT_FLOAT_EQ(logic->_difficultyShootLevel, c.value);
     }

@@ -253,7 +253,7 @@ TEST_F(MatchFlowFixture, PauseCoversTheScreenForFourSecondsThenStopsTime) {
     // The overlay takes every press: the resume control cannot be reached yet.
     eng::Vec2 at{0};
     std::string why;
-    auto* resume = mh->PausePannel->transform().Find("ResumeGame");
+    auto* resume = mh->PausePannel->transform().Find("PausePannelCard/ResumeGame");
     ASSERT_NE(resume, nullptr);
     const eng::Vec2 centre = resume->object().GetComponent<eng::ui::Widget>()->screenRect().center();
     eng::ui::Selectable* control = nullptr;

@@ -4,7 +4,12 @@
 #include "engine/animation/Animator.h"
 #include "flow/LoadScene.h"
 #include "flow/MenuControls.h"
+#include "flow/AdRequests.h"
+#include "flow/ModeHandler.h"
+#include "engine/ui/Graphic.h"
 #include "tests/support/TestWorld.h"
+#include <algorithm>
+#include <fmt/format.h>
 
 using S = MainmenuHandler::MainStates;
 
@@ -234,4 +239,70 @@ TEST_F(MenuFixture, HighlightsFollowTheSavedModeAndTheCurrentLevel) {
     auto* anim = recs[2].Levels[3]->GetComponent<eng::anim::Animator>();
     ASSERT_NE(anim, nullptr);
     EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Highlight"));
+}
+
+// The lock badge carries the mode's watch-video control, which asks for a rewarded video
+// when it is shown: with every mode open no badge is shown, not even for a frame, so no
+// video is asked for; with one mode locked its badge asks.
+TEST_F(MenuFixture, ModeSelectionAsksForARewardedVideoOnlyForLockedModes) {
+    int rewarded = 0;
+    const uint64_t id = flow::EventAdRequest.Add(nullptr, [&](flow::AdRequest r) {
+        if (r == flow::AdRequest::LoadRewardedVideo) ++rewarded;
+    });
+    struct Case { const char* name; std::vector<int> locked; int asked; };
+    for (const Case& c : {Case{"every mode open", {}, 0}, Case{"the duel locked", {1}, 1}}) {
+        SCOPED_TRACE(c.name);
+        prefs->SetInt("SetState", 1); // prices as stored below, not seeded again
+        for (int mode = 0; mode < 4; ++mode) {
+            const bool locked = std::find(c.locked.begin(), c.locked.end(), mode) != c.locked.end();
+            prefs->SetInt("ModePrice" + std::to_string(mode), locked ? 1500 : 0);
+        }
+        MainmenuHandler* m = StartMenu();
+        rewarded = 0;
+        m->ModeSelection_Sate();
+        for (int f = 0; f < 5; ++f) {
+            Frame();
+            for (int mode = 0; mode < 4; ++mode) {
+                const bool locked = std::find(c.locked.begin(), c.locked.end(), mode) != c.locked.end();
+                if (f > 0) {
+                    EXPECT_EQ(ChildShown(Obj(fmt::format("SelectMode:{}", mode)), 0), locked) << mode;
+                }
+            }
+        }
+        EXPECT_EQ(rewarded, c.asked);
+        if (!c.locked.empty()) {
+            EXPECT_EQ(Obj("ModePrice1")->GetComponent<eng::ui::Text>()->text, "Unlocks Duel");
+        }
+    }
+    flow::EventAdRequest.Remove(id);
+}
+
+// Level tiles of the free kick show the goals each level needs, a wall where it has one,
+// and the stars kept for it.
+TEST_F(MenuFixture, LevelTilesShowGoalsWallAndStars) {
+    prefs->SetInt("FreeKickLevelStars0", 3);
+    prefs->SetInt("FreeKickLevelStars2", 1);
+    prefs->SetInt("FreeKickLevelStars4", 9); // not a value the game writes: shown as three
+    MainmenuHandler* m = StartMenu();
+    m->SelectMode(0);
+    Frame();
+    auto earned = [&](int level) {
+        int n = 0;
+        for (int k = 0; k < 3; ++k)
+            n += Shown(fmt::format("SelectLevels:{}", level)) &&
+                 Obj(fmt::format("SelectLevels:{}", level))->transform().Find(fmt::format("TileStar{}/Earned", k))->object().activeSelf();
+        return n;
+    };
+    EXPECT_EQ(earned(0), 3);
+    EXPECT_EQ(earned(1), 0);
+    EXPECT_EQ(earned(2), 1);
+    EXPECT_EQ(earned(4), 3);
+    for (int level = 0; level < ModeHandler::kLevels; ++level) {
+        eng::SceneObject* tile = Obj(fmt::format("SelectLevels:{}", level));
+        const ModeHandler::LevelRow& row = ModeHandler::kLevelTable[level];
+        EXPECT_EQ(tile->transform().Find("Goals")->object().GetComponent<eng::ui::Text>()->text,
+                  row.goals == 1 ? "1 goal" : fmt::format("{} goals", row.goals));
+        EXPECT_EQ(tile->transform().Find("Wall") != nullptr, row.wallKick) << level;
+        EXPECT_EQ(tile->transform().Find("Label")->object().GetComponent<eng::ui::Text>()->text, std::to_string(level + 1));
+    }
 }

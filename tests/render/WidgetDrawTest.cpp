@@ -51,9 +51,9 @@ TEST(WidgetDraw, PanelsControlsAndTexts) {
     Vec3 filled = At({sr.x + sr.w * 0.4f, sr.center().y});
     Vec3 track = At({sr.x + sr.w * 0.9f, sr.center().y});
     EXPECT_GT(filled.z, track.z + 60);
-    // Toggle on: the green mark in its box.
+    // Toggle on: its switch at the right end shows green.
     eng::ui::Rect tr = rectOf(toggle);
-    Vec3 mark = At({tr.x + tr.h * 0.5f, tr.center().y});
+    Vec3 mark = At({tr.x + tr.w - tr.h * 0.9f, tr.center().y});
     EXPECT_GT(mark.y, mark.x + 50);
     // The coin image is drawn from its texture (gold), not as a white box.
     Vec3 coin = At(w.Find("Coin")->GetComponent<Widget>()->screenRect().center(), 3);
