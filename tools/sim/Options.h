@@ -22,6 +22,8 @@ struct Options {
     std::string checkpointPath;  ///< where finished items go (default freekick-sim.checkpoint)
     std::string resumePath;      ///< a checkpoint to continue from
     bool threadsGiven = false;
+    bool playerShooter = false;  ///< --shooter player: kicks like a person's instead of the computer's
+    std::string freeKickPath;    ///< --freekick: the Free Kick levels' win table (Markdown) and chart
 };
 
 /// Parses the arguments after the program name.  False with `error` naming the flag
