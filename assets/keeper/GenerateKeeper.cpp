@@ -60,8 +60,40 @@ Pose Mix(const Pose& a, const Pose& b, float t) {
 
 constexpr float kMostTurnPerKey = 140; // degrees
 
+// The legs' lowest point in a pose (the surface of the thighs, shins and boots, by the
+// rig's bone lengths and the keeper's part sizes), in metres above the grass.
+float LowestLeg(const Pose& p) {
+    float low = 1e9f;
+    for (float side : {1.0f, -1.0f}) {
+        const Quat& thighRot = side > 0 ? p.thighL : p.thighR;
+        const Quat& shinRot = side > 0 ? p.shinL : p.shinR;
+        const Vec3 hip = p.hips + p.hipsRot * Vec3(0.1f * side, -0.05f, 0);
+        const Quat thigh = p.hipsRot * thighRot;
+        const Vec3 knee = hip + thigh * Vec3(0, -0.44f, 0);
+        const Vec3 ankle = knee + thigh * shinRot * Vec3(0, -0.42f, 0);
+        low = std::min({low, hip.y - 0.08f, knee.y - 0.08f, ankle.y - 0.05f});
+    }
+    return low;
+}
+
+// No key may put a leg into the grass: where one would, the hips are lifted (a foot on
+// the ground may sink a couple of centimetres into the turf).
+constexpr float kTurf = 0.02f; // m
+
 std::shared_ptr<Clip> MakeClip(std::string name, float length, bool loop,
-                               const std::vector<std::pair<float, Pose>>& keys) {
+                               std::vector<std::pair<float, Pose>> keys) {
+    // Between two keys the bones turn evenly; the poses on the way are keyed too (three
+    // between each pair), so that the lift also holds there.
+    std::vector<std::pair<float, Pose>> fine;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            for (float u : {0.25f, 0.5f, 0.75f})
+                fine.emplace_back(keys[i - 1].first + (keys[i].first - keys[i - 1].first) * u,
+                                  Mix(keys[i - 1].second, keys[i].second, u));
+        fine.push_back(keys[i]);
+    }
+    keys = std::move(fine);
+    for (auto& [time, p] : keys) p.hips.y += std::max(0.0f, -kTurf - LowestLeg(p));
     auto c = std::make_shared<Clip>();
     c->name = std::move(name);
     c->length = length;
@@ -165,6 +197,14 @@ Pose DiveEnd(const DiveShape& d) {
     d.Near(end, false) = RotX(-12);
     d.Far(end, true) = RotX(20);
     d.Far(end, false) = RotX(-28);
+    // Low and not far: the body is only half over, so the legs swing out sideways along
+    // the grass and bend rather than point down into it.
+    if (!d.high && !d.far) {
+        d.Near(end, true) = RotZ(-d.s * 40) * RotX(30);
+        d.Far(end, true) = RotZ(-d.s * 40) * RotX(45);
+        d.Near(end, false) = RotX(-55);
+        d.Far(end, false) = RotX(-70);
+    }
     return end;
 }
 
@@ -172,14 +212,17 @@ Pose DiveEnd(const DiveShape& d) {
 // out over the head along the grass.
 Pose Landed(const DiveShape& d) {
     Pose p;
-    p.hips = {d.s * d.x(), 0.22f, 0};
+    p.hips = {d.s * d.x(), 0.205f, 0};
     p.hipsRot = RotZ(-d.s * 90);
-    p.chest = RotX(-8);
+    p.chest = Quat(1, 0, 0, 0);
     // The arm underneath lies along the grass, the one on top a little above it.
     const float under = 176, over = 150;
     (d.left() ? p.armL : p.armR) = RotZ(d.s * under);
     (d.left() ? p.armR : p.armL) = RotZ(d.s * 10) * RotX(over);
     p.foreL = p.foreR = RotX(0);
+    // The forearm underneath bends up off the grass (the upper arm stays short of a half
+    // turn, which a blend could take either way round).
+    (d.left() ? p.foreL : p.foreR) = RotZ(d.s * 22);
     p.thighL = p.thighR = RotX(14);
     p.shinL = p.shinR = RotX(-22);
     return p;
@@ -290,7 +333,7 @@ std::shared_ptr<Clip> Land(const DiveShape& d) {
 std::shared_ptr<Clip> GetUp(const DiveShape& d) {
     const Pose lying = Gathered(d);
     Pose push = lying;
-    (d.left() ? push.armL : push.armR) = RotZ(d.s * 110) * RotX(20);
+    (d.left() ? push.armL : push.armR) = RotZ(d.s * 165) * RotX(20);
     push.hips.y = 0.3f;
     push.hipsRot = RotZ(-d.s * 70);
     Pose knees = push;
