@@ -18,6 +18,7 @@
 #include "match/GKDebug.h"
 #include "scenes/MatchTools.h"
 #include "match/GoalKeeper.h"
+#include "match/GoalKeeperCatch.h"
 #include "match/GoalKeeperClone.h"
 #include "match/GoalKeeperCollider.h"
 #include "match/GoalKeeperHorizontalFly.h"
@@ -49,7 +50,7 @@ constexpr float kDiveBlendShare = 0.33f;
 constexpr float kDiveBlendLateShare = 2.2f;
 // Normalised time of the dive at which the sideways slide is complete (the dive clips
 // reach full stretch there).
-constexpr float kSlideDoneAt = 0.72f;
+constexpr float kSlideDoneAt = 0.64f;
 
 // A body part drawn and collided along a bone: `length` m down the bone's -y from its joint.
 // A sphere sits `length` m down the bone (the gloves: on the palm, beyond the wrist).
@@ -219,6 +220,14 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     DressKeeper(world, *keeper, *out.keeper);
     out.keeper->setUniform(kKeeperKit);
     DressKeeperLook(world, *keeper, *out.keeper);
+    // The save as it is drawn: a ball in his hands when he gathers one, a glove's flick on a parry.
+    auto* saves = keeper->AddComponent<GoalKeeperCatch>();
+    SceneObject* held = world.CreateObject("HeldBall", keeper);
+    held->AddComponent<eng::MeshRenderer>();
+    saves->_heldBall = held;
+    saves->_chest = FindBone(*keeper, "chest");
+    saves->_handLeft = FindBone(*keeper, "hand_l");
+    saves->_handRight = FindBone(*keeper, "hand_r");
 
     // ---- the measuring clone: same rig, no renderers, no colliders ----
     SceneObject* cloneObj = world.CreateObject("GoalKeeperClone");

@@ -250,7 +250,7 @@ Pose Gathered(const DiveShape& d) {
 // The dive's timing, as fractions of its length: the near foot loads, pushes off, and
 // the body reaches full stretch early, then drifts on along the arc to the end pose, so
 // the reach is there before the ball while the dive still ends when the window does.
-constexpr float kLoadAt = 0.13f, kPushAt = 0.36f, kStretchAt = 0.72f;
+constexpr float kLoadAt = 0.12f, kPushAt = 0.33f, kStretchAt = 0.64f;
 constexpr int kDiveKeys = 12; // keys from the stance to full stretch
 
 // How far the body and arms are from the stance to full stretch at fraction `u` of the

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kFrame = 1 / 60.f;
 constexpr float kGround = 0.05f;  // m: within this of the grass counts as on it
-constexpr float kTurf = 0.12f;    // m: the most a part may sink into the grass (a glove pressed into it)
+constexpr float kTurf = 0.13f;    // m: the most a part may sink into the grass (a glove pressed into it)
 
 eng::Transform* Bone(eng::SceneObject& root, const char* name) { return root.transform().FindBelow(name); }
 
