@@ -223,7 +223,7 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     // The save as it is drawn: a ball in his hands when he gathers one, a glove's flick on a parry.
     auto* saves = keeper->AddComponent<GoalKeeperCatch>();
     SceneObject* held = world.CreateObject("HeldBall", keeper);
-    held->AddComponent<eng::MeshRenderer>();
+    held->AddComponent<eng::MeshRenderer>()->castShadows = false; // the keeper's soft shadow covers it
     saves->_heldBall = held;
     saves->_chest = FindBone(*keeper, "chest");
     saves->_handLeft = FindBone(*keeper, "hand_l");
