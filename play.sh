@@ -10,6 +10,8 @@ BIN=build/release/app/freekick
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$BIN" --has-window >/dev/null 2>&1; then
   exec "$BIN" "$@"
 fi
-echo "play: no window can be opened here (no display, or one that cannot be reached): running the headless demo session"
+# The game's debug lines go to a log file; the run ends with a short summary of what happened.
+LOG=build/release/demo.log
+echo "play: no window can be opened here (no display, or one that cannot be reached): playing the headless demo session"
 # The demo keeps its progress in memory: each run starts fresh and touches no saved file.
-exec "$BIN" --headless --input app/demo.jsonl --prefs :memory: "$@"
+exec "$BIN" --headless --input app/demo.jsonl --prefs :memory: --log "$LOG" --summary "$@"

@@ -1,6 +1,7 @@
 // The ads manager: creation, the memory gate, SDK initialisation, the tier
 // flags and the inspection dump.  The formats live in
 // AdmobAdsManager_FullScreen.cpp, _Rewarded.cpp and _Banners.cpp.
+#include "ads/AdFormat.h"
 #include "ads/AdmobAdsManagerDetail.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -12,6 +13,10 @@ namespace {
 thread_local uint32_t gStaticsWorld = 0;
 constexpr size_t kRecentEvents = 8;
 } // namespace
+
+// The tiered formats in the order the inspection dump lists them.
+const AdmobAdsManager::Format AdmobAdsManager::kTieredFormats[] = {
+    kInterstitial, kVideo, kRewarded, kSmallBanner, kSmallAdaptiveBanner, kSmallSmartBanner, kMediumBanner};
 
 AdmobAdsManager::AdmobAdsManager() = default;
 AdmobAdsManager::~AdmobAdsManager() = default;
@@ -162,68 +167,8 @@ void AdmobAdsManager::Remember(Format f, std::string entry) {
     q.push_back(std::move(entry));
 }
 
-// ---------------------------------------------------------------------------
-// Tier flags
-// ---------------------------------------------------------------------------
-
-namespace {
-template <class Tier>
-Tier Current(bool high, bool medium) {
-    return high ? Tier::High : medium ? Tier::Medium : Tier::Low;
-}
-template <class Tier>
-void SetOneHot(bool& high, bool& medium, bool& low, Tier t) {
-    high = t == Tier::High;
-    medium = t == Tier::Medium;
-    low = t == Tier::Low;
-}
-} // namespace
-
-AdmobAdsManager::Tier AdmobAdsManager::InterstitialTier() { return Current<Tier>(Interstitial_High, Interstitial_Medium); }
-AdmobAdsManager::Tier AdmobAdsManager::VideoTier() { return Current<Tier>(Video_High_Ecpm, Video_Medium_Ecpm); }
-AdmobAdsManager::Tier AdmobAdsManager::RewardTier() { return Current<Tier>(RewardVideo_High_ECPM, RewardVideo_Medium_Ecpm); }
-AdmobAdsManager::Tier AdmobAdsManager::SmallBannerTier() { return Current<Tier>(SmallBanner_High_Ecpm, SmallBanner_Medium_Ecpm); }
-AdmobAdsManager::Tier AdmobAdsManager::AdaptiveTier() {
-    return Current<Tier>(smallAdaptiveBanner_High_Ecpm, SmallAdaptiveBanner_Medium_Ecpm);
-}
-AdmobAdsManager::Tier AdmobAdsManager::SmartTier() { return Current<Tier>(SmallSmartBanner_High_Ecpm, SmallSmartBanner_Medium_Ecpm); }
-AdmobAdsManager::Tier AdmobAdsManager::MediumBannerTier() { return Current<Tier>(MediumBanner_High_Ecpm, MediumBanner_Medium_Ecpm); }
-
-void AdmobAdsManager::SetInterstitialTier(Tier t) { SetOneHot(Interstitial_High, Interstitial_Medium, Interstitial_Low, t); }
-void AdmobAdsManager::SetVideoTier(Tier t) { SetOneHot(Video_High_Ecpm, Video_Medium_Ecpm, Video_Low_Ecpm, t); }
-void AdmobAdsManager::SetRewardTier(Tier t) {
-    SetOneHot(RewardVideo_High_ECPM, RewardVideo_Medium_Ecpm, RewardVideo_Low_Ecpm, t);
-}
-void AdmobAdsManager::SetSmallBannerTier(Tier t) {
-    SetOneHot(SmallBanner_High_Ecpm, SmallBanner_Medium_Ecpm, SmallBanner_LowEcpm, t);
-}
-void AdmobAdsManager::SetAdaptiveTier(Tier t) {
-    SetOneHot(smallAdaptiveBanner_High_Ecpm, SmallAdaptiveBanner_Medium_Ecpm, SmallAdaptiveBanner_Low_Ecpm, t);
-}
-void AdmobAdsManager::SetSmartTier(Tier t) {
-    SetOneHot(SmallSmartBanner_High_Ecpm, SmallSmartBanner_Medium_Ecpm, SmallSmartBanner_Low_Ecpm, t);
-}
-void AdmobAdsManager::SetMediumBannerTier(Tier t) {
-    SetOneHot(MediumBanner_High_Ecpm, MediumBanner_Medium_Ecpm, MediumBanner_Low_Ecpm, t);
-}
-
 const char* AdmobAdsManager::TierName(Tier t) {
     return t == Tier::High ? "high" : t == Tier::Medium ? "medium" : "low";
-}
-
-uint64_t AdmobAdsManager::SlotSerial(Format f, Tier t) const {
-    auto* self = const_cast<AdmobAdsManager*>(this);
-    switch (f) {
-    case kInterstitial: { auto& p = self->InterstitialSlot(t); return p ? p->serial() : 0; }
-    case kVideo: { auto& p = self->VideoSlot(t); return p ? p->serial() : 0; }
-    case kRewarded: { auto& p = self->RewardedSlot(t); return p ? p->serial() : 0; }
-    case kRewardedInterstitial: return rewardedInterstitialAd ? rewardedInterstitialAd->serial() : 0;
-    case kSmallBanner:
-    case kSmallAdaptiveBanner:
-    case kSmallSmartBanner:
-    case kMediumBanner: { auto& p = self->BannerSlot(f, t); return p ? p->serial() : 0; }
-    default: return 0;
-    }
 }
 
 void AdmobAdsManager::ResetSharedState() {
@@ -233,20 +178,14 @@ void AdmobAdsManager::ResetSharedState() {
     DOD_AdIDs::Reset();
     IsInitilized = false;
     NotifyReward = {};
-    SetInterstitialTier(Tier::High);
-    SetVideoTier(Tier::High);
-    SetRewardTier(Tier::High);
-    SetSmallBannerTier(Tier::High);
-    SetAdaptiveTier(Tier::High);
-    SetSmartTier(Tier::High);
-    SetMediumBannerTier(Tier::High);
     isSmallBannerLoaded = false;
     isMediumBannerLoaded = false;
-    for (eng::Event<>* e : {&mediumECPM, &lowEcpm, &videomediumEcpm, &videoLowEcpm, &RewardVideoMediumECPM,
-                            &RewardVideoLowECPM, &SmallBannerMediumECPM, &SmallBannerLowEcpm,
-                            &SmallAdaptivebannerMediumEcpm, &SmallAdaptivebannerLowEcpm, &SmallsmartBannermediumEcpm,
-                            &SmallsmartBannerLowEcpm, &MediumbannerMediumEcpm, &MediumbannerLowEcpm})
-        e->Clear();
+    for (Format f : kTieredFormats) {
+        const AdFormat& d = Desc(f);
+        SetTier(d, Tier::High);
+        d.toMedium->Clear();
+        d.toLow->Clear();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -264,18 +203,13 @@ std::string AdmobAdsManager::DumpJson() {
         return json{{"tier", tier}, {"status", ToString(status)}, {"loaded", loaded}, {"events", events(f)}};
     };
     json formats = json::object();
-    formats["interstitial"] = entry(kInterstitial, TierName(InterstitialTier()), iAdStatus, IsInterstitialAdReady());
-    formats["video"] = entry(kVideo, TierName(VideoTier()), vAdStatus, IsVideoAdReady());
-    formats["rewardedVideo"] = entry(kRewarded, TierName(RewardTier()), rAdStatus, IsRewardedAdReady());
-    formats["rewardedInterstitial"] =
-        entry(kRewardedInterstitial, "single", riAdStatus, IsRewardedInterstitialAdReady());
-    formats["smallBanner"] = entry(kSmallBanner, TierName(SmallBannerTier()), smallBannerStatus, isSmallBannerLoaded);
-    formats["smallAdaptiveBanner"] = entry(kSmallAdaptiveBanner, TierName(AdaptiveTier()), smallAdaptiveBannerStatus,
-                                           isSmallAdaptiveBannerLoaded);
-    formats["smallSmartBanner"] =
-        entry(kSmallSmartBanner, TierName(SmartTier()), smallSmartBannerStatus, isSmallSmartBannerLoaded);
-    formats["mediumBanner"] =
-        entry(kMediumBanner, TierName(MediumBannerTier()), mediumBannerStatus, isMediumBannerLoaded);
+    for (Format f : kTieredFormats) {
+        const AdFormat& d = Desc(f);
+        formats[d.dumpName] = entry(f, TierName(TierOf(d)), *d.status, IsReady(d));
+        if (f == kRewarded)
+            formats["rewardedInterstitial"] =
+                entry(kRewardedInterstitial, "single", riAdStatus, IsRewardedInterstitialAdReady());
+    }
     json j;
     j["initialized"] = isAdmobInitialized;
     j["adTypes"] = AdTypes == AdType::Ad ? "Ad" : "NoAd";

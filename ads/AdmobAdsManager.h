@@ -21,6 +21,9 @@
 #include <memory>
 #include <string>
 
+struct AdFormat;
+struct AdTier;
+
 class AdmobAdsManager : public MediationHandler {
 public:
     /// The manager of the run (null when none lives in this world).
@@ -167,9 +170,13 @@ public:
     static void ResetSharedState();
 
 private:
+    friend struct AdFormat;
+    friend struct AdTier;
     enum class Tier { High = 0, Medium = 1, Low = 2 };
     enum Format { kInterstitial, kVideo, kRewarded, kRewardedInterstitial, kSmallBanner, kSmallAdaptiveBanner,
                   kSmallSmartBanner, kMediumBanner, kGeneral, kFormatCount };
+    /// What an SDK event on a tiered format's ad object is.
+    enum class AdEvent { Loaded, Failed, Opening, Closed, Clicked, FailedToShow, Earned };
 
     bool Online() const;
     void OnInitialized(const eng::adsdk::InitializationStatus& status);
@@ -183,70 +190,36 @@ private:
     /// An SDK handler that runs `work` on the main thread while this manager lives.
     template <class F> auto OnMain(F work);
 
-    static Tier InterstitialTier();
-    static Tier VideoTier();
-    static Tier RewardTier();
-    static Tier SmallBannerTier();
-    static Tier AdaptiveTier();
-    static Tier SmartTier();
-    static Tier MediumBannerTier();
-    static void SetInterstitialTier(Tier t);
-    static void SetVideoTier(Tier t);
-    static void SetRewardTier(Tier t);
-    static void SetSmallBannerTier(Tier t);
-    static void SetAdaptiveTier(Tier t);
-    static void SetSmartTier(Tier t);
-    static void SetMediumBannerTier(Tier t);
+    // ---- the tiered formats, from their table (AdFormats.cpp) ----
+    static const AdFormat& Desc(Format f);
+    static const Format kTieredFormats[7];
+    static Tier TierOf(const AdFormat& d);
+    static void SetTier(const AdFormat& d, Tier t);
+    bool HasObject(const AdFormat& d, Tier t) const;
+    bool IsReady(const AdFormat& d);
+    bool LoadAllowed(const AdFormat& d);
+    void Subscribe(const AdFormat& d, Tier t);
+    void RemoveOwn(const AdFormat& d, Tier t); ///< the tier's own entry in its chain event
+    void Say(Format f, const char* text, AdmobGAEvents member); ///< hook the text, report the member
+    void LoadFormat(const AdFormat& d);
+    void MakeView(const AdFormat& d, Tier t);
+    void Attach(const AdFormat& d, Tier t);
+    template <class Ad> void AttachTo(const AdFormat& d, Tier t, Ad& ad);
+    bool ShowFormat(const AdFormat& d, int pos, RewardUserDelegate* reward);
+    void ShowBanner(const AdFormat& d, int pos);
+    void BannerLoadOrShow(const AdFormat& d);
+    void HideFormat(const AdFormat& d);
+    void OnAdEvent(const AdFormat& d, Tier t, AdEvent e, const std::string& error);
+    void OnLoaded(const AdFormat& d, Tier t);
+    void OnFailed(const AdFormat& d, Tier t, const std::string& error);
+    void OnOpening(const AdFormat& d, Tier t);
+    void OnClosed(const AdFormat& d, Tier t);
+    void RenewObject(const AdFormat& d, Tier t, bool destroyOld);
 
-    // interstitial and video
-    std::unique_ptr<eng::adsdk::InterstitialAd>& InterstitialSlot(Tier t);
-    std::unique_ptr<eng::adsdk::InterstitialAd>& VideoSlot(Tier t);
-    void AttachInterstitialHandlers(Tier t);
-    void AttachVideoHandlers(Tier t);
-    void OnInterstitialLoaded(Tier t);
-    void OnInterstitialFailed(Tier t, const std::string& error);
-    void OnInterstitialOpening(Tier t);
-    void OnInterstitialClosed(Tier t);
-    void OnVideoLoaded(Tier t);
-    void OnVideoFailed(Tier t, const std::string& error);
-    void OnVideoOpening(Tier t);
-    void OnVideoClosed(Tier t);
-
-    // rewarded
-    std::unique_ptr<eng::adsdk::RewardedAd>& RewardedSlot(Tier t);
-    void AttachRewardedHandlers(Tier t);
-    void OnRewardedLoaded(Tier t);
-    void OnRewardedFailed(Tier t, const std::string& error);
-    void OnRewardedFailedToShow(Tier t);
-    void OnRewardedOpening(Tier t);
-    void OnRewardedEarned(Tier t);
-    void OnRewardedClosed(Tier t);
+    // the rewarded interstitial (one unit, no tiers)
     void OnRewardedInterstitialFailedToPresent();
     void OnRewardedInterstitialPresented();
     void OnRewardedInterstitialDismissed();
-
-    // banners
-    std::unique_ptr<eng::adsdk::BannerView>& BannerSlot(Format f, Tier t);
-    void AttachBannerHandlers(Format f, Tier t);
-    void OnSmallBannerLoaded(Tier t);
-    void OnSmallBannerFailed(Tier t, const std::string& error);
-    void OnSmallBannerOpening(Tier t);
-    void OnSmallBannerClosed(Tier t);
-    void OnAdaptiveLoaded(Tier t);
-    void OnAdaptiveFailed(Tier t, const std::string& error);
-    void OnAdaptiveOpening(Tier t);
-    void OnAdaptiveClosed(Tier t);
-    void OnAdaptiveClicked(Tier t);
-    void OnSmartLoaded(Tier t);
-    void OnSmartFailed(Tier t, const std::string& error);
-    void OnSmartOpening(Tier t);
-    void OnSmartClosed(Tier t);
-    void OnSmartClicked(Tier t);
-    void OnMediumBannerLoaded(Tier t);
-    void OnMediumBannerFailed(Tier t, const std::string& error);
-    void OnMediumBannerOpening(Tier t);
-    void OnMediumBannerClosed(Tier t);
-    void RemoveOwnBannerSubscription(Format f, Tier t);
 
     std::shared_ptr<eng::adsdk::MainThreadExecutor> executor_;
     // Serial of the ad object each slot's handlers were attached to: handlers are

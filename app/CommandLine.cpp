@@ -10,8 +10,8 @@
 const char* UsageText() {
     return "usage: freekick [--headless] [--seconds S | --frames N] [--fps N] [--seed N] [--screen WxH]\n"
            "                [--prefs PATH] [--input SESSION.jsonl] [--ads CONFIG] [--memory-mb N] [--offline]\n"
-           "                [--log FILE] [--screenshot T:FILE]... [--scene NAME] [--tools] [--has-window]\n"
-           "                [--help]\n"
+           "                [--log FILE] [--screenshot T:FILE]... [--scene NAME] [--tools] [--summary]\n"
+           "                [--has-window] [--help]\n"
            "\n"
            "  --headless          no window, no GPU, no sound: fixed frame time, as fast as the CPU allows\n"
            "  --seconds S         stop after S seconds of (real or simulated) time (at most 1000000)\n"
@@ -30,6 +30,8 @@ const char* UsageText() {
            "  --screenshot T:FILE write a PNG of the frame at time T (windowed; T within the run)\n"
            "  --scene NAME        start at scene NAME (scenes it needs are created first)\n"
            "  --tools             show the testers' tools in the match (F1 shows or hides them)\n"
+           "  --summary           at the end, say on standard output what happened: kicks, goals,\n"
+           "                      levels won, coins and where the log went\n"
            "  --has-window        exit 0 when a window can be opened here, 1 when not\n"
            "  --help              this text\n";
 }
@@ -72,6 +74,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o, std:
         else if (flag == "--has-window") o.hasWindowQuery = true;
         else if (flag == "--offline") o.offline = true;
         else if (flag == "--tools") o.tools = true;
+        else if (flag == "--summary") o.summary = true;
         else if (flag == "--help" || flag == "-h") { o.help = true; return ParseResult::Help; }
         else if (flag == "--seconds") {
             if (!value(v)) return ParseResult::Error;

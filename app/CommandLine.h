@@ -24,6 +24,7 @@ struct Options {
     int64_t memoryMB = 0;                 // 0: the machine's
     bool offline = false;
     bool tools = false;                   ///< --tools: the match shows the testers' tools
+    bool summary = false;                 ///< --summary: what happened, in a few lines at the end
     std::string logPath;
     std::vector<Screenshot> screenshots;
     std::string scene;

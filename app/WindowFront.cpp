@@ -6,6 +6,7 @@
 #include "match/DevTools.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/FrameProfileSeries.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/input/Input.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <vector>
 
@@ -49,7 +51,8 @@ void PressEscape(eng::World& w) {
 // F1 shows or hides the testers' tools of the match.
 void PressTuningSwitch(eng::World&) { DevTools::Toggle(); }
 
-// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set;
+// Per-frame cost without the cap's sleep, printed at exit when FREEKICK_FRAME_STATS is set
+// (a second FRAMESTATS line gives the median of each phase of the frame's profile);
 // with FREEKICK_FRAME_LOG=FILE every frame's figures go to FILE (the window benchmark reads it).
 struct FrameStats {
     std::vector<double> work;
@@ -65,6 +68,20 @@ struct FrameStats {
         std::fclose(f);
     }
     int drawCalls = 0, widgets = 0, skipped = 0;
+    eng::FrameProfileSeries profile;
+    // The renderer's passes summed over the frames drawn: CPU ms and draws.
+    struct PassSum { const char* name; double cpuMs; long draws; };
+    std::vector<PassSum> passes;
+    int drawnFrames = 0;
+    void AddPasses(const eng::FrameProfile& p) {
+        ++drawnFrames;
+        for (int i = 0; i < p.passCount; ++i) {
+            auto it = std::find_if(passes.begin(), passes.end(), [&](const PassSum& s) { return !std::strcmp(s.name, p.passes[i].name); });
+            if (it == passes.end()) it = passes.insert(passes.end(), PassSum{p.passes[i].name, 0, 0});
+            it->cpuMs += p.passes[i].cpuMs;
+            it->draws += p.passes[i].draws;
+        }
+    }
     void Print(const std::string& driver) const {
         if (work.empty()) return;
         std::vector<double> s = work;
@@ -75,6 +92,12 @@ struct FrameStats {
                      " draw_calls=%d widgets=%d skipped_frames=%d\n",
                      driver.c_str(), s.size(), s[s.size() / 2] * 1e3, s[s.size() * 95 / 100] * 1e3, firstFrame * 1e3,
                      double(ru.ru_maxrss) / 1024.0, drawCalls, widgets, skipped);
+        std::fprintf(stderr, "FRAMESTATS profile_median_ms frames=%zu %s\n", profile.frames(), profile.Format().c_str());
+        if (!drawnFrames) return;
+        std::fprintf(stderr, "FRAMESTATS passes (per frame drawn, CPU ms / draws):");
+        for (const PassSum& s : passes)
+            std::fprintf(stderr, " %s=%.3f/%.1f", s.name, s.cpuMs / drawnFrames, double(s.draws) / drawnFrames);
+        std::fprintf(stderr, "\n");
     }
 };
 
@@ -162,7 +185,9 @@ bool RunWindowed(const Options& opt, Game& game) {
         // runs while a GL that draws on threads of its own is still drawing that frame.
         w.Step(dt);
         if (swapDue) {
+            const double at = eng::Window::Now();
             window->Swap();
+            w.profile().AddPass("present", (eng::Window::Now() - at) * 1e3);
             swapDue = false;
         }
         w.Draw();
@@ -175,6 +200,7 @@ bool RunWindowed(const Options& opt, Game& game) {
             else
                 eng::Logf("screenshot failed: {}", error);
         }
+        const double presentAt = eng::Window::Now();
         if (gl->frameDrawn()) {
             gl->PresentToWindow(window->bufferWidth(), window->bufferHeight());
             if (!gl->presentParts().empty()) {
@@ -188,6 +214,8 @@ bool RunWindowed(const Options& opt, Game& game) {
             shownOnce = true;
         }
         const double done = eng::Window::Now();
+        // Handing the frame to the window (copy, swap or flush) is the front's own pass.
+        w.profile().AddPass("present", (done - presentAt) * 1e3);
         if (stats.work.empty() && !stats.firstPresentNs) {
             stats.firstFrame = SinceStart();
             stats.firstPresentNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -198,7 +226,9 @@ bool RunWindowed(const Options& opt, Game& game) {
             if (frameLog) stats.rows.push_back({double(w.time().unscaledTime), (done - frameStart) * 1e3, gl->frameDrawn()});
             stats.drawCalls = gl->stats().drawCalls;
             stats.skipped += gl->frameDrawn() ? 0 : 1;
+            if (gl->frameDrawn()) stats.AddPasses(w.profile());
             stats.widgets = ui->drawnWidgets();
+            stats.profile.Add(w.profile());
         }
 
         if (w.platform().quitRequested) break;

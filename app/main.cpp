@@ -2,6 +2,7 @@
 // runs the same scenes; see README.md for the flags and scripted sessions.
 #include "app/CommandLine.h"
 #include "app/Game.h"
+#include "app/RunSummary.h"
 #include <cstdio>
 #include <future>
 #if defined(__GLIBC__)
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "freekick: %s\n", error.c_str());
         return 2;
     }
+    RunSummary* summary = opt.summary ? game.world->AddSystem(std::make_unique<RunSummary>(*game.world)) : nullptr;
     bool built = false, startedOk = true;
     if (!opt.headless) {
         startedOk = StartGame(opt, game, error);
@@ -109,5 +111,6 @@ int main(int argc, char** argv) {
         game.world->platform().headless = true;
         RunHeadless(opt, game);
     }
+    if (summary) std::fputs(summary->Text(opt.logPath).c_str(), stdout);
     return 0;
 }

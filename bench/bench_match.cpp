@@ -44,13 +44,25 @@ void BM_MatchFrameDuringKick(benchmark::State& state) {
     MatchScene m;
     const uint64_t stepsBefore = m.world.system<eng::PhysicsSystem>()->steps();
     int64_t frames = 0;
+    // The world's own profile of each frame, summed phase by phase: where the frame goes.
+    eng::FrameProfile sum;
     for (auto _ : state) {
         m.KeepKicking();
         m.world.Frame(kFrame);
         ++frames;
+        const eng::FrameProfile& p = m.world.profile();
+        sum.physics += p.physics, sum.update += p.update, sum.delayed += p.delayed, sum.tweens += p.tweens;
+        sum.animation += p.animation, sum.afterFrame += p.afterFrame, sum.step += p.step, sum.draw += p.draw;
     }
     const double steps = double(m.world.system<eng::PhysicsSystem>()->steps() - stepsBefore);
     state.counters["physicsStepsPerFrame"] = frames ? steps / double(frames) : 0;
+    // Mean microseconds per frame of each phase.
+    const double perFrameUs = frames ? 1e3 / double(frames) : 0;
+    for (const auto& [name, ms] : {std::pair{"us_physics", sum.physics}, {"us_update", sum.update},
+                                   {"us_delayed", sum.delayed}, {"us_tweens", sum.tweens},
+                                   {"us_animation", sum.animation}, {"us_afterFrame", sum.afterFrame},
+                                   {"us_step", sum.step}, {"us_draw", sum.draw}})
+        state.counters[name] = ms * perFrameUs;
     state.SetLabel("2.ShootWall, ball in flight, 1/60 s frames");
 }
 double Lowest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }

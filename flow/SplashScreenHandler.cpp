@@ -4,6 +4,15 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "flow/PrefKeys.h"
+#include "match/SoundManager.h"
+
+namespace {
+// The splash picture comes with its sting, played as the scene's music (the music
+// switch governs it; the menu's tune takes over in the next scene).
+void PlaySting() {
+    if (SoundManager* m = SoundManager::share.get()) m->playSoundBackGround(SOUND_NAME::BG_Menu1);
+}
+} // namespace
 
 void SplashScreenHandler::OnCreate() {
     RegisterOperation("SplashScreenHandler.OnAcceptButton", [this] { OnAcceptButton(); });
@@ -17,6 +26,7 @@ void SplashScreenHandler::OnStart() {
     }
     PrivacyPolicy_Panel->SetActive(false);
     SplashScreen->SetActive(true);
+    PlaySting();
     Invoke("LoadMainMenu", splashSeconds, [this] { LoadMainMenu(); });
 }
 
@@ -24,6 +34,7 @@ void SplashScreenHandler::OnAcceptButton() {
     eng::Prefs::SetInt(PrefKeys::SplashCount, 1);
     SplashScreen->SetActive(true);
     PrivacyPolicy_Panel->SetActive(false);
+    PlaySting(); // a second press finds the sting already selected and leaves it be
     // A second press while the splash shows must not queue a second load.
     CancelInvoke("LoadMainMenu");
     Invoke("LoadMainMenu", splashSeconds, [this] { LoadMainMenu(); });

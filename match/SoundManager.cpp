@@ -66,7 +66,9 @@ eng::AudioSource* SoundManager::NewSource(SOUND_NAME type, std::map<SOUND_NAME, 
     return src;
 }
 
-eng::SceneObject* SoundManager::playSoundSFX(SOUND_NAME type) {
+eng::SceneObject* SoundManager::playSoundSFX(SOUND_NAME type) { return playSoundSFX(type, std::string()); }
+
+eng::SceneObject* SoundManager::playSoundSFX(SOUND_NAME type, const std::string& take) {
     eng::SceneObject* obj = nullptr;
     if (auto it = soundSFX.find(type); it != soundSFX.end()) {
         obj = it->second.get();
@@ -75,8 +77,16 @@ eng::SceneObject* SoundManager::playSoundSFX(SOUND_NAME type) {
     if (!obj) {
         NewSource(type, soundSFX)->SetSpatialBlend(0);
         obj = soundSFX[type].get();
+        take_[type].clear();
     }
-    if (auto* src = obj->GetComponent<eng::AudioSource>()) src->Play(); // restarts one still playing
+    if (auto* src = obj->GetComponent<eng::AudioSource>()) {
+        if (std::string& held = take_[type]; held != take) {
+            const std::string path = SoundClipPath(type);
+            src->clip = take.empty() || path.empty() ? getSound(type) : eng::AudioClip::Load(path + "_" + take);
+            held = take;
+        }
+        src->Play(); // restarts one still playing, whichever take it was
+    }
     recheckAllSound(); // a new source takes the current mute state
     return obj;
 }
@@ -143,6 +153,7 @@ void SoundManager::unMuteAllCurrentSFX() { SetMuteAll(soundSFX, false); }
 void SoundManager::clearAll() {
     soundBG.clear();
     soundSFX.clear();
+    take_.clear();
 }
 
 void SoundManager::turnOffSoundTemporary() {

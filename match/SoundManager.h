@@ -10,6 +10,7 @@
 #include "engine/core/Handle.h"
 #include <map>
 #include <memory>
+#include <string>
 
 namespace eng {
 class AudioClip;
@@ -63,6 +64,11 @@ public:
 
     /// Plays an effect from its start; returns its source's object.
     eng::SceneObject* playSoundSFX(SOUND_NAME type);
+    /// Plays another take of an effect on the id's own source: the clip at the id's path
+    /// with "_" and `take` after it ("ooh" of Crowd_Out is "Sound/crowd_out_ooh").  It
+    /// is that id's sound in every other way: one at a time, the effects switch, the mute
+    /// rules.  An empty take is the id's own clip.
+    eng::SceneObject* playSoundSFX(SOUND_NAME type, const std::string& take);
     /// Switches the looping background track; null when `type` is already selected.
     eng::SceneObject* playSoundBackGround(SOUND_NAME type);
     /// Loads the id's clip; null when there is none.
@@ -93,4 +99,5 @@ private:
     eng::AudioSource* NewSource(SOUND_NAME type, std::map<SOUND_NAME, eng::Ref<eng::SceneObject>>& table);
     static void SetMuteAll(std::map<SOUND_NAME, eng::Ref<eng::SceneObject>>& table, bool mute);
     bool temporarilyOff_ = false; // between turnOffSoundTemporary and recoverSoundState
+    std::map<SOUND_NAME, std::string> take_; // the take each effect source holds ("" = its own clip)
 };

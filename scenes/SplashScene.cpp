@@ -4,7 +4,9 @@
 #include "engine/core/World.h"
 #include "engine/ui/Build.h"
 #include "flow/GameLinks.h"
+#include "flow/SoundSettings.h"
 #include "flow/SplashScreenHandler.h"
+#include "match/SoundManager.h"
 
 using namespace eng;
 using namespace eng::ui;
@@ -29,6 +31,10 @@ static void BuildSplash(World& w) {
     MakeButton(consent, "OnAcceptButton", "SplashScreenHandler.OnAcceptButton", {}, "Accept",
                Box{{0.5f, 0.32f}, {0, 0}, {600, 150}}, {0.1f, 0.6f, 0.25f, 1});
     consent->SetActive(false);
+
+    // Sound: the manager with the player's switches, for the splash's sting.
+    if (!w.FindComponent<SoundManager>(true)) w.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    w.CreateObject("SoundSettings")->AddComponent<SoundSettings>();
 
     auto* handler = w.CreateObject("SplashScreenHandler")->AddComponent<SplashScreenHandler>();
     handler->PrivacyPolicy_Panel = consent;

@@ -53,31 +53,18 @@ endforeach()
 target_link_options(freekick PRIVATE ${FK_WEB_LINK})
 set_property(TARGET freekick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
-# The texture generator runs in the page as it loads, instead of shipping what it writes
-# (a third of the download otherwise): a small module of its own, run once, whose files
-# the page copies into the game's resources (see web/index.html).  web/build.sh leaves
-# its folders out of freekick.data.
-foreach(gen textures)
-  file(GLOB FK_GEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${gen}/*.cpp)
-  add_executable(fkgen_${gen} ${FK_GEN_SOURCES} ${CMAKE_SOURCE_DIR}/web/src/StbImplementations.cpp
-    ${CMAKE_SOURCE_DIR}/web/gen/QuickPng.cpp)
-  target_include_directories(fkgen_${gen} SYSTEM PRIVATE ${FK_WEB_HEADERS}/stb)
-  target_include_directories(fkgen_${gen} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(fkgen_${gen} PRIVATE -O3)
-  target_link_options(fkgen_${gen} PRIVATE -O3 -sMODULARIZE=1 -sEXPORT_NAME=FkGen_${gen} -sINVOKE_RUN=0
-    -sEXPORTED_RUNTIME_METHODS=FS,callMain -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-    -sEXIT_RUNTIME=0)
-endforeach()
 # The packed resources are part of the link: a changed file packs them again.
 file(GLOB_RECURSE FK_WEB_RESOURCE_FILES ${FK_WEB_RESOURCES}/*)
 set_property(TARGET freekick APPEND PROPERTY LINK_DEPENDS ${FK_WEB_RESOURCE_FILES} ${FK_WEB_RESOURCES}/../manifest.txt)
 
-# The bench's baseline page (web/minimal.html): SDL2, a WebGL 2 clear and one ImGui window.
-add_executable(minimal ${CMAKE_SOURCE_DIR}/web/bench/minimal.cpp)
-target_include_directories(minimal PRIVATE ${FK_WEB_DEPS}/include/SDL2 ${FK_WEB_DEPS}/include/imgui)
-target_compile_definitions(minimal PRIVATE IMGUI_IMPL_OPENGL_ES3=1)
-target_link_libraries(minimal PRIVATE ${FK_WEB_DEPS}/lib/libimgui.a ${FK_WEB_DEPS}/lib/libSDL2.a)
-target_link_options(minimal PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+# A reference page for the bench (web/minimal-imgui.html): SDL2, a WebGL 2 clear and one
+# Dear ImGui window through ImGui's own GL back end.  The bench's baseline is
+# web/minimal.html, which needs no build.
+add_executable(minimal_imgui ${CMAKE_SOURCE_DIR}/web/bench/minimal_imgui.cpp)
+target_include_directories(minimal_imgui PRIVATE ${FK_WEB_DEPS}/include/SDL2 ${FK_WEB_DEPS}/include/imgui)
+target_compile_definitions(minimal_imgui PRIVATE IMGUI_IMPL_OPENGL_ES3=1)
+target_link_libraries(minimal_imgui PRIVATE ${FK_WEB_DEPS}/lib/libimgui.a ${FK_WEB_DEPS}/lib/libSDL2.a)
+target_link_options(minimal_imgui PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web -sEXIT_RUNTIME=0)
 
 # The stand-ins of web/compat, checked with node by web/test/run.sh.

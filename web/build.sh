@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web version into build/web/ (index.html, freekick.js/.wasm/.data and
-# their gzip forms, which the server sends to browsers that take them).
+# Builds the web version into build/web/ (index.html, freekick.js/.wasm/.data, the
+# service worker sw.js with the web app's manifest and icons, and the gzip forms of
+# them all, which the server sends to browsers that take them).
 #   web/build.sh [--resources DIR]
 # Without --resources the desktop asset generators are built natively (build/web-native)
 # and run, so the page ships the same generated sound, textures and clips as the desktop.
@@ -29,12 +30,13 @@ if [ -z "$resources" ]; then
   resources="$native/resources"
 fi
 resources="$(cd "$resources" && pwd)"
-# What the page generates itself is not shipped (the texture generator's folders;
-# web/index.html runs it); the sounds go packed (web/pack_sounds.py).
+# Everything the generators wrote goes into freekick.data, the textures as their PNG
+# files (the level chains beside them are the desktop's: ready to map, but several
+# times larger); the sounds go packed (web/pack_sounds.py).
 stage="$root/build/web-stage/resources"
 rm -rf "$stage" && mkdir -p "$stage"
 cp -a "$resources/." "$stage/"
-rm -rf "$stage/Textures" "$stage/UI" "$stage/Goal"
+find "$stage" -name '*.levels' -delete
 [ -d "$stage/Sound" ] && python3 "$root/web/pack_sounds.py" "$stage/Sound"
 # The list of what is packed: a file added or removed packs the resources again.
 (cd "$stage" && find . -type f -printf '%p %s %T@\n' | sort) > "$stage/../manifest.new"
@@ -62,13 +64,31 @@ fi
 grep -E 'warning:' "$cm/build.log" | sort -u | head -20 >&2 || true
 
 mkdir -p "$out"
-rm -f "$out"/fkgen_sounds.*
-for f in freekick.js freekick.wasm freekick.data minimal.js minimal.wasm fkgen_textures.js fkgen_textures.wasm; do
+# What earlier builds left there and this one no longer makes.
+rm -f "$out"/fkgen_* "$out"/minimal.js "$out"/minimal.wasm "$out"/minimal.js.gz "$out"/minimal.wasm.gz
+for f in freekick.js freekick.wasm freekick.data minimal_imgui.js minimal_imgui.wasm; do
   [ -f "$cm/$f" ] && cp -u "$cm/$f" "$out/$f"
 done
-cp -u "$root/web/index.html" "$out/index.html"
-cp -u "$root/web/minimal.html" "$out/minimal.html"
-for f in "$out"/*.html "$out"/*.js "$out"/*.wasm "$out"/*.data; do
-  [ "$f.gz" -nt "$f" ] || gzip -9 -k -f "$f"
+for f in index.html minimal.html minimal-imgui.html manifest.webmanifest; do
+  cp -u "$root/web/$f" "$out/$f"
+done
+python3 "$root/web/make_icons.py" "$out"
+# The service worker names each file it keeps with a hash of it: a changed file changes
+# sw.js, which is how a browser that has the game learns of a new build.
+python3 - "$root/web/sw.js" "$out" <<'PY'
+import hashlib, json, os, sys
+src, out = sys.argv[1], sys.argv[2]
+files = ['index.html', 'freekick.js', 'freekick.wasm', 'freekick.data', 'manifest.webmanifest',
+         'icon-192.png', 'icon-512.png']
+hashes = {f: hashlib.sha256(open(os.path.join(out, f), 'rb').read()).hexdigest()[:16] for f in files}
+text = open(src).read().replace('{/*FILES*/}', json.dumps(hashes, indent=2, sort_keys=True))
+dst = os.path.join(out, 'sw.js')
+if not os.path.exists(dst) or open(dst).read() != text:
+    open(dst + '.tmp', 'w').write(text)
+    os.replace(dst + '.tmp', dst)
+PY
+# gzip -k gives the copy its original's date: a copy as new as its original is up to date.
+for f in "$out"/*.html "$out"/*.js "$out"/*.wasm "$out"/*.data "$out"/*.webmanifest; do
+  [ -f "$f.gz" ] && ! [ "$f" -nt "$f.gz" ] || gzip -9 -k -f "$f"
 done
 echo "web build: $out/index.html"

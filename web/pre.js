@@ -1,9 +1,11 @@
 // Runs inside the game's module before it starts: the saved-progress folder on
-// IndexedDB, its sync after each write, and sound resumed by the first touch.
+// IndexedDB and its copies there, the packed sounds unpacked, and sound resumed by
+// the first touch.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/data');
   Module.fkStorage = 'memory';
+  fkWatchTransactions();
   var done = function (err) {
     Module.fkStorage = err ? 'memory' : 'idb';
     if (err) console.warn('Saved progress: this browser keeps no storage (' + err + '); playing with progress in memory');
@@ -19,26 +21,92 @@ Module.preRun.push(function () {
   }
 });
 
+// Emscripten's IDBFS answers its callback from the transaction's `error` and `complete`
+// events only, and reads the error from the wrong object.  A transaction that aborts (a
+// full quota does that at commit) fires neither, so the callback never came and every
+// later copy waited behind it.  Every copy now ends exactly once, with the error the
+// browser gave, whichever way its transaction ends.
+function fkWatchTransactions() {
+  var reconcile = IDBFS.reconcile;
+  IDBFS.reconcile = function (src, dst, callback) {
+    var db = src.type === 'remote' ? src.db : dst.db;
+    var answered = false;
+    var answer = function (err) {
+      if (answered) return;
+      answered = true;
+      callback(err || null);
+    };
+    var open = db.transaction;
+    db.transaction = function () {
+      db.transaction = open;
+      var tx = open.apply(db, arguments);
+      var failure = function (fallback) {
+        return function (e) {
+          var err = tx.error || (e && e.target && e.target.error);
+          answer(err ? (err.name + (err.message ? ': ' + err.message : '')) : fallback);
+        };
+      };
+      tx.addEventListener('abort', failure('the transaction was aborted'));
+      tx.addEventListener('error', failure('the transaction failed'));
+      return tx;
+    };
+    try {
+      reconcile(src, dst, answer);
+    } catch (e) {
+      answer(e && e.message ? e.message : String(e));
+    } finally {
+      db.transaction = open;
+    }
+  };
+}
+
 (function () {
-  var busy = false, again = false, warned = false;
-  // Called after every committed write: copies the folder to IndexedDB.  Writes that
-  // come while a copy runs are taken by one more copy after it, so none is left behind.
+  var busy = false, again = false, told = false, failing = false, retry = 0;
+  // Copies the progress folder to IndexedDB; called after every committed write, at once
+  // when the page goes to the background, and again a while after a copy failed (a full
+  // quota may be freed).  Writes that come while a copy runs are taken by one more copy
+  // after it, so none is left behind.
   Module.fkPersist = function () {
     if (Module.fkStorage !== 'idb') return;
     if (busy) { again = true; return; }
     busy = true;
+    clearTimeout(retry);
     FS.syncfs(false, function (err) {
       busy = false;
-      if (err && !warned) {
-        warned = true;
-        console.warn('Saved progress: cannot write to IndexedDB (' + err + ')');
-        if (Module.fkNotice) Module.fkNotice('Progress could not be saved in this browser');
+      if (err) {
+        if (!failing) Module.print('Saved progress: cannot write to IndexedDB (' + err + '); trying again');
+        failing = true;
+        if (!told) {
+          told = true;
+          if (Module.fkNotice) Module.fkNotice('Your progress cannot be saved right now (the browser\'s storage is full); the game keeps trying');
+        }
+        // The copy that failed is still to make: the files stay newer than IndexedDB's.
+        again = false;
+        retry = setTimeout(Module.fkPersist, 5000);
+        return;
+      }
+      if (failing) {
+        failing = false;
+        told = false; // a later failure is told again
+        Module.print('Saved progress: written to IndexedDB again');
       }
       if (again) { again = false; Module.fkPersist(); }
     });
   };
   /** True when every write so far is in IndexedDB. */
-  Module.fkPersisted = function () { return !busy && !again; };
+  Module.fkPersisted = function () { return !busy && !again && !failing; };
+  /** True while copies to IndexedDB fail (the last one did). */
+  Module.fkSaveFailing = function () { return failing; };
+
+  // A page going to the background may be killed without another word: what the game
+  // holds goes to its file and the file to IndexedDB at once.
+  var flush = function () {
+    if (!Module.fkStarted) return;
+    if (Module._fk_prefs_flush) Module._fk_prefs_flush();
+    Module.fkPersist();
+  };
+  document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') flush(); });
+  window.addEventListener('pagehide', flush);
 })();
 
 /** The state of the game's sound output ('running', 'suspended', or 'none' without one). */
@@ -53,23 +121,6 @@ Module.fkResumeAudio = function () {
         AL.currentCtx.audioCtx.state === 'suspended') AL.currentCtx.audioCtx.resume();
   } catch (e) { /* no sound: the game plays on */ }
 };
-
-// Files the page generated while the game downloaded go into its resources before it starts.
-Module.preRun.push(function () {
-  if (!Module.fkGenerated) return;
-  addRunDependency('fk-generated');
-  Module.fkGenerated.then(function (files) {
-    files.forEach(function (f) {
-      var slash = f.path.lastIndexOf('/');
-      FS.mkdirTree('/resources' + f.path.substr(0, slash));
-      FS.writeFile('/resources' + f.path, f.data);
-    });
-    removeRunDependency('fk-generated');
-  }, function (e) {
-    console.error('Generating the resources failed: ' + e);
-    removeRunDependency('fk-generated'); // the game plays on without them, as on a desktop with missing files
-  });
-});
 
 // Sounds come packed (web/pack_sounds.py: sample differences, low then high bytes, which
 // compress better on the way); they are turned back into the WAV files the game reads.
@@ -90,21 +141,34 @@ function fkUnpackSound(b) {
   out.set(b.subarray(hi + n), hl + 2 * n);
   return out;
 }
-Module.preRun.push(function () {
+function fkUnpackSounds() {
+  var count = 0;
   (function walk(dir) {
-    var names;
-    try { names = FS.readdir(dir); } catch (e) { return; }
-    names.forEach(function (n) {
+    FS.readdir(dir).forEach(function (n) {
       if (n === '.' || n === '..') return;
       var p = dir + '/' + n;
       if (FS.isDir(FS.stat(p).mode)) return walk(p);
       if (!/\.wav\.fkd$/.test(n)) return;
       try {
         FS.writeFile(p.slice(0, -4), fkUnpackSound(FS.readFile(p)));
+        ++count;
       } catch (e) {
-        console.warn('Sound ' + p + ' could not be unpacked: ' + e); // that clip stays silent
+        console.error('Sound ' + p + ' could not be unpacked: ' + e); // that clip stays silent
       }
       FS.unlink(p);
     });
   })('/resources');
+  return count;
+}
+// Run once every run dependency is in, the data package among them, just before main.
+// (Callbacks added to preRun run in the reverse order of adding, and the package's files
+// may arrive after all of them: /resources can be missing or empty there.)
+Module.preRun.push(function () {
+  addOnPreMain(function () {
+    try {
+      Module.fkSoundsUnpacked = fkUnpackSounds();
+    } catch (e) {
+      console.error('The game\'s resources are missing (' + e + '): it starts without sound');
+    }
+  });
 });

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the web build and its browser test need, only what is missing:
 # Debian's emscripten (with the node modules its tools use), tclsh (SQLite makes its
-# single source file with it), Chromium, npm (for the browser driver) and the font the
-# game's texts use.  Runs as root directly or through sudo; says what it installs.
+# single source file with it), Chromium, Firefox ESR with Xvfb and PulseAudio (Firefox
+# draws WebGL only on a display and plays sound only through a sound server), npm (for
+# the browser driver) and the font the game's texts use.  Runs as root directly or
+# through sudo; says what it installs.  Then builds the libraries the web version links
+# (web/deps.sh, once: a few minutes on a first run).
 set -euo pipefail
-PKGS=(emscripten node-acorn chromium tcl python3 fonts-dejavu-core)
+PKGS=(emscripten node-acorn chromium firefox-esr xvfb xauth pulseaudio tcl python3 fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -38,3 +41,6 @@ if [ ! -f "$node_dir/node_modules/puppeteer-core/package.json" ] ||
   echo "web setup: installing the browser driver (npm ci)"
   (cd "$node_dir" && timeout 600 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
+
+# The libraries for WebAssembly (SDL2, Bullet, Dear ImGui, SQLite), built once and kept.
+"$root/web/deps.sh" "$root/build/web-deps"

@@ -4,13 +4,17 @@
 // median with its spread (lowest to highest) over the repetitions.  Ratios are taken
 // within a repetition, so a machine that gets busier halfway hurts both sides alike.
 //
-//   freekick-window-bench [--reps N] [--idle-seconds S] [--only frames|startup|idle]
+//   freekick-window-bench [--reps N] [--idle-seconds S] [--only frames|startup|idle] [--before GAME]
+//
+// --before GAME: another build of the game (an earlier one) plays the same kick in the same
+// repetitions, and its frame in flight is printed beside this build's against the same floors.
 //
 // What is timed:
 //   frame     one frame's work in the game's loop (events, the world frame, drawing,
 //             the copy to the window, the swap; without the frame cap's sleep), in the
 //             match at its first turn and with the ball in flight and the camera
-//             following it; uncapped.  The minimal program's frame is the same span.
+//             following it; uncapped.  The clear-only loop's and the picture floor's
+//             frames are the same span (events, drawing, swap).
 //   start-up  from just before the program is started (posix_spawn) to the end of its
 //             first swap, for the normal start (the splash) and for --scene 2.ShootWall.
 //   memory    peak resident memory of the frame runs, as /usr/bin/time reports it.
@@ -187,18 +191,20 @@ std::string Sibling(const char* self, const std::string& rel) {
 int main(int argc, char** argv) {
     int reps = 7;
     double idleSeconds = 4;
-    std::string only;
+    std::string only, before;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1.0, std::atof(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--before")) before = argv[i + 1];
         else { std::fprintf(stderr, "unknown flag %s\n", argv[i]); return 2; }
     }
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;
     self[n] = 0;
-    const std::string game = Sibling(self, "../app/freekick"), minimal = Sibling(self, "freekick-minimal");
+    const std::string game = Sibling(self, "../app/freekick"), minimal = Sibling(self, "freekick-minimal"),
+                      floor = Sibling(self, "freekick-picture-floor");
     g_dir = fs::temp_directory_path() / ("freekick-window-bench-" + std::to_string(getpid()));
     fs::create_directories(g_dir);
     const std::string prefs = (g_dir / "prefs.sqlite3").string();
@@ -226,31 +232,71 @@ int main(int argc, char** argv) {
     if (want("frames")) {
         for (const char* size : {"540x960", "1080x1920"}) {
             const fs::path kick = kickFor(size);
-            Series minimalMs{"minimal program frame", "ms"}, turnMs{"match frame, first turn", "ms"},
-                flightMs{"match frame, ball in flight, camera moving", "ms"}, turnX{"  first turn / minimal", "x"},
-                flightX{"  in flight / minimal", "x"}, minimalMb{"minimal program peak RSS", "MB"},
-                gameMb{"match peak RSS", "MB"}, moreMb{"  match - minimal", "MB"};
+            // The picture floor draws the game's own frame in flight, written by the game
+            // playing the same kick (the middle of the flight window below).
+            const fs::path picture = g_dir / (std::string("flight-") + size + ".png");
+            const RunResult shot = Run({game, "--scene", "2.ShootWall", "--screen", size, "--fps", "60", "--seconds", "1.0",
+                                        "--prefs", prefs, "--input", kick.string(), "--screenshot",
+                                        "0.95:" + picture.string()},
+                                       false);
+            if (!check(shot, "match (the flight frame for the picture floor)") || !fs::exists(picture)) {
+                std::fprintf(stderr, "no flight frame written for the picture floor at %s\n", size);
+                failed = true;
+                continue;
+            }
+            Series minimalMs{"clear-only loop frame", "ms"}, floorMs{"picture floor frame", "ms"},
+                turnMs{"match frame, first turn", "ms"}, flightMs{"match frame, ball in flight, camera moving", "ms"},
+                turnX{"  first turn / clear-only", "x"}, flightFloorX{"  in flight / picture floor", "x"},
+                flightX{"  in flight / clear-only (not the floor of this picture)", "x"},
+                beforeMs{"before: match frame, ball in flight", "ms"}, beforeFloorX{"  before: in flight / picture floor", "x"},
+                beforeX{"  before: in flight / clear-only", "x"},
+                minimalMb{"clear-only loop peak RSS", "MB"}, gameMb{"match peak RSS", "MB"}, moreMb{"  match - clear-only", "MB"};
             int flightFrames = 0, turnFrames = 0;
+            auto steady = [](const RunResult& r) {
+                std::vector<double> v;
+                for (size_t i = 30; i < r.frames.size(); ++i) v.push_back(r.frames[i].ms);
+                return Median(v);
+            };
             for (int rep = -1; rep < reps; ++rep) { // rep -1 warms the caches and is not counted
                 const RunResult m = Run({minimal, "--screen", size, "--frames", "1500"}, true);
+                const RunResult f = Run({floor, "--screen", size, "--frames", "1500", "--picture", picture.string()}, false);
                 const RunResult g = Run({game, "--scene", "2.ShootWall", "--screen", size, "--fps", "1000", "--seconds",
                                          "1.15", "--prefs", prefs, "--input", kick.string()},
                                         true);
-                if (!check(m, "minimal program") || !check(g, "match")) break;
+                if (!check(m, "clear-only loop") || !check(f, "picture floor") || !check(g, "match")) break;
+                RunResult b;
+                if (!before.empty()) {
+                    b = Run({before, "--scene", "2.ShootWall", "--screen", size, "--fps", "1000", "--seconds", "1.15", "--prefs",
+                             prefs, "--input", kick.string()},
+                            false);
+                    if (!check(b, "match, the build before")) break;
+                }
                 if (rep < 0) continue;
-                const double mm = Median([&] { std::vector<double> v; for (size_t i = 30; i < m.frames.size(); ++i) v.push_back(m.frames[i].ms); return v; }());
+                const double mm = steady(m), ff = steady(f);
                 const double turn = MedianFrame(g, 0.2, 0.5, &turnFrames), flight = MedianFrame(g, 0.75, 1.15, &flightFrames);
                 minimalMs.v.push_back(mm);
+                floorMs.v.push_back(ff);
                 turnMs.v.push_back(turn);
                 flightMs.v.push_back(flight);
                 turnX.v.push_back(turn / mm);
+                flightFloorX.v.push_back(flight / ff);
                 flightX.v.push_back(flight / mm);
+                if (!before.empty()) {
+                    const double bf = MedianFrame(b, 0.75, 1.15);
+                    beforeMs.v.push_back(bf);
+                    beforeFloorX.v.push_back(bf / ff);
+                    beforeX.v.push_back(bf / mm);
+                }
                 minimalMb.v.push_back(m.peakMb);
                 gameMb.v.push_back(g.peakMb);
                 moreMb.v.push_back(g.peakMb - m.peakMb);
             }
             Header(("Window " + std::string(size) + ", uncapped").c_str());
-            for (const Series* s : {&minimalMs, &turnMs, &turnX, &flightMs, &flightX, &minimalMb, &gameMb, &moreMb}) s->Print();
+            for (const Series* s : {&minimalMs, &floorMs, &turnMs, &turnX, &flightMs, &flightFloorX, &flightX, &minimalMb,
+                                    &gameMb, &moreMb})
+                s->Print();
+            if (!before.empty())
+                for (const Series* s : {&beforeMs, &beforeFloorX, &beforeX}) s->Print();
             std::printf("  (frames drawn per run: %d of 300 at the first turn, %d of 400 in flight)\n", turnFrames, flightFrames);
         }
     }

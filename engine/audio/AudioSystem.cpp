@@ -3,6 +3,8 @@
 #include "engine/audio/ClipCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include <fstream>
+#include <iterator>
 
 namespace eng {
 
@@ -41,8 +43,27 @@ std::shared_ptr<AudioClip> AudioSystem::Clip(const std::string& resourcePath) {
     if (resourcePath.empty()) return nullptr;
     if (auto it = clips_.find(resourcePath); it != clips_.end()) return it->second;
     if (missing_.count(resourcePath)) return nullptr;
-    const std::string file = AudioResourceRoot() + "/" + resourcePath + ".wav";
+    const std::string base = AudioResourceRoot() + "/" + resourcePath;
     std::string error;
+    if (std::ifstream in(base + ".layers"); in) {
+        // A layered clip: its layers come through this cache, so a stem is held once.
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!loadingLayers_.insert(resourcePath).second) {
+            Logf("Audio: \"{}\" names itself among its layers", resourcePath);
+            return nullptr;
+        }
+        auto clip = AudioClip::FromLayers(text, [this](const std::string& p) { return Clip(p); }, &error);
+        loadingLayers_.erase(resourcePath);
+        if (!clip) {
+            Logf("Audio: cannot load clip \"{}\" from {}.layers: {}", resourcePath, base, error);
+            missing_.insert(resourcePath);
+            return nullptr;
+        }
+        clip->path = resourcePath;
+        clips_[resourcePath] = clip;
+        return clip;
+    }
+    const std::string file = base + ".wav";
     auto clip = SharedClipFromFile(file, resourcePath, &error);  // read once per process
     if (!clip) {
         // One line per missing path; the source stays silent.

@@ -46,6 +46,7 @@ private:
     bool device_ = false;
     std::map<std::string, std::shared_ptr<AudioClip>> clips_;
     std::set<std::string> missing_;
+    std::set<std::string> loadingLayers_; // layered clips being read (a loop among them is refused)
 };
 
 } // namespace eng

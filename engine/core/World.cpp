@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <exception>
 #include <unordered_set>
 
@@ -20,6 +21,20 @@ void Guarded(Component* c, const char* step, F&& f) {
         Logf("exception in {} of '{}'", step, c->object().name());
     }
 }
+
+// Milliseconds of the steady clock since the last Lap (or since it was made).
+class PhaseClock {
+public:
+    double Lap() {
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+        return ms;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 } // namespace
 
 bool IsAlive(Handle h) {
@@ -350,11 +365,16 @@ void World::BuildScene(const std::string& name) {
 // ---------------------------------------------------------------- the frame
 
 void World::Step(float realDt) {
+    profile_.Clear();
+    FrameProfile& p = profile_;
+    PhaseClock clock;
+    const PhaseClock whole;
     if (realDt < 0) realDt = 0;
     time_.frameCount++;
 
     // 1. Scene change asked for in the previous frame.
     if (!pendingScene_.empty()) ApplySceneChange();
+    p.sceneChange = clock.Lap();
 
     time_.unscaledDeltaTime = realDt;
     time_.unscaledTime += realDt;
@@ -364,32 +384,44 @@ void World::Step(float realDt) {
 
     // 2. First activation of components that have not had it.
     RunStarts();
+    p.firstActivation = clock.Lap();
     // 3. Fixed physics steps.
     time_.accumulator += dt;
     RunPhysics();
+    p.physics = clock.Lap();
     // 4. Input sampling; UI controls take the presses that land on them.
     EachSystem([&](FrameSystem* s) { s->Input(); });
+    p.input = clock.Lap();
     // 5. Per-frame steps.
     RunFrameStep(false);
+    p.update = clock.Lap();
+    // 6. Work handed to the main thread (the ad SDK's events), delayed calls and routines
+    // waiting for a time or the next frame.
     EachSystem([&](FrameSystem* s) { s->MainThreadQueue(); });
-    // 6. Delayed calls and routines waiting for a time or the next frame.
     RunDelayedCalls();
     ResumeRoutines(false);
+    p.delayed = clock.Lap();
     // 7. Tweens.
     EachSystem([&](FrameSystem* s) { s->Tweens(dt); });
+    p.tweens = clock.Lap();
     // 8. Animation.
     EachSystem([&](FrameSystem* s) { s->Animation(dt); });
+    p.animation = clock.Lap();
     // 9. After-frame steps.
     RunFrameStep(true);
     // 10. Render, then routines waiting for the end of the frame.
     EachSystem([&](FrameSystem* s) { s->BeforeRender(); });
+    p.afterFrame = clock.Lap();
+    p.step = PhaseClock(whole).Lap();
 }
 
 void World::Draw() {
+    PhaseClock clock;
     EachSystem([&](FrameSystem* s) { s->Render(); });
     ResumeRoutines(true);
 
     FlushDestroyQueue();
+    profile_.draw = clock.Lap();
 }
 
 void World::RunStarts() {

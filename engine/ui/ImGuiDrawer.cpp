@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/World.h"
+#include "engine/render/OverlayList.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/GLTextures.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widget.h"
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -92,8 +92,9 @@ uint64_t Signature(const ImDrawData& data) {
 struct ImGuiDrawer::Impl {
     ImGuiContext* ctx = nullptr;
     ImFont* font = nullptr;
-    bool backend = false;
-    uint32_t atlas = 0;                  // our font atlas (0: the back end's own)
+    bool backend = false;                // the font atlas is in GL: the UI can be drawn
+    uint32_t atlas = 0;                  // the font atlas's GL texture
+    OverlayList overlay;                 // this frame's vertex lists, for the renderer's back end
     std::shared_ptr<ImGuiDrawer::Fonts> fonts; // the context's glyphs, kept past it
     float screenH = 0;
     bool built = false;                  // this frame's drawing is laid out
@@ -150,43 +151,24 @@ bool ImGuiDrawer::Init(std::string& error, std::shared_ptr<Fonts> fonts) {
     io.IniFilename = nullptr; // nothing written next to the game
     io.LogFilename = nullptr;
     I.font = I.fonts->font;
-#ifdef FK_GLES
-    const char* glsl = "#version 300 es";
-#else
-    const char* glsl = "#version 330";
-#endif
-    if (!ImGui_ImplOpenGL3_Init(glsl)) {
-        error = "ImGui OpenGL 3 back end failed to start";
-        return false;
-    }
-    I.backend = true;
-    // The back end keeps the font atlas in four bytes a texel; its glyphs need only their
-    // alpha, so the atlas goes up as one byte a texel in place of the back end's.
+    // The UI is drawn by the 3D renderer's GL back end (its vertex lists, with the
+    // back end's state cache: nothing is read back from GL per frame); the font atlas goes
+    // up as one byte a texel.
     unsigned char* alpha = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
-    if (const uint32_t atlas = gl::UploadAlphaTexture(alpha, w, h)) {
-        // The back end's shaders and buffers, made without its four-byte copy of the atlas
-        // (a copy on the CPU and one in GL, of a megabyte each): it is shown a one-texel
-        // stand-in, whose texture goes again at once.
-        ImFontAtlas standIn;
-        standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-        *standIn.TexPixelsRGBA32 = 0;
-        standIn.TexWidth = standIn.TexHeight = 1;
-        ImFontAtlas* fonts = io.Fonts;
-        io.Fonts = &standIn;
-        ImGui_ImplOpenGL3_CreateDeviceObjects();
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        io.Fonts = fonts;
-        I.atlas = atlas;
-        io.Fonts->SetTexID((ImTextureID)(intptr_t)atlas);
-        // The atlas lives in GL from here on: its pixels on the CPU can go, and so can the
-        // font file it was rasterised from (the glyphs are all in the atlas).
-        io.Fonts->ClearTexData();
-        io.Fonts->ClearInputData();
-    } else {
-        ImGui_ImplOpenGL3_CreateDeviceObjects(); // the back end's own four-byte atlas
+    const uint32_t atlas = gl::UploadAlphaTexture(alpha, w, h);
+    if (!atlas) {
+        error = "the UI font atlas cannot be put in GL";
+        return false;
     }
+    I.atlas = atlas;
+    io.Fonts->SetTexID((ImTextureID)(intptr_t)atlas);
+    // The atlas lives in GL from here on: its pixels on the CPU can go, and so can the font
+    // file it was rasterised from (the glyphs are all in the atlas).
+    io.Fonts->ClearTexData();
+    io.Fonts->ClearInputData();
+    I.backend = true;
     return true;
 }
 
@@ -195,7 +177,6 @@ void ImGuiDrawer::Shutdown() {
     ImGui::SetCurrentContext(impl_->ctx);
     if (impl_->atlas) gl::DeleteTexture(impl_->atlas);
     impl_->atlas = 0;
-    if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(impl_->ctx);
     impl_->ctx = nullptr;
     impl_->fonts.reset(); // the atlas goes after the context that drew with it
@@ -331,7 +312,6 @@ void ImGuiDrawer::BeforeRender() {
     io.DisplaySize = ImVec2(W, H);
     auto* renderer = w.system<gl::GLRenderer>();
     io.DeltaTime = std::max(1e-4f, w.time().unscaledDeltaTime);
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
 
     std::vector<Canvas*> canvases;
@@ -355,42 +335,27 @@ void ImGuiDrawer::Render() {
     auto& I = *impl_;
     if (!I.ctx || !I.backend || !I.built) return;
     ImGui::SetCurrentContext(I.ctx);
-    ImGuiIO& io = ImGui::GetIO();
-    // A frame the renderer left as it was (nothing changed, the overlay neither) is not drawn over.
     auto* renderer = World::current().system<gl::GLRenderer>();
-    if (renderer && !renderer->frameDrawn()) return;
     ImDrawData* data = ImGui::GetDrawData();
-    if (!renderer || renderer->redrawnParts().empty() || !data) {
-        ImGui_ImplOpenGL3_RenderDrawData(data);
-    } else {
-        // Only parts of the kept frame were drawn again: the overlay goes over those only
-        // (elsewhere it is there already), each draw clipped to the part as well.
-        std::vector<ImVec4> clips;
-        for (int l = 0; l < data->CmdListsCount; ++l)
-            for (const ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) clips.push_back(c.ClipRect);
-        const float H = data->DisplaySize.y;
-        for (const auto& p : renderer->redrawnParts()) {
-            const ImVec4 part(float(p[0]), H - float(p[1] + p[3]), float(p[0] + p[2]), H - float(p[1]));
-            size_t k = 0;
-            for (int l = 0; l < data->CmdListsCount; ++l)
-                for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) {
-                    const ImVec4& o = clips[k++];
-                    c.ClipRect = ImVec4(std::max(o.x, part.x), std::max(o.y, part.y), std::min(o.z, part.z), std::min(o.w, part.w));
-                    if (c.ClipRect.z < c.ClipRect.x) c.ClipRect.z = c.ClipRect.x; // nothing of it in the part
-                    if (c.ClipRect.w < c.ClipRect.y) c.ClipRect.w = c.ClipRect.y;
-                }
-            ImGui_ImplOpenGL3_RenderDrawData(data);
+    // A frame the renderer left as it was (nothing changed, the overlay neither) is not drawn over.
+    if (!renderer || !renderer->frameDrawn() || !data) return;
+    // Every list's vertices and indices in one: one upload and one buffer for the frame.
+    OverlayList& o = I.overlay;
+    o.Clear();
+    o.width = data->DisplaySize.x;
+    o.height = data->DisplaySize.y;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* dl = data->CmdLists[l];
+        const uint32_t base = uint32_t(o.vertices.size()), firstIndex = uint32_t(o.indices.size());
+        for (const ImDrawVert& v : dl->VtxBuffer) o.vertices.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col});
+        for (const ImDrawIdx i : dl->IdxBuffer) o.indices.push_back(base + i);
+        for (const ImDrawCmd& c : dl->CmdBuffer) {
+            if (c.UserCallback || c.ElemCount == 0) continue;
+            o.commands.push_back({{c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w},
+                                  uint32_t(intptr_t(c.GetTexID())), firstIndex + c.IdxOffset, c.ElemCount});
         }
-        size_t k = 0;
-        for (int l = 0; l < data->CmdListsCount; ++l)
-            for (ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) c.ClipRect = clips[k++];
     }
-    // Where the back end made its own atlas (Init), that lives on the GPU from the first
-    // frame on: its CPU copies can go, and so can the font file it was rasterised from.
-    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) {
-        io.Fonts->ClearTexData();
-        io.Fonts->ClearInputData();
-    }
+    renderer->DrawOverlay(o);
 }
 
 } // namespace eng::ui

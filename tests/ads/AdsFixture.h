@@ -1,6 +1,7 @@
 #pragma once
 // A headless world with the sandbox network, an in-memory preference store and
 // the ads manager, recording the log-hook texts, the reports and the debug log.
+// On tests/support/TestWorld.h.
 #include "ads/AdmobAdsManager.h"
 #include "ads/AdmobGA_Helper.h"
 #include "ads/AdsSetup.h"
@@ -9,6 +10,7 @@
 #include "engine/adsdk/AdNetwork.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
+#include "tests/support/TestWorld.h"
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -46,13 +48,12 @@ struct AdsOptions {
 };
 
 class AdsWorld {
+    support::TestWorld tw_; // first: the members below refer into it
+
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit AdsWorld(AdsOptions o = {}) : world(Config(o)) {
-        world.log().SetMuted(true);
-        world.log().SetTap([this](std::string_view l) { debug.emplace_back(l); });
-        world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
+    explicit AdsWorld(AdsOptions o = {}) : tw_(Options(o)) {
         if (o.removeAds) eng::Prefs::SetInt("RemoveAds", 1);
         InstallAds(world, o.network);
         Logging::watcher = [this](std::string_view t) { hooks.emplace_back(t); };
@@ -73,17 +74,17 @@ public:
         Constant::designEventWatcher = nullptr;
     }
 
-    static eng::WorldConfig Config(const AdsOptions& o) {
-        eng::WorldConfig c;
-        c.memoryMB = o.memoryMB;
-        c.seed = o.seed;
-        c.headless = o.headless;
-        return c;
+    static support::TestWorld::Options Options(const AdsOptions& o) {
+        support::TestWorld::Options t;
+        t.config.memoryMB = o.memoryMB;
+        t.config.seed = o.seed;
+        t.config.headless = o.headless;
+        t.dt = kFrame;
+        t.prefs = true;
+        return t;
     }
 
-    void Run(double seconds) {
-        for (int i = 0, n = int(seconds / kFrame + 0.5); i < n; ++i) world.Frame(kFrame);
-    }
+    void Run(double seconds) { tw_.Frames(int(seconds / kFrame + 0.5)); }
     /// Forgets what was recorded so far.
     void Clear() {
         hooks.clear();
@@ -97,8 +98,9 @@ public:
     eng::adsdk::AdNetwork& network() { return *world.service<eng::adsdk::AdNetwork>(); }
     uint64_t requests() { return network().stats().requests; }
 
-    eng::World world;
+    eng::World& world = tw_.world();
     AdmobAdsManager* manager = nullptr;
-    std::vector<std::string> hooks, debug, designEvents;
+    std::vector<std::string>& debug = tw_.log.lines;
+    std::vector<std::string> hooks, designEvents;
     std::vector<AdmobGAEvents> reports;
 };

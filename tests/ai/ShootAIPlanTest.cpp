@@ -9,6 +9,7 @@
 #include "match/Wall.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include "tests/support/TestWorld.h"
 
 using eng::Vec3;
 
@@ -17,9 +18,10 @@ namespace {
 enum class WallState { Absent, Down, Up };
 
 class Shooter {
+    support::TestWorld tw_; // first: `world` refers into it
+
 public:
-    explicit Shooter(WallState wall = WallState::Absent, uint64_t seed = 3) : world(Config(seed)) {
-        world.log().SetMuted(true);
+    explicit Shooter(WallState wall = WallState::Absent, uint64_t seed = 3) : tw_(support::TestWorld::Headless(seed)) {
         eng::PhysicsSystem::Ensure(world);
         eng::SceneObject* frame = world.CreateObject("KickFrame");
         eng::SceneObject* ball = world.CreateObject("Ball", frame);
@@ -43,18 +45,13 @@ public:
     Vec3 Goal() const { return ai->_debugControlPoints.at(0); }
     Vec3 Middle() const { return ai->_debugControlPoints.at(1); }
 
-    eng::World world;
+    eng::World& world = tw_.world();
     eng::Rigidbody* body = nullptr;
     ShootAI* ai = nullptr;
     Wall* wallC = nullptr;
     float bend = NAN;
 
 private:
-    static eng::WorldConfig Config(uint64_t seed) {
-        eng::WorldConfig c;
-        c.seed = seed;
-        return c;
-    }
     uint64_t curveId = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include "tests/support/TestWorld.h"
 
 using namespace eng;
 using namespace eng::anim;
@@ -25,17 +26,16 @@ std::shared_ptr<Clip> TurnClip(std::string name, float fromDeg, float toDeg, flo
 
 // A figure with one arm: shoulder at 1.5 m, upper arm and forearm 0.3 m each along +x.
 struct Figure {
-    World world;
+    support::TestWorld tw_; // first: `world` and `log` refer into it
+    World& world = tw_.world();
     SceneObject* root;
     Transform* shoulder;
     Transform* elbow;
     Transform* hand;
     Animator* animator;
-    std::vector<std::string> log;
+    std::vector<std::string>& log = tw_.log.lines;
 
     Figure() {
-        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
-        world.log().SetMuted(true);
         AnimationSystem::Ensure(world);
         root = world.CreateObject("Figure");
         auto* s = world.CreateObject("shoulder", root);

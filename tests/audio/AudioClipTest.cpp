@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -81,9 +82,8 @@ TEST(AudioClip, TruncatedDataKeepsWholeFrames) {
 }
 
 TEST(AudioClip, MissingClipLogsOnceAndIsNull) {
-    eng::World world;
-    std::vector<std::string> lines;
-    world.log().SetTap([&](std::string_view l) { lines.emplace_back(l); });
+    support::TestWorld t;
+    const std::vector<std::string>& lines = t.log.lines;
     EXPECT_FALSE(eng::AudioClip::Load("Sound/no_such_clip"));
     EXPECT_FALSE(eng::AudioClip::Load("Sound/no_such_clip"));
     EXPECT_FALSE(eng::AudioClip::Load(""));
@@ -101,8 +101,13 @@ TEST(AudioClip, SamePathGivesTheSameClip) {
 // ---- the generated clips ----
 
 float Peak(const eng::AudioClip& c) {
+    if (!c.layers.empty()) {
+        float m = 0;
+        for (const auto& l : c.layers) m = std::max(m, Peak(*l.clip));
+        return m;
+    }
     int m = 0;
-    for (int16_t s : c.samples) m = std::max(m, std::abs(int(s)));
+    for (int16_t s : c.Pcm()) m = std::max(m, std::abs(int(s)));
     return float(m) / 32768.f;
 }
 
@@ -151,7 +156,9 @@ TEST(GeneratedSounds, EveryMatchSoundIsThereAndAudible) {
         auto clip = SoundManager::getSound(type);
         ASSERT_TRUE(clip) << SoundClipPath(type);
         EXPECT_GT(clip->length(), 0.04f) << SoundClipPath(type);
-        EXPECT_LT(clip->length(), 12.f) << SoundClipPath(type);
+        // Effects are short; the crowd and the menu's tune run 30 s and more before they repeat.
+        if (type == SOUND_NAME::BG_Crowd || type == SOUND_NAME::BG_Menu) EXPECT_GE(clip->length(), 30.f) << SoundClipPath(type);
+        else EXPECT_LT(clip->length(), 12.f) << SoundClipPath(type);
         EXPECT_GT(Peak(*clip), 0.3f) << SoundClipPath(type);
         EXPECT_LE(Peak(*clip), 1.f) << SoundClipPath(type);
     }
@@ -179,16 +186,23 @@ TEST(GeneratedSounds, ShapesMatchWhatTheyStandFor) {
 
 TEST(GeneratedSounds, LoopsJoinWithoutAClick) {
     eng::World world;
+    std::vector<std::shared_ptr<eng::AudioClip>> loops;
     for (auto type : {SOUND_NAME::BG_Crowd, SOUND_NAME::BG_Menu, SOUND_NAME::BG_Menu1}) {
         auto clip = SoundManager::getSound(type);
-        ASSERT_TRUE(clip);
-        // Per channel: the last frame runs on into the first.
-        const size_t ch = size_t(clip->channels), n = clip->samples.size();
-        for (size_t c = 0; c < ch; ++c) {
-            int jump = std::abs(int(clip->samples[c]) - int(clip->samples[n - ch + c]));
-            EXPECT_LT(jump, 6000) << SoundClipPath(type) << " channel " << c;
-        }
+        ASSERT_TRUE(clip) << SoundClipPath(type);
+        if (clip->layers.empty()) loops.push_back(clip);
+        for (const auto& l : clip->layers) loops.push_back(l.clip); // every stem loops on its own
         EXPECT_GT(clip->length(), 4.f) << SoundClipPath(type);
+    }
+    for (const auto& clip : loops) {
+        // Per channel: the last frame runs on into the first.
+        const std::vector<int16_t> pcm = clip->Pcm();
+        const size_t ch = size_t(clip->channels), n = pcm.size();
+        ASSERT_GT(n, ch) << clip->path;
+        for (size_t c = 0; c < ch; ++c) {
+            int jump = std::abs(int(pcm[c]) - int(pcm[n - ch + c]));
+            EXPECT_LT(jump, 6000) << clip->path << " channel " << c;
+        }
     }
 }
 

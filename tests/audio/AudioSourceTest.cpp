@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include <gtest/gtest.h>
 #include <map>
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -171,9 +172,9 @@ TEST(AudioDevice, ADeviceThatKeepsAClipLetsItsSamplesGoAndPlaysItAgain) {
 TEST(AudioDevice, NoDeviceMeansOneLineAndSilence) {
     // With OpenAL told to use no driver at all, opening the device fails.
     setenv("ALSOFT_DRIVERS", "none_such_driver", 1);
-    eng::World world;
-    std::vector<std::string> lines;
-    world.log().SetTap([&](std::string_view l) { lines.emplace_back(l); });
+    support::TestWorld t;
+    eng::World& world = t.world();
+    const std::vector<std::string>& lines = t.log.lines;
     EXPECT_FALSE(eng::AudioSystem::InstallWithDevice(world));
     unsetenv("ALSOFT_DRIVERS");
     ASSERT_EQ(lines.size(), 1u);

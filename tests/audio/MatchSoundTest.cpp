@@ -1,17 +1,28 @@
-// The match heard through a real audio back end: the windowed game plays into
-// OpenAL Soft's wave writer (standing in for a sound card) while a session
-// kicks until one kick scores.  The written sound must carry the crowd's murmur
-// before the first kick, the scoring kick, and then the goal clearly louder than
-// the murmur; it never clips (peak under -1 dBFS) and is real stereo (the two
-// channels differ).
+// The match and the menu heard through a real audio back end: the windowed game
+// plays into OpenAL Soft's wave writer (standing in for a sound card).  The match
+// session lets the crowd be heard alone for 36 s, then kicks three times: onto the
+// bar, over it, and into the goal.  The written sound is measured as a listener
+// would judge it:
+//   - the crowd bed never repeats: its autocorrelation at every lag from 2 to 30 s
+//     stays under 0.5 (an exact loop gives 1 at its length);
+//   - it sounds of voices, not a rumble: the 1.5-4 kHz band within 15 dB of the
+//     300-1500 Hz band; wide but not hollow (the channels differ, yet go together);
+//   - the kick stands out of the murmur; the goal's roar is still above the bed 5 s
+//     after the goal; the cheer and the groan differ (spectral centroids at least
+//     30 % apart);
+//   - the menu's music is stereo (L-R above -30 dB of L+R); the splash has its sting;
+//   - nothing clips: every sample under -1 dBFS.
 #include "engine/audio/AudioClip.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,111 +37,329 @@ std::string RunCommand(const std::string& cmd, int& status) {
     return out;
 }
 
-// Loudness of [from, to) seconds of a clip, mixed to mono.
-float Rms(const eng::AudioClip& c, double from, double to) {
-    const size_t a = size_t(std::max(0.0, from) * c.sampleRate) * size_t(c.channels);
-    const size_t b = std::min(c.samples.size(), size_t(std::max(0.0, to) * c.sampleRate) * size_t(c.channels));
-    double s = 0;
-    for (size_t i = a; i < b; ++i) s += double(c.samples[i]) * c.samples[i];
-    return b > a ? float(std::sqrt(s / double(b - a)) / 32768.0) : 0.f;
-}
-
-// The loudest sample of the clip, as a share of full scale.
-float Peak(const eng::AudioClip& c) {
-    int m = 0;
-    for (int16_t v : c.samples) m = std::max(m, std::abs(int(v)));
-    return float(m) / 32768.f;
-}
-
-// How different the two channels are over [from, to): the loudness of their
-// difference beside the loudness of their sum (0 for a mono signal in both).
-float ChannelDifference(const eng::AudioClip& c, double from, double to) {
-    if (c.channels != 2) return 0;
-    const size_t a = size_t(from * c.sampleRate), b = std::min(c.frames(), size_t(to * c.sampleRate));
-    double diff = 0, sum = 0;
-    for (size_t i = a; i < b; ++i) {
-        const double l = c.samples[2 * i], r = c.samples[2 * i + 1];
-        diff += (l - r) * (l - r);
-        sum += (l + r) * (l + r);
+// A recording as two channels of floats.
+struct Take {
+    int rate = 44100;
+    std::vector<float> l, r;
+    double length() const { return double(l.size()) / rate; }
+    size_t At(double t) const { return std::min(l.size(), size_t(std::max(0.0, t) * rate)); }
+    // L+R over [from, to), halved.
+    std::vector<float> Mono(double from, double to) const {
+        std::vector<float> m;
+        for (size_t i = At(from); i < At(to); ++i) m.push_back(0.5f * (l[i] + r[i]));
+        return m;
     }
-    return sum > 0 ? float(std::sqrt(diff / sum)) : 0.f;
+};
+
+Take ToTake(const eng::AudioClip& c) {
+    Take t;
+    t.rate = c.sampleRate;
+    for (size_t i = 0; i < c.frames(); ++i) {
+        t.l.push_back(c.samples[i * size_t(c.channels)] / 32768.f);
+        t.r.push_back(c.samples[i * size_t(c.channels) + size_t(c.channels - 1)] / 32768.f);
+    }
+    return t;
 }
 
-TEST(MatchSound, CrowdKickAndGoalAreHeardInStereoWithoutClipping) {
+float Rms(const Take& s, double from, double to) {
+    double sum = 0;
+    const size_t a = s.At(from), b = s.At(to);
+    for (size_t i = a; i < b; ++i) sum += 0.5 * (double(s.l[i]) * s.l[i] + double(s.r[i]) * s.r[i]);
+    return b > a ? float(std::sqrt(sum / double(b - a))) : 0.f;
+}
+
+float Peak(const Take& s) {
+    float m = 0;
+    for (size_t i = 0; i < s.l.size(); ++i) m = std::max({m, std::fabs(s.l[i]), std::fabs(s.r[i])});
+    return m;
+}
+
+using Complex = std::complex<double>;
+void Fft(std::vector<Complex>& a, bool inverse) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double ang = 2 * M_PI / double(len) * (inverse ? 1 : -1);
+        const Complex w(std::cos(ang), std::sin(ang));
+        for (size_t i = 0; i < n; i += len) {
+            Complex u(1);
+            for (size_t k = 0; k < len / 2; ++k, u *= w) {
+                const Complex x = a[i + k], y = a[i + k + len / 2] * u;
+                a[i + k] = x + y;
+                a[i + k + len / 2] = x - y;
+            }
+        }
+    }
+    if (inverse) for (auto& v : a) v /= double(n);
+}
+
+// The highest normalised autocorrelation of `x` (at `rate`) at any lag in [from, to] s.
+double MaxAutocorrelation(const std::vector<float>& x, int rate, double from, double to, double* at) {
+    size_t n = 1;
+    while (n < 2 * x.size()) n <<= 1;
+    std::vector<Complex> a(n);
+    for (size_t i = 0; i < x.size(); ++i) a[i] = x[i];
+    Fft(a, false);
+    for (auto& v : a) v = std::norm(v);
+    Fft(a, true);
+    std::vector<double> energy(x.size() + 1, 0); // prefix sums of x^2
+    for (size_t i = 0; i < x.size(); ++i) energy[i + 1] = energy[i] + double(x[i]) * x[i];
+    double best = -1;
+    for (size_t lag = size_t(from * rate); lag <= size_t(to * rate) && lag < x.size(); ++lag) {
+        const double e1 = energy[x.size() - lag], e2 = energy[x.size()] - energy[lag];
+        if (e1 <= 0 || e2 <= 0) continue;
+        const double r = a[lag].real() / std::sqrt(e1 * e2);
+        if (r > best) { best = r; if (at) *at = double(lag) / rate; }
+    }
+    return best;
+}
+
+// Mean power spectrum of `x` (Hann windows of 4096, half overlapping); bin k is k*rate/4096 Hz.
+std::vector<double> Spectrum(const std::vector<float>& x) {
+    const size_t n = 4096;
+    std::vector<double> p(n / 2, 0);
+    int frames = 0;
+    for (size_t at = 0; at + n <= x.size(); at += n / 2, ++frames) {
+        std::vector<Complex> a(n);
+        for (size_t i = 0; i < n; ++i) a[i] = x[at + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n)));
+        Fft(a, false);
+        for (size_t k = 0; k < n / 2; ++k) p[k] += std::norm(a[k]);
+    }
+    if (frames) for (double& v : p) v /= frames;
+    return p;
+}
+double Band(const std::vector<double>& p, int rate, double lo, double hi) {
+    double s = 0;
+    for (size_t k = 0; k < p.size(); ++k) {
+        const double hz = double(k) * rate / 4096.0;
+        if (hz >= lo && hz < hi) s += p[k];
+    }
+    return s;
+}
+double Centroid(const std::vector<double>& p, int rate) {
+    double s = 0, w = 0;
+    for (size_t k = 0; k < p.size(); ++k) {
+        const double hz = double(k) * rate / 4096.0;
+        if (hz < 100 || hz > 10000) continue;
+        s += hz * p[k];
+        w += p[k];
+    }
+    return w > 0 ? s / w : 0;
+}
+
+// Correlation of the two channels over [from, to): 1 mono, 0 unrelated, -1 out of phase.
+double ChannelCorrelation(const Take& s, double from, double to) {
+    double lr = 0, ll = 0, rr = 0;
+    for (size_t i = s.At(from); i < s.At(to); ++i) {
+        lr += double(s.l[i]) * s.r[i];
+        ll += double(s.l[i]) * s.l[i];
+        rr += double(s.r[i]) * s.r[i];
+    }
+    return ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 1;
+}
+// Loudness of L-R beside L+R, in dB.
+double SideToMidDb(const Take& s, double from, double to) {
+    double side = 0, mid = 0;
+    for (size_t i = s.At(from); i < s.At(to); ++i) {
+        side += double(s.l[i] - s.r[i]) * (s.l[i] - s.r[i]);
+        mid += double(s.l[i] + s.r[i]) * (s.l[i] + s.r[i]);
+    }
+    return mid > 0 ? 10 * std::log10(std::max(side, 1e-30) / mid) : -300;
+}
+
+// Power of `x` at `hz` (Goertzel).
+double PowerAt(const std::vector<float>& x, size_t from, size_t n, double hz, int rate) {
+    const double w = 2 * std::cos(2 * M_PI * hz / rate);
+    double a = 0, b = 0;
+    for (size_t i = from; i < from + n && i < x.size(); ++i) {
+        const double c = x[i] + w * a - b;
+        b = a;
+        a = c;
+    }
+    return a * a + b * b - w * a * b;
+}
+// When the referee's whistle (2.9 kHz with its trill) first sounds in [from, to): the
+// first 20 ms whose power there is 30 times the median of the span; -1 if never.
+double WhistleAfter(const Take& s, double from, double to) {
+    const std::vector<float> x = s.Mono(from, to);
+    const size_t n = size_t(0.02 * s.rate);
+    std::vector<double> p;
+    for (size_t at = 0; at + n <= x.size(); at += n) {
+        double m = 0;
+        for (double hz : {2760.0, 2900.0, 3040.0}) m = std::max(m, PowerAt(x, at, n, hz, s.rate));
+        p.push_back(m);
+    }
+    if (p.empty()) return -1;
+    std::vector<double> sorted = p;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    for (size_t k = 0; k < p.size(); ++k)
+        if (p[k] > 30 * median) return from + double(k * n) / s.rate;
+    return -1;
+}
+
+struct Recording {
+    std::string out, skip;
+    int status = 0;
+    Take take;
+    bool ok = false;
+};
+
+// Runs the windowed game on `args` with the session `lines`, sound written to NAME.wav.
+Recording Record(const std::string& name, const std::string& args, const std::string& lines) {
+    Recording rec;
     const std::string dir = std::string(FK_SOURCE_DIR) + "/build/test-output/audio";
     std::filesystem::create_directories(dir);
-    const std::string conf = dir + "/alsoft.conf", wav = dir + "/match.wav", session = dir + "/kick.jsonl";
+    const std::string conf = dir + "/" + name + ".conf", wav = dir + "/" + name + ".wav", session = dir + "/" + name + ".jsonl";
     std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav << "\n";
-    // The keeper is handed to the (absent) human player so it stands still; then kicks every
-    // 3.5 s from 3 s on sweep the goal from left to right, each preceded by a marker line, so
-    // the log tells which kick scored.
-    const int kKicks = 10;
-    const double kFirst = 3.0, kEvery = 3.5;
-    {
-        std::ofstream f(session);
-        f << "{\"t\":2.0,\"call\":\"GoalKeeperLevel.setGKControlByHuman\"}\n";
-        for (int k = 0; k < kKicks; ++k) {
-            const double t = kFirst + kEvery * k;
-            f << "{\"t\":" << t - 0.1 << ",\"dump\":\"prefs\"}\n";
-            f << "{\"t\":" << t << ",\"swipe\":{\"from\":[270,120],\"to\":[" << 150 + 40 * k << ","
-              << (k % 2 ? 440 : 380) << "],\"duration\":0.25}}\n";
-        }
-        f << "{\"t\":" << kFirst + kEvery * kKicks << ",\"quit\":true}\n";
-    }
+    std::ofstream(session) << lines;
     std::remove(wav.c_str());
-    std::remove((dir + "/prefs.sqlite3").c_str());
+    std::remove((dir + "/" + name + ".sqlite3").c_str());
     std::string env = "ALSOFT_CONF=" + conf;
     if (!std::getenv("DISPLAY")) env += " SDL_VIDEODRIVER=offscreen";
-    int status = 0;
-    const std::string out = RunCommand(env + " " + FK_FREEKICK_BIN + " --scene 2.ShootWall --input " + session +
-                                    " --prefs " + dir + "/prefs.sqlite3", status);
-    if (status == 2 && out.find("unknown scene") != std::string::npos) GTEST_SKIP() << "no match scene in this build";
-    if (out.find("could not open a window") != std::string::npos) GTEST_SKIP() << "no window here";
-    if (out.find("no sound device") != std::string::npos) GTEST_SKIP() << "OpenAL's wave writer is not available";
-    ASSERT_EQ(status, 0) << out;
-    // The kick that scored: the last marker before the goal's log line.
-    int scoring = -1;
+    rec.out = RunCommand(env + " " + FK_FREEKICK_BIN + " " + args + " --input " + session + " --prefs " + dir + "/" + name +
+                             ".sqlite3", rec.status);
+    if (rec.status == 2 && rec.out.find("unknown scene") != std::string::npos) rec.skip = "no such scene in this build";
+    else if (rec.out.find("could not open a window") != std::string::npos) rec.skip = "no window here";
+    else if (rec.out.find("no sound device") != std::string::npos) rec.skip = "OpenAL's wave writer is not available";
+    if (!rec.skip.empty() || rec.status != 0) return rec;
+    auto sound = eng::AudioClip::ReadFile(wav, nullptr);
+    if (!sound || sound->channels != 2) return rec;
+    rec.take = ToTake(*sound);
+    rec.ok = true;
+    return rec;
+}
+
+TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
+    // The keeper is handed to the (absent) human player so it stands still.  The kicks:
+    // onto the bar (it stays out), high over it, and into the goal, which wins the level.
+    const double kBedFrom0 = 3.0, kBedTo0 = 37.5, kBar = 38.0, kOver0 = 44.0, kGoal0 = 50.0, kEnd = 60.0;
+    std::ostringstream s;
+    s << "{\"t\":2.0,\"call\":\"GoalKeeperLevel.setGKControlByHuman\"}\n";
+    const std::pair<double, const char*> kicks[] = {{kBar, "[270,615]"}, {kOver0, "[270,690]"}, {kGoal0, "[300,500]"}};
+    for (auto& [t, to] : kicks) {
+        s << "{\"t\":" << t - 0.1 << ",\"dump\":\"prefs\"}\n";
+        s << "{\"t\":" << t << ",\"swipe\":{\"from\":[270,120],\"to\":" << to << ",\"duration\":0.25}}\n";
+    }
+    s << "{\"t\":" << kEnd << ",\"quit\":true}\n";
+    const Recording rec = Record("match", "--scene 2.ShootWall --seed 1", s.str());
+    if (!rec.skip.empty()) GTEST_SKIP() << rec.skip;
+    ASSERT_EQ(rec.status, 0) << rec.out;
+    ASSERT_TRUE(rec.ok) << "no stereo sound written";
+    // The sound's clock is the wave writer's, not the session's (the device opens while the
+    // window does, and writes ahead or behind on a busy machine): the first kick's thump,
+    // the first loud moment after the crowd alone, sets the one against the other.
+    const Take& m = rec.take;
+    const float calm = Rms(m, 2.0, 30.0);
+    double first = -1;
+    for (double t = 5.0; t < m.length() - 1; t += 0.01)
+        if (Rms(m, t, t + 0.01) > std::max(0.05f, 4 * calm)) { first = t; break; }
+    ASSERT_GT(first, kBar - 6) << "something loud before the first kick";
+    ASSERT_LT(first, kBar + 4) << "no first kick heard";
+    const double shift = kBar - first; // session time minus sound time, give or take the kick's own delay
+    const double kBedFrom = std::max(1.0, kBedFrom0 - shift), kBedTo = kBedTo0 - shift, kOver = kOver0 - shift,
+                 kGoal = kGoal0 - shift;
+    // What the log says happened: the frame struck on the first kick, the goal on the third.
+    int kick = -1, frameKick = -1, goalKick = -1;
     {
-        std::istringstream lines(out);
-        int marker = -1;
+        std::istringstream lines(rec.out);
         for (std::string l; std::getline(lines, l);) {
-            if (l.rfind("DUMP prefs", 0) == 0) ++marker;
-            if (l == "GOallllllllllllllllllllll" && scoring < 0) scoring = marker;
+            if (l.rfind("DUMP prefs", 0) == 0) ++kick;
+            if (l.find("the ball hit the frame") != std::string::npos && frameKick < 0) frameKick = kick;
+            if (l == "GOallllllllllllllllllllll" && goalKick < 0) goalKick = kick;
         }
     }
-    ASSERT_GE(scoring, 0) << "no kick scored:\n" << out;
-    const double kickAt = kFirst + kEvery * scoring;
+    EXPECT_EQ(frameKick, 0) << rec.out;
+    ASSERT_EQ(goalKick, 2) << rec.out;
 
-    auto sound = eng::AudioClip::ReadFile(wav, nullptr);
-    ASSERT_TRUE(sound) << "no sound written";
-    ASSERT_GT(sound->length(), kickAt + 3.5);
-    // The crowd murmurs before the first kick: heard, but well below the goal.
-    const float murmur = Rms(*sound, 1.0, 2.8);
-    EXPECT_GT(murmur, 0.005f) << "no crowd before the kick";
-    EXPECT_LT(murmur, 0.08f) << "the crowd drowns the kick";
-    // The kick's onset soon after its swipe, standing out of the murmur (three times as loud).
+    // ---- the bed alone ----
+    const float murmur = Rms(m, kBedFrom, kBedTo);
+    EXPECT_GT(murmur, 0.005f) << "no crowd";
+    EXPECT_LT(murmur, 0.08f) << "the crowd drowns the game";
+    {
+        // Autocorrelation at 11.025 kHz (four samples averaged): enough for a loop to show.
+        std::vector<float> mono = m.Mono(kBedFrom, kBedTo), low;
+        for (size_t i = 0; i + 4 <= mono.size(); i += 4) low.push_back(0.25f * (mono[i] + mono[i + 1] + mono[i + 2] + mono[i + 3]));
+        double lag = 0;
+        const double r = MaxAutocorrelation(low, m.rate / 4, 2.0, 30.0, &lag);
+        std::printf("crowd bed: highest autocorrelation %.3f (at %.2f s)\n", r, lag);
+        EXPECT_LT(r, 0.5) << "the bed repeats after " << lag << " s";
+        const auto p = Spectrum(mono);
+        const double voices = 10 * std::log10(Band(p, m.rate, 1500, 4000)), body = 10 * std::log10(Band(p, m.rate, 300, 1500));
+        std::printf("crowd bed: 1.5-4 kHz %.1f dB beside 300-1500 Hz (%.1f dB apart)\n", voices - body, body - voices);
+        EXPECT_GT(voices, body - 15) << "muffled: the voices' band is " << body - voices << " dB under the body";
+        const double rho = ChannelCorrelation(m, kBedFrom, kBedTo);
+        std::printf("crowd bed: channel correlation %.2f, L-R %.1f dB of L+R\n", rho, SideToMidDb(m, kBedFrom, kBedTo));
+        EXPECT_LT(rho, 0.85) << "narrow";
+        EXPECT_GT(rho, 0.0) << "hollow";
+    }
+
+    // ---- the kicks ----
+    // The scoring kick's thump stands out of the murmur.  (The wave writer's clock drifts
+    // from the session's by up to a second over these twelve on a busy machine.)
     double onset = -1;
-    const float heard = std::max(0.03f, 3 * murmur);
-    for (double t = kickAt - 0.2; t < kickAt + 1.0; t += 0.01)
-        if (Rms(*sound, t, t + 0.01) > heard) { onset = t; break; }
+    for (double t = kGoal - 1.5; t < kGoal + 2.0; t += 0.01)
+        if (Rms(m, t, t + 0.01) > std::max(0.03f, 3 * murmur)) { onset = t; break; }
     ASSERT_GT(onset, 0) << "no kick heard over the crowd";
-    EXPECT_LT(onset, kickAt + 0.6);
-    // The goal: signal, cheer and the roaring crowd after the kick's thump has died away,
-    // at least twice (6 dB) as loud as the murmur over a quarter of a second.
+    // The goal: the loudest quarter second after the kick's thump.
     float goal = 0;
     double goalAt = 0;
-    for (double t = onset + 0.5; t < onset + 3.5; t += 0.05) {
-        const float r = Rms(*sound, t, t + 0.25);
-        if (r > goal) { goal = r; goalAt = t; }
+    for (double t = onset + 0.5; t < onset + 3.5; t += 0.05)
+        if (const float r = Rms(m, t, t + 0.25); r > goal) { goal = r; goalAt = t; }
+    EXPECT_GT(goal, 2 * murmur) << "the goal is no louder than the murmur";
+    // The goal itself: where the sound first comes to half its loudest.
+    double goalOnset = goalAt;
+    for (double t = onset + 0.4; t < goalAt; t += 0.02)
+        if (Rms(m, t, t + 0.05) > 0.5f * goal) { goalOnset = t; break; }
+    const float after5 = Rms(m, goalOnset + 5.0, goalOnset + 5.5);
+    std::printf("goal: %.4f at its loudest, %.4f 5 s later, bed %.4f (%.1f dB above it)\n", goal, after5, murmur,
+                20 * std::log10(after5 / murmur));
+    EXPECT_GT(after5, 1.4f * murmur) << "the roar has died within 5 s";
+    // Cheer (after the goal's signal and whistle) against groan (the kick over the bar,
+    // from its end to the referee's whistle that places the ball again, 1.5 s after it).
+    const double whistle = WhistleAfter(m, kOver + 1.5, kOver + 8.0);
+    ASSERT_GT(whistle, 0) << "no whistle for the next kick";
+    const double cheer = Centroid(Spectrum(m.Mono(goalAt + 0.5, goalAt + 2.5)), m.rate);
+    const double groan = Centroid(Spectrum(m.Mono(whistle - 1.4, whistle - 0.05)), m.rate);
+    std::printf("cheer centroid %.0f Hz, groan centroid %.0f Hz (%.0f %% apart)\n", cheer, groan, 100 * (cheer / groan - 1));
+    EXPECT_GT(cheer, 1.3 * groan);
+    EXPECT_GT(ChannelCorrelation(m, goalAt, goalAt + 2), -0.1);
+    EXPECT_LT(ChannelCorrelation(m, goalAt, goalAt + 2), 0.95);
+
+    // ---- never clipping: every sample under -1 dBFS ----
+    std::printf("match: peak %.1f dBFS\n", 20 * std::log10(Peak(m)));
+    EXPECT_LT(Peak(m), 0.891f);
+
+    // ---- the menu's music, in stereo ----
+    const Recording menu = Record("menu", "--scene MainMenu", "{\"t\":9.0,\"quit\":true}\n");
+    if (!menu.skip.empty()) GTEST_SKIP() << menu.skip;
+    ASSERT_EQ(menu.status, 0) << menu.out;
+    ASSERT_TRUE(menu.ok);
+    const double side = SideToMidDb(menu.take, 1.0, 8.5);
+    std::printf("menu music: L-R %.1f dB of L+R, peak %.1f dBFS\n", side, 20 * std::log10(Peak(menu.take)));
+    EXPECT_GT(Rms(menu.take, 1.0, 8.5), 0.01f) << "no music";
+    EXPECT_GT(side, -30.0);
+    EXPECT_LT(Peak(menu.take), 0.891f);
+
+    // ---- the splash's sting, once the policy is accepted ----
+    const Recording splash = Record("splash", "--scene Splash",
+                                    "{\"t\":1.0,\"click\":\"OnAcceptButton\"}\n{\"t\":4.0,\"quit\":true}\n");
+    ASSERT_TRUE(splash.ok) << splash.out;
+    // Quiet before the press, the sting after it: the loudest and the quietest quarter second.
+    float sting = 0, before = 1;
+    for (double t = 0; t + 0.25 <= splash.take.length(); t += 0.05) {
+        sting = std::max(sting, Rms(splash.take, t, t + 0.25));
+        before = std::min(before, Rms(splash.take, t, t + 0.25));
     }
-    EXPECT_GT(goal, 0.03f) << "no goal heard";
-    EXPECT_GT(goal, 2 * murmur) << "the goal is no louder than the murmur: " << goal << " vs " << murmur;
-    // Never clipping: every sample under -1 dBFS, the goal's pile-up of sounds included.
-    EXPECT_LT(Peak(*sound), 0.891f);
-    // Stereo: the crowd is spread between the speakers, before the kick and at the goal.
-    EXPECT_EQ(sound->channels, 2);
-    EXPECT_GT(ChannelDifference(*sound, 1.0, 2.8), 0.1f);
-    EXPECT_GT(ChannelDifference(*sound, goalAt, goalAt + 0.25), 0.1f);
+    std::printf("splash: %.4f at its quietest, %.4f during the sting, peak %.1f dBFS\n", before, sting, 20 * std::log10(Peak(splash.take)));
+    EXPECT_GT(sting, 0.02f) << "no sting";
+    EXPECT_GT(sting, 5 * before);
+    EXPECT_LT(Peak(splash.take), 0.891f);
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include "match/Shoot.h"
 #include "match/SimpleSoundLogic.h"
 #include "match/SoundManager.h"
+#include "match/Pole.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Contact.h"
+#include "engine/core/SceneObject.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,7 +23,9 @@ struct LogicFixture : ::testing::Test {
         eng::AudioSystem::Of(world).onStart = [this](const std::string& p, double) { started.push_back(p); };
         world.CreateObject("SoundManager")->AddComponent<SoundManager>();
         logic = world.CreateObject("SimpleSoundLogic")->AddComponent<SimpleSoundLogic>();
-        world.Frame(0.016f); // first activation subscribes
+        world.Frame(0.016f); // first activation subscribes, and the whistle for the first kick
+        EXPECT_EQ(started, (std::vector<std::string>{"Sound/whistle"}));
+        started.clear();
     }
 };
 
@@ -46,6 +53,59 @@ TEST_F(LogicFixture, EndOfKickByArea) {
     }
 }
 
+TEST_F(LogicFixture, TheCrowdGaspsAtTheFrameApplaudsASaveAndTheRefereeWhistlesTheNextKick) {
+    const std::string ooh = "Sound/crowd_out_ooh", groan = "Sound/crowd_out", applause = "Sound/crowd_goal_applause";
+    // A post: one gasp, however often the ball touches it; then the miss is groaned.
+    eng::SceneObject* post = world.CreateObject("PoleLeft");
+    post->AddComponent<Pole>();
+    eng::Contact hit;
+    hit.other = eng::Ref<eng::SceneObject>(post);
+    eng::Contact other;
+    other.other = eng::Ref<eng::SceneObject>(world.CreateObject("Net"));
+    Shoot::EventShoot.Raise();
+    Shoot::EventBallContact.Raise(other);
+    Shoot::EventBallContact.Raise(hit);
+    Shoot::EventBallContact.Raise(hit);
+    GoalDetermine::EventFinishShoot.Raise(false, Area::None);
+    EXPECT_EQ(started, (std::vector<std::string>{"Sound/shoot", ooh, groan}));
+    // The ooh and the groan are takes of one id: one source, one sound at a time.
+    auto* sm = SoundManager::share.get();
+    EXPECT_EQ(sm->soundSFX.count(SOUND_NAME::Crowd_Out), 1u);
+    // A save: the keeper touched it and it stayed out.
+    started.clear();
+    Shoot::EventShoot.Raise();
+    GoalKeeper::EventBallHitGK.Raise();
+    GoalDetermine::EventFinishShoot.Raise(false, Area::None);
+    EXPECT_EQ(started, (std::vector<std::string>{"Sound/shoot", "Sound/goalkeeper_catch", groan, applause}));
+    // Touched but scored: no applause for the keeper; the roar is the id's own clip again.
+    started.clear();
+    Shoot::EventShoot.Raise();
+    GoalKeeper::EventBallHitGK.Raise();
+    GoalDetermine::EventFinishShoot.Raise(true, Area::Normal);
+    EXPECT_EQ(started, (std::vector<std::string>{"Sound/shoot", "Sound/goalkeeper_catch", "Sound/ball_hit_goal_signal",
+                                                 "Sound/crowd_goal"}));
+    started.clear();
+    Shoot::EventDidPrepareNewTurn.Raise();
+    EXPECT_EQ(started, (std::vector<std::string>{"Sound/whistle"}));
+}
+
+TEST_F(LogicFixture, TakesFollowTheEffectsSwitch) {
+    auto* sm = SoundManager::share.get();
+    sm->SetIsSFXOn(false);
+    eng::SceneObject* o = sm->playSoundSFX(SOUND_NAME::Crowd_Out, "ooh");
+    ASSERT_TRUE(o);
+    auto* src = o->GetComponent<eng::AudioSource>();
+    ASSERT_TRUE(src && src->clip);
+    EXPECT_EQ(src->clip->path, "Sound/crowd_out_ooh");
+    EXPECT_TRUE(src->mute());
+    sm->SetIsSFXOn(true);
+    EXPECT_FALSE(src->mute());
+    EXPECT_EQ(sm->playSoundSFX(SOUND_NAME::Crowd_Out), o);
+    EXPECT_EQ(src->clip->path, "Sound/crowd_out");
+    // A take of no id plays nothing and breaks nothing.
+    ASSERT_TRUE(sm->playSoundSFX(SOUND_NAME::None, "ooh"));
+}
+
 TEST_F(LogicFixture, DestroyedLogicNoLongerListens) {
     const size_t before = Shoot::EventShoot.Count();
     eng::Destroy(&logic->object());
@@ -53,6 +113,7 @@ TEST_F(LogicFixture, DestroyedLogicNoLongerListens) {
     EXPECT_EQ(Shoot::EventShoot.Count(), before - 1);
     Shoot::EventShoot.Raise();
     GoalDetermine::EventFinishShoot.Raise(true, Area::Top);
+    Shoot::EventDidPrepareNewTurn.Raise();
     EXPECT_TRUE(started.empty());
 }
 

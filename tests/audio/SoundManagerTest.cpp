@@ -6,17 +6,18 @@
 #include "engine/core/World.h"
 #include "match/SoundManager.h"
 #include <gtest/gtest.h>
+#include "tests/support/TestWorld.h"
 
 namespace {
 
 struct SoundFixture : ::testing::Test {
-    eng::World world;
+    support::TestWorld tw_; // first: `world` and `log` refer into it
+    eng::World& world = tw_.world();
     SoundManager* sm = nullptr;
-    std::vector<std::string> log;
+    std::vector<std::string>& log = tw_.log.lines;
     std::vector<std::string> started;
 
     void SetUp() override {
-        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
         eng::AudioSystem::Of(world).onStart = [this](const std::string& p, double) { started.push_back(p); };
         sm = world.CreateObject("SoundManager")->AddComponent<SoundManager>();
         world.Frame(0.016f);

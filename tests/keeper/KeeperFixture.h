@@ -1,7 +1,7 @@
 #pragma once
 // A match scene cut down to what the keeper and the wall read: the goal posts,
 // a ball with its rigid body, the ball-target marker, and everything
-// BuildKeeperAndWall creates (with the generated animations).
+// BuildKeeperAndWall creates (with the generated animations).  On tests/support/TestWorld.h.
 #include "engine/animation/Animator.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -17,6 +17,7 @@
 #include "match/Shoot.h"
 #include "match/Wall.h"
 #include "scenes/KeeperSetup.h"
+#include "tests/support/TestWorld.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@
 class KeeperScene : public ::testing::Test {
 protected:
     static constexpr float kStep = 0.008f;
-    eng::World world{eng::WorldConfig{}};
-    std::vector<std::string> log;
+    support::TestWorld tw_{support::TestWorld::Headless(1, kStep)}; // first: the members below refer into it
+    eng::World& world = tw_.world();
+    std::vector<std::string>& log = tw_.log.lines;
     eng::SceneObject* poleLeft = nullptr;
     eng::SceneObject* poleRight = nullptr;
     eng::SceneObject* ball = nullptr;
@@ -34,8 +36,6 @@ protected:
     KeeperAndWall kw;
 
     void SetUp() override {
-        world.log().SetMuted(true);
-        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
         poleLeft = world.CreateObject("PoleLeft");
         poleLeft->transform().SetPosition({-3.66f, 0, 0});
         poleRight = world.CreateObject("PoleRight");
@@ -67,11 +67,6 @@ protected:
         kw.keeper->reset();
         Shoot::EventShoot.Raise();
     }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i) world.Frame(kStep);
-    }
-    bool Logged(const std::string& s) const {
-        for (auto& l : log) if (l.find(s) != std::string::npos) return true;
-        return false;
-    }
+    void Steps(int n) { tw_.Frames(n); }
+    bool Logged(const std::string& s) const { return tw_.log.HasPart(s); }
 };

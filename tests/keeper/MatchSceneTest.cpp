@@ -10,15 +10,15 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "tests/support/TestWorld.h"
 
 void RegisterShootWallScene(eng::World&);
 
 // The keeper and the wall as the match scene holds them, driven by the turn controller.
 TEST(KeeperInMatch, TurnsPlaceTheKeeperAndRaiseTheWall) {
-    eng::World world;
-    std::vector<std::string> log;
-    world.log().SetMuted(true);
-    world.log().SetTap([&](std::string_view l) { log.emplace_back(l); });
+    support::TestWorld t;
+    eng::World& world = t.world();
+    std::vector<std::string>& log = t.log.lines;
     RegisterShootWallScene(world);
     ASSERT_TRUE(world.LoadSceneNow("2.ShootWall"));
     for (int i = 0; i < 3; ++i) world.Frame(1.0f / 60);

@@ -1,9 +1,10 @@
 #pragma once
 // The match scene "2.ShootWall" in a headless world, with the log captured and a
-// pointer that tests drive frame by frame.
+// pointer that tests drive frame by frame; a thin wrapper over tests/support/TestWorld.h.
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "match/Shoot.h"
+#include "tests/support/TestWorld.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -12,62 +13,37 @@
 void RegisterShootWallScene(eng::World&);
 
 class MatchWorld {
+    support::TestWorld tw_; // first: the members below refer into it
+
 public:
     static constexpr float kDt = 1.0f / 60.0f;
 
-    explicit MatchWorld(uint64_t seed = 1) : world_(Config(seed)) {
-        input = world_.AddSystem(std::make_unique<eng::InputSystem>());
-        world_.log().SetMuted(true);
-        world_.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
-        RegisterShootWallScene(world_);
-        world_.LoadSceneNow("2.ShootWall");
+    explicit MatchWorld(uint64_t seed = 1) : tw_(support::TestWorld::WithInput(seed, kDt)) {
+        RegisterShootWallScene(tw_.world());
+        tw_.world().LoadSceneNow("2.ShootWall");
         Frames(1);
     }
 
-    eng::World& world() { return world_; }
-    void Frames(int n, float dt = kDt) { for (int i = 0; i < n; ++i) world_.Frame(dt); }
+    eng::World& world() { return tw_.world(); }
+    void Frames(int n, float dt = kDt) { tw_.Frames(n, dt); }
     /// Runs frames until `pred` holds or `maxSeconds` of real time pass; true when it held.
     template <class P>
     bool RunUntil(P pred, float maxSeconds) {
-        for (int i = 0; i < int(maxSeconds / kDt); ++i) {
-            if (pred()) return true;
-            world_.Frame(kDt);
-        }
-        return pred();
+        return tw_.RunUntil(pred, maxSeconds);
     }
 
-    void Down(eng::Vec2 p) { input->Push({eng::PointerAction::Down, p}); }
-    void Move(eng::Vec2 p) { input->Push({eng::PointerAction::Move, p}); }
-    void Up() { input->Push({eng::PointerAction::Up, {-1, -1}}); }
+    void Down(eng::Vec2 p) { tw_.Down(p); }
+    void Move(eng::Vec2 p) { tw_.Move(p); }
+    void Up() { tw_.Up(); }
     /// Press at `from`, one move per frame to `to` over `frames` frames, release.
-    void Swipe(eng::Vec2 from, eng::Vec2 to, int frames) {
-        Down(from);
-        Frames(1);
-        for (int i = 1; i <= frames; ++i) {
-            Move(from + (to - from) * (float(i) / float(frames)));
-            Frames(1);
-        }
-        Up();
-        Frames(1);
-    }
+    void Swipe(eng::Vec2 from, eng::Vec2 to, int frames) { tw_.Swipe(from, to, frames, {-1, -1}); }
 
     /// Screen point of the ball's centre through the main camera.
     eng::Vec2 BallOnScreen() const;
 
-    size_t Count(const std::string& needle) const {
-        size_t n = 0;
-        for (auto& l : log) if (l.find(needle) != std::string::npos) ++n;
-        return n;
-    }
+    size_t Count(const std::string& needle) const { return tw_.log.Count(needle); }
+    support::TestWorld& test() { return tw_; }
 
-    std::vector<std::string> log;
-    eng::InputSystem* input = nullptr;
-
-private:
-    static eng::WorldConfig Config(uint64_t seed) {
-        eng::WorldConfig c;
-        c.seed = seed;
-        return c;
-    }
-    eng::World world_;
+    std::vector<std::string>& log = tw_.log.lines;
+    eng::InputSystem* input = tw_.input;
 };

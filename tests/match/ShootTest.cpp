@@ -9,6 +9,7 @@
 #include "match/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
+#include "tests/support/TestWorld.h"
 
 using eng::Vec2;
 using eng::Vec3;
@@ -80,13 +81,12 @@ TEST(ShootPlacement, TheTrailHidesAtPlacementAndShowsAfterATenthOfASecond) {
 }
 
 TEST(ShootFactors, FollowTheScreenSize) {
-    eng::WorldConfig cfg;
-    cfg.screenWidth = 1080;
-    cfg.screenHeight = 1920;
-    eng::World w(cfg);
-    std::vector<std::string> log;
-    w.log().SetMuted(true);
-    w.log().SetTap([&](std::string_view l) { log.emplace_back(l); });
+    support::TestWorld::Options o;
+    o.config.screenWidth = 1080;
+    o.config.screenHeight = 1920;
+    support::TestWorld t(o);
+    eng::World& w = t.world();
+    const std::vector<std::string>& log = t.log.lines;
     RegisterShootWallScene(w);
     w.LoadSceneNow("2.ShootWall");
     w.Frame(1.0f / 60);

@@ -13,30 +13,22 @@
 #include "match/Shoot.h"
 #include "match/ShootAI.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/GameWorld.h"
 
-void RegisterMainMenuScene(eng::World&);
-void RegisterShootWallScene(eng::World&);
+#include <gtest/gtest.h>
 
 namespace {
 
 class MatchScreen : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
-    eng::World world;
-    eng::PrefStore* prefs = nullptr;
-    eng::InputSystem* input = nullptr;
-    eng::ui::UISystem* ui = nullptr;
+    support::GameWorld game_{kDt}; // first: the members below refer into it
+    eng::World& world = game_.world();
+    eng::PrefStore* prefs = game_.prefs;
+    eng::InputSystem* input = game_.input;
+    eng::ui::UISystem* ui = game_.ui;
 
     MatchScreen() {
-        prefs = world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
-        input = world.AddSystem(std::make_unique<eng::InputSystem>());
-        ui = world.AddSystem(std::make_unique<eng::ui::UISystem>());
-        world.log().SetMuted(true);
-        RegisterMainMenuScene(world);
-        RegisterShootWallScene(world);
-        EXPECT_TRUE(world.LoadSceneNow("MainMenu"));
-        Frames(1);
         finishListener = GoalDetermine::EventFinishShoot.Add(nullptr, [this](bool g, Area) {
             decided = true;
             goal = g;
@@ -48,36 +40,16 @@ protected:
     }
     uint64_t finishListener = 0;
     bool decided = false, goal = false; // the last kick's decision
-    void StartMatch(int level) {
-        prefs->SetInt("FreeKickLevel", level);
-        world.LoadScene("2.ShootWall");
-        Frames(30);
-    }
-    void Frames(int n) { for (int i = 0; i < n; ++i) world.Frame(kDt); }
-    void Seconds(float s) { Frames(int(s / kDt + 0.5f)); }
+    void StartMatch(int level) { game_.StartMatch(level); }
+    void Frames(int n) { game_.Frames(n); }
+    void Seconds(float s) { game_.Seconds(s); }
     template <class P>
     bool RunUntil(P pred, float maxSeconds) {
-        for (int i = 0; i < int(maxSeconds / kDt); ++i) {
-            if (pred()) return true;
-            Frames(1);
-        }
-        return pred();
+        return game_.RunUntil(pred, maxSeconds);
     }
     /// A finger's press and release on the visible control `name`; false when refused.
-    bool Click(const std::string& name) {
-        eng::Vec2 at{0};
-        std::string why;
-        if (!ui->ClickPoint(name, at, why)) return false;
-        input->Push({eng::PointerAction::Down, at});
-        Frames(1);
-        input->Push({eng::PointerAction::Up, at});
-        Frames(1);
-        return true;
-    }
-    bool Shown(const char* name) {
-        eng::SceneObject* o = world.FindIncludingInactive(name);
-        return o && o->activeInHierarchy();
-    }
+    bool Click(const std::string& name) { return game_.Click(name); }
+    bool Shown(const char* name) { return game_.Shown(name); }
 };
 
 TEST_F(MatchScreen, GivingUpShowsOnlyTheFailPanelAndItsControlsLeadOn) {

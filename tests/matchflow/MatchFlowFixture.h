@@ -2,7 +2,7 @@
 // The real menu scene (it publishes the per-mode records) and a small match
 // scene: the turn controller, the automatic reset, the keeper panel and levels,
 // and the match flow as the match builder adds it.  Records log lines and the
-// ad requests of the flow.
+// ad requests of the flow.  A thin wrapper over tests/support/TestWorld.h.
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -19,6 +19,7 @@
 #include "match/GoalKeeperLevel.h"
 #include "match/MatchFlow.h"
 #include "scenes/ShootWallFlow.h"
+#include "tests/support/ScreensTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,34 +28,16 @@
 
 void RegisterMainMenuScene(eng::World&);
 
-class MatchFlowFixture : public ::testing::Test {
+class MatchFlowFixture : public support::ScreensTest {
 protected:
-    static constexpr float kDt = 0.02f;
     static constexpr int kSceneKeeperLevel = 5; // the keeper level the scene starts with
 
-    eng::World world;
-    eng::PrefStore* prefs = nullptr;
-    eng::InputSystem* input = nullptr;
-    eng::ui::UISystem* uiSystem = nullptr;
-    std::vector<std::string> log;
-    int loads = 0, shows = 0;
-    uint64_t adListener = 0;
     int builds = 0;
 
     MatchFlowFixture() {
-        prefs = world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
-        input = world.AddSystem(std::make_unique<eng::InputSystem>());
-        uiSystem = world.AddSystem(std::make_unique<eng::ui::UISystem>());
-        world.log().SetMuted(true);
-        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
         RegisterMainMenuScene(world);
         world.scenes().Register({"2.ShootWall", [this](eng::World& w) { BuildMatch(w); }, {"MainMenu"}});
-        adListener = flow::EventAdRequest.Add(nullptr, [this](flow::AdRequest r) {
-            if (r == flow::AdRequest::LoadInterstitial) ++loads;
-            if (r == flow::AdRequest::ShowInterstitial) ++shows;
-        });
     }
-    ~MatchFlowFixture() override { flow::EventAdRequest.Remove(adListener); }
 
     void BuildMatch(eng::World& w) {
         ++builds;
@@ -80,12 +63,9 @@ protected:
         log.clear();
         return ModeHandler::instance.get();
     }
-    void Frame() { world.Frame(kDt); }
+    void Frame() { tw_.Frames(1); }
     /// Runs frames for `seconds` of real time (game time when the time scale is 1).
-    void Run(float seconds) {
-        const int n = static_cast<int>(seconds / kDt + 0.5f);
-        for (int i = 0; i < n; ++i) Frame();
-    }
+    void Run(float seconds) { tw_.Seconds(seconds); }
     /// Completes the scene load asked for in this frame.
     void Reload() { Frame(); }
 

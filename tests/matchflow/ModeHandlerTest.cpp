@@ -6,6 +6,7 @@
 #include "flow/PrefKeys.h"
 
 #include <algorithm>
+#include "tests/support/TestWorld.h"
 
 TEST_F(MatchFlowFixture, EveryLevelAppliesItsTableRow) {
     struct Row { int level, goals; int keeper; bool wall, random; };
@@ -310,11 +311,12 @@ TEST_F(MatchFlowFixture, OtherModesOnlyRestoreTimeOnNext) {
 
 TEST(MatchFlowWithoutMenu, PlaysLevelZeroAndSavesNothing) {
     if (MainmenuHandler::ModeRecords()) GTEST_SKIP() << "a menu was created earlier in this process";
-    eng::World world;
-    auto* prefs = world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
-    world.log().SetMuted(true);
-    std::vector<std::string> lines;
-    world.log().SetTap([&](std::string_view l) { lines.emplace_back(l); });
+    support::TestWorld::Options o;
+    o.prefs = true;
+    support::TestWorld t(o);
+    eng::World& world = t.world();
+    eng::PrefStore* prefs = t.prefs;
+    const std::vector<std::string>& lines = t.log.lines;
     // A run in which no menu was created on this thread's world yet.
     world.scenes().Register({"2.ShootWall", [](eng::World& w) { AddMatchFlow(w, {}); }, {}});
     ASSERT_TRUE(world.LoadSceneNow("2.ShootWall"));

@@ -13,38 +13,29 @@
 #include "match/GoalDetermine.h"
 #include "match/Shoot.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/GameWorld.h"
 
-void RegisterMainMenuScene(eng::World&);
-void RegisterShootWallScene(eng::World&);
+#include <gtest/gtest.h>
 
 namespace {
 
 class RealMatch : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
-    eng::World world;
-    eng::PrefStore* prefs = nullptr;
-    eng::InputSystem* input = nullptr;
+    support::GameWorld game_{kDt}; // first: the members below refer into it
+    eng::World& world = game_.world();
+    eng::PrefStore* prefs = game_.prefs;
+    eng::InputSystem* input = game_.input;
     int shots = 0;
     uint64_t shotListener = 0;
 
     RealMatch() {
-        prefs = world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
-        input = world.AddSystem(std::make_unique<eng::InputSystem>());
-        world.AddSystem(std::make_unique<eng::ui::UISystem>());
-        world.log().SetMuted(true);
-        RegisterMainMenuScene(world);
-        RegisterShootWallScene(world);
-        EXPECT_TRUE(world.LoadSceneNow("MainMenu"));
-        Frames(1);
-        world.LoadScene("2.ShootWall");
-        Frames(30);
+        game_.StartMatch();
         shotListener = Shoot::EventShoot.Add(nullptr, [this] { ++shots; });
     }
     ~RealMatch() override { Shoot::EventShoot.Remove(shotListener); }
 
-    void Frames(int n) { for (int i = 0; i < n; ++i) world.Frame(kDt); }
+    void Frames(int n) { game_.Frames(n); }
     eng::Vec2 BallOnScreen() const {
         const eng::Vec3 p =
             CameraManager::share->_cameraMainComponent->WorldToScreenPoint(Shoot::share->_ball->position());
@@ -55,16 +46,7 @@ protected:
         EXPECT_NE(o, nullptr) << name;
         return o ? o->GetComponent<eng::ui::Widget>()->screenRect().center() : eng::Vec2{0};
     }
-    void Swipe(eng::Vec2 from, eng::Vec2 to, int frames = 6) {
-        input->Push({eng::PointerAction::Down, from});
-        Frames(1);
-        for (int i = 1; i <= frames; ++i) {
-            input->Push({eng::PointerAction::Move, from + (to - from) * (float(i) / float(frames))});
-            Frames(1);
-        }
-        input->Push({eng::PointerAction::Up, to});
-        Frames(1);
-    }
+    void Swipe(eng::Vec2 from, eng::Vec2 to, int frames = 6) { game_.Swipe(from, to, frames, to); }
 };
 
 TEST_F(RealMatch, APressOnTheMatchControlsNeverReachesTheKick) {

@@ -1,7 +1,7 @@
 #pragma once
 // A world with an in-memory preference store, input and UI, the menu scene and
 // an empty stand-in for the match scene; it records log lines and the ad
-// requests the flow makes.
+// requests the flow makes.  A thin wrapper over tests/support/TestWorld.h.
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/UISystem.h"
 #include "flow/AdRequests.h"
 #include "flow/MainmenuHandler.h"
+#include "tests/support/ScreensTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +22,14 @@
 
 void RegisterMainMenuScene(eng::World&);
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public support::ScreensTest {
 protected:
-    static constexpr float kDt = 0.02f;
     using S = MainmenuHandler::MainStates;
 
-    eng::World world;
-    eng::PrefStore* prefs = nullptr;
-    eng::InputSystem* input = nullptr;
-    eng::ui::UISystem* uiSystem = nullptr;
-    std::vector<std::string> log;
-    int loads = 0, shows = 0;
-    uint64_t adListener = 0;
-
     MenuFixture() {
-        prefs = world.SetService(std::make_unique<eng::PrefStore>(":memory:"));
-        input = world.AddSystem(std::make_unique<eng::InputSystem>());
-        uiSystem = world.AddSystem(std::make_unique<eng::ui::UISystem>());
-        world.log().SetMuted(true);
-        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
         RegisterMainMenuScene(world);
         world.scenes().Register({"2.ShootWall", [](eng::World& w) { w.CreateObject("MatchStandIn"); }, {}});
-        adListener = flow::EventAdRequest.Add(nullptr, [this](flow::AdRequest r) {
-            if (r == flow::AdRequest::LoadInterstitial) ++loads;
-            if (r == flow::AdRequest::ShowInterstitial) ++shows;
-        });
     }
-    ~MenuFixture() override { flow::EventAdRequest.Remove(adListener); }
 
     /// Builds the menu and runs its first frame (first activation and the first refresh).
     MainmenuHandler* StartMenu() {
@@ -55,25 +37,17 @@ protected:
         Frame();
         return MainmenuHandler::instance.get();
     }
-    void Frame() { world.Frame(kDt); }
+    void Frame() { tw_.Frames(1); }
     /// Runs frames for `seconds` of game time (at time scale 1).
-    void Run(float seconds) {
-        const int n = static_cast<int>(seconds / kDt + 0.5f);
-        for (int i = 0; i < n; ++i) Frame();
-    }
+    void Run(float seconds) { tw_.Seconds(seconds); }
 
-    eng::SceneObject* Obj(const std::string& name) { return world.FindIncludingInactive(name); }
-    bool Shown(const std::string& name) {
-        auto* o = Obj(name);
-        return o && o->activeInHierarchy();
-    }
+    eng::SceneObject* Obj(const std::string& name) { return tw_.Obj(name); }
+    bool Shown(const std::string& name) { return tw_.Shown(name); }
     bool Shown(const eng::Ref<eng::SceneObject>& o) { return o && o->activeInHierarchy(); }
     int Pref(const std::string& key) { return prefs->GetInt(key); }
-    bool Logged(const std::string& line) { return std::count(log.begin(), log.end(), line) > 0; }
-    int CountLogged(const std::string& line) { return int(std::count(log.begin(), log.end(), line)); }
-    bool LoggedContaining(const std::string& part) {
-        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
-    }
+    bool Logged(const std::string& line) { return tw_.log.Has(line); }
+    int CountLogged(const std::string& line) { return int(tw_.log.CountExact(line)); }
+    bool LoggedContaining(const std::string& part) { return tw_.log.HasPart(part); }
 
 public:
     /// Whether a button takes touches: touch-target image and interactable button.
@@ -100,17 +74,6 @@ protected:
 
     /// Presses and releases the pointer at the centre of the visible control `name`, as a
     /// finger would; false when the UI refuses it (hidden, not interactable, no touch target).
-    bool Click(const std::string& name) {
-        eng::Vec2 at{0};
-        std::string why;
-        if (!uiSystem->ClickPoint(name, at, why)) return false;
-        TapAt(at);
-        return true;
-    }
-    void TapAt(eng::Vec2 at) {
-        input->Push({eng::PointerAction::Down, at});
-        Frame();
-        input->Push({eng::PointerAction::Up, at});
-        Frame();
-    }
+    bool Click(const std::string& name) { return tw_.Click(name); }
+    void TapAt(eng::Vec2 at) { tw_.TapAt(at); }
 };

@@ -4,6 +4,7 @@
 #include "engine/animation/Animator.h"
 #include "flow/LoadScene.h"
 #include "flow/MenuControls.h"
+#include "tests/support/TestWorld.h"
 
 using S = MainmenuHandler::MainStates;
 
@@ -162,11 +163,11 @@ TEST_F(MenuFixture, StoredValuesOutOfRangeAreClampedWithALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selectedMode);
-        eng::World w;
-        w.SetService(std::make_unique<eng::PrefStore>(":memory:"));
-        w.log().SetMuted(true);
-        std::vector<std::string> lines;
-        w.log().SetTap([&](std::string_view l) { lines.emplace_back(l); });
+        support::TestWorld::Options o;
+        o.prefs = true;
+        support::TestWorld t(o);
+        eng::World& w = t.world();
+        const std::vector<std::string>& lines = t.log.lines;
         RegisterMainMenuScene(w);
         auto* p = w.service<eng::PrefStore>();
         p->SetInt("SelectedMode", c.selectedMode);

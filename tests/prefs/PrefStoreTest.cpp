@@ -7,6 +7,7 @@
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/TestWorld.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -14,15 +15,14 @@ namespace fs = std::filesystem;
 class PrefStoreTest : public ::testing::Test {
 protected:
     fs::path dir;
-    std::vector<std::string> log;
-    World world; // collects the store's log lines
+    support::TestWorld tw_; // collects the store's log lines
+    World& world = tw_.world();
+    std::vector<std::string>& log = tw_.log.lines;
     void SetUp() override {
         dir = fs::temp_directory_path() / ("fk-prefs-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        world.log().SetMuted(true);
-        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Path(const char* name = "prefs.sqlite3") const { return (dir / name).string(); }

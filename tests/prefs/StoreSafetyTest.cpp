@@ -19,6 +19,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/TestWorld.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -117,8 +118,9 @@ std::optional<std::string> AsPlainUser(const std::function<std::string()>& fn) {
 class StoreSafety : public ::testing::Test {
 protected:
     fs::path dir;
-    std::vector<std::string> log;
-    World world;
+    support::TestWorld tw_; // collects the store's log lines
+    World& world = tw_.world();
+    std::vector<std::string>& log = tw_.log.lines;
     void SetUp() override {
         dir = fs::temp_directory_path() / ("fk-safety-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -126,8 +128,6 @@ protected:
         fs::create_directories(dir);
         fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
-        world.log().SetMuted(true);
-        world.log().SetTap([this](std::string_view l) { log.emplace_back(l); });
     }
     void TearDown() override {
         std::error_code ec;

@@ -4,6 +4,7 @@
 // for as long as the page does; main() returns once the first frame is scheduled.
 #include "app/Game.h"
 #include "ads/AdsSetup.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -15,10 +16,15 @@
 #include "engine/window/Window.h"
 #include <emscripten.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 struct WebGame {
+    // The clips started lately, newest last (the browser test finds them playing).  Before
+    // the game: the world's audio tells it of clips until the world is gone.
+    std::vector<std::string> started;
     Options opt;
     Game game;
     std::unique_ptr<eng::Window> window;
@@ -97,7 +103,7 @@ namespace {
 // until told to stop) would only hang the tab.  The page says why instead.
 bool CannotShow(const char* what, const std::string& error) {
     eng::Logf("{}: {}", what, error);
-    EM_ASM({ if (Module.fkNotice) Module.fkNotice('This browser cannot show the game (it needs WebGL 2)'); });
+    EM_ASM({ if (Module.fkNotice) Module.fkNotice('This browser cannot show the game (it needs WebGL 2)', true); });
     return true;
 }
 } // namespace
@@ -116,6 +122,11 @@ bool RunWindowed(const Options& opt, Game& game) {
     w.AddSystem(std::move(drawer));
     // Browsers start sound only after a touch or click: the page resumes it then.
     eng::AudioSystem::InstallWithDevice(w);
+    WebGame* state = s.get();
+    eng::AudioSystem::Of(w).onStart = [state](const std::string& path, double) {
+        if (state->started.size() >= 64) state->started.erase(state->started.begin());
+        state->started.push_back(path);
+    };
     w.platform().headless = false;
     w.platform().urlOpener = [](const std::string& url) { eng::Window::OpenURL(url); };
     s->opt = opt;
@@ -157,6 +168,13 @@ EMSCRIPTEN_KEEPALIVE void fk_app_pause(int hidden) {
     }
 }
 
+// The page is going to the background, where it may be closed without another word:
+// what the progress store holds goes to its file now (the page then copies the file on).
+EMSCRIPTEN_KEEPALIVE void fk_prefs_flush() {
+    if (!g_web) return;
+    if (eng::PrefStore* p = g_web->game.world->service<eng::PrefStore>()) p->Flush();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
     static std::string out;
     out.clear();
@@ -172,6 +190,17 @@ EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
         if (in)
             out = fmt::format(R"({{"touches":{},"held":{},"x":{},"y":{}}})", eng::Input::touchCount(),
                               in->rawHeld() ? "true" : "false", in->position().x, in->position().y);
+    } else if (k == "audio") {
+        // The clips started lately with their sizes, which name the buffers the browser plays.
+        auto& audio = eng::AudioSystem::Of(w);
+        out = "[";
+        for (const std::string& path : g_web->started) {
+            auto clip = audio.Clip(path);
+            if (!clip) continue;
+            if (out.size() > 1) out += ',';
+            out += fmt::format(R"({{"path":"{}","frames":{},"channels":{}}})", path, clip->frames(), clip->channels);
+        }
+        out += "]";
     } else if (k == "persistent") {
         const eng::PrefStore* p = w.service<eng::PrefStore>();
         out = p && p->persistent() ? "true" : "false";

@@ -1,10 +1,14 @@
 #pragma once
-// The OpenGL drawing back end: a forward renderer for what the render registry
-// holds.  Per camera (lowest depth first): opaque meshes ("Diffuse" lit,
-// "Unlit/*"), flat shadows of lit opaque casters on the ground, then blended
-// meshes ("Transparent/Diffuse", "Unlit/Transparent", "Particles/Alpha
-// Blended" tinted by "_TintColor") and trails, back to front.  Keeps to the
-// common subset of OpenGL 3.3 core and GLES 3.0.  Only this module includes GL.
+// The 3D frame on OpenGL: a forward renderer for what the render registry holds.
+// Render() plans the frame (engine/render/FramePlan.h), lets each pass add its items
+// to a DrawList (engine/render/passes), sorts and batches the list and hands it to the
+// GL back end (GLBackend), which only executes it through its own state cache.  Per
+// camera (lowest depth first): opaque meshes ("Diffuse" lit, "Unlit/*"), flat shadows
+// of lit opaque casters on the ground, soft edges, then blended meshes
+// ("Transparent/Diffuse", "Unlit/Transparent", "Particles/Alpha Blended" tinted by
+// "_TintColor") and trails, back to front.  The UI's vertex lists go through the same
+// back end (DrawOverlay).  Keeps to the common subset of OpenGL 3.3 core and GLES 3.0.
+// Only this module includes GL.
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Math.h"
 #include "engine/render/gl/GLTextures.h" // TextureName, TextureSize, ReadPng
@@ -18,6 +22,7 @@ namespace eng {
 class Camera;
 class RenderRegistry;
 class Texture;
+struct OverlayList;
 }
 
 namespace eng::gl {
@@ -84,12 +89,15 @@ public:
     /// empty when it was drawn whole: the overlay is drawn again there only.
     const std::vector<std::array<int, 4>>& redrawnParts() const;
 
+    /// Draws the UI's vertex lists over the frame just drawn (only over the parts drawn
+    /// again, at rest; nothing when the frame was left as it was).  Returns the draws.
+    int DrawOverlay(const OverlayList& list);
+
     const RenderStats& stats() const { return stats_; }
     /// The GL version and renderer strings, for the log.
     static std::string Describe();
 
 private:
-    bool PlanRest(const std::vector<Camera*>& cams, RenderRegistry& reg, int W, int H);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;

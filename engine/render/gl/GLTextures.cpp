@@ -1,4 +1,5 @@
 #include "engine/render/gl/GLTextures.h"
+#include "engine/render/gl/GLState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/render/ImageLevels.h"
@@ -168,7 +169,7 @@ bool HasTextureStorage() {
 bool UploadImage(GLTexture& gt, RawImage img) {
     if (img.chain) {
         glGenTextures(1, &gt.name);
-        glBindTexture(GL_TEXTURE_2D, gt.name);
+        State().BindTexture(gt.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gt.w = img.w;
         gt.h = img.h;
@@ -200,7 +201,7 @@ bool UploadImage(GLTexture& gt, RawImage img) {
             std::memcpy(bottom, level.data(), row);
         }
         glGenTextures(1, &gt.name);
-        glBindTexture(GL_TEXTURE_2D, gt.name);
+        State().BindTexture(gt.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         gt.w = w;
@@ -276,7 +277,9 @@ DecodeQueue& Decodes() {
 } // namespace
 
 GLTexture::~GLTexture() {
-    if (name) glDeleteTextures(1, &name);
+    if (!name) return;
+    State().TextureDeleted(name);
+    glDeleteTextures(1, &name);
 }
 
 bool QueueDecode(Texture& t) {
@@ -325,11 +328,9 @@ bool ReadPng(const std::string& file, int& width, int& height, std::vector<uint8
 
 uint32_t UploadAlphaTexture(const uint8_t* alpha, int w, int h) {
     if (!alpha || w <= 0 || h <= 0) return 0;
-    GLint last = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    State().BindTexture(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -345,8 +346,10 @@ uint32_t UploadAlphaTexture(const uint8_t* alpha, int w, int h) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 #endif
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, GLuint(last));
+    // Made once, at start (the font atlas, the soft edges' ramp): the one place the back
+    // end asks GL whether it took what it was given.
     if (glGetError() != GL_NO_ERROR) {
+        State().TextureDeleted(name);
         glDeleteTextures(1, &name);
         return 0;
     }
@@ -355,7 +358,9 @@ uint32_t UploadAlphaTexture(const uint8_t* alpha, int w, int h) {
 
 void DeleteTexture(uint32_t name) {
     const GLuint n = name;
-    if (n) glDeleteTextures(1, &n);
+    if (!n) return;
+    State().TextureDeleted(n);
+    glDeleteTextures(1, &n);
 }
 
 } // namespace eng::gl

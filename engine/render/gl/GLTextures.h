@@ -19,7 +19,11 @@ struct GLTexture {
     uint32_t name = 0; // 0: no image (no file, or it could not be decoded)
     int w = 0, h = 0;
     int levels = 0;
-    bool point = false; // sampled nearest (Texture::Filter::Point), as the drawing last set it
+    // How it is sampled, as the drawing last set it (the upload's: every level, bilinear
+    // within one level), so that only a change goes to GL.
+    int baseLevel = 0;
+    bool point = false;    // nearest texels (Texture::Filter::Point)
+    bool oneLevel = false; // the base level only, no level chosen per pixel
     GLTexture() = default;
     GLTexture(const GLTexture&) = delete;
     GLTexture& operator=(const GLTexture&) = delete;

@@ -1,6 +1,8 @@
-// The bench's baseline page: the least a WebGL 2 game with Dear ImGui draws per frame
-// (SDL2 window, clear, one ImGui window with a line of text), timed per frame the way
-// the game's page is (the frame callback up to glFinish), in the same browser.
+// A reference page for the bench: the least a WebGL 2 game with Dear ImGui draws per
+// frame (SDL2 window at 540x960, clear, one ImGui window with a line of text), timed per
+// frame the way the game's page is (the frame callback up to glFinish).  ImGui's own GL
+// back end reads GL state back every frame, so this page pays those round trips too; the
+// bench's baseline is web/minimal.html, which does not.
 #include <SDL.h>
 #include <GLES3/gl3.h>
 #include <emscripten.h>
@@ -31,7 +33,7 @@ void Frame() {
     SDL_GL_SwapWindow(g_window);
     glFinish();
     const double ms = emscripten_get_now() - start;
-    EM_ASM({ if (Module.fkFrame) Module.fkFrame($0, 'minimal'); }, ms);
+    EM_ASM({ if (Module.fkFrame) Module.fkFrame($0, 'minimal-imgui'); }, ms);
 }
 } // namespace
 
@@ -47,7 +49,7 @@ int main() {
     ImGui::GetIO().IniFilename = nullptr;
     ImGui_ImplSDL2_InitForOpenGL(g_window, ctx);
     ImGui_ImplOpenGL3_Init("#version 300 es");
-    EM_ASM({ if (Module.fkFirstFrame) Module.fkFirstFrame('minimal'); });
+    EM_ASM({ if (Module.fkFirstFrame) Module.fkFirstFrame('minimal-imgui'); });
     emscripten_set_main_loop(Frame, 0, 0);
     return 0;
 }

@@ -1,0 +1,94 @@
+// Flat shadows of lit opaque casters standing above the ground, all of a camera's in one
+// draw.  Every caster's triangles are projected onto the ground along the light; of a
+// closed surface only the faces towards the light are kept (they cover its whole shadow),
+// and a convex one's shadow is the outline of its points' shadows.
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/passes/Passes.h"
+#include <cstring>
+
+namespace eng {
+
+void ShadowCache::Sweep(uint64_t frame) {
+    for (auto it = casts.begin(); it != casts.end();) it = frame - it->second.frame > 120 ? casts.erase(it) : std::next(it);
+}
+
+int AddShadows(const PassContext& ctx, int camera, DrawList& list) {
+    const PlannedCamera& cam = ctx.plan.cameras[size_t(camera)];
+    const Mat4 shadow = ShadowMatrix(ctx.shadowDir, 0.01f);
+    std::vector<RenderVertex>& out = list.vertices;
+    const size_t start = out.size();
+    std::vector<Vec2> hullPts, hull;
+    std::vector<Vec3> world;
+    ShadowCache local;
+    ShadowCache& cache = ctx.shadows ? *ctx.shadows : local;
+    int casters = 0;
+    ClipBox rect;
+    bool anywhere = false;
+    for (const PlannedBody* bp : OpaqueBodies(cam)) {
+        const PlannedBody& b = *bp;
+        if (!b.castShadows || ModeOf(*b.material) != kLit) continue;
+        const MeshInfo& g = *b.info;
+        const float top = Vec3(b.model * Vec4(0, g.boundsMax.y, 0, 1)).y;
+        const float bottom = Vec3(b.model * Vec4(0, g.boundsMin.y, 0, 1)).y;
+        if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
+        anywhere = anywhere || b.rect.Empty();
+        rect.Add(b.rect);
+        const Mesh& m = *b.mesh;
+        const Mat4 toGround = shadow * b.model;
+        ShadowCache::Cast& cached = cache.casts[b.renderer];
+        cached.frame = ctx.frame;
+        if (cached.mesh.lock() == b.mesh && cached.version == m.version && cached.light == ctx.lightDir &&
+            std::memcmp(&cached.toGround, &toGround, sizeof(Mat4)) == 0) {
+            out.insert(out.end(), cached.verts.begin(), cached.verts.end());
+            ++casters;
+            continue;
+        }
+        const size_t first = out.size();
+        if (g.convex) {
+            // A convex part's shadow is one polygon: its outline, as a fan.
+            hullPts.clear();
+            float groundY = 0;
+            for (const Vec3& p : m.positions) {
+                const Vec3 q = Vec3(toGround * Vec4(p, 1));
+                hullPts.push_back({q.x, q.z});
+                groundY = q.y;
+            }
+            GroundHull(hullPts, hull);
+            for (size_t k = 1; k + 1 < hull.size(); ++k)
+                for (const Vec2& h : {hull[0], hull[k], hull[k + 1]})
+                    out.push_back({Vec3(h.x, groundY, h.y), Vec3(0, 1, 0), Vec2(0)});
+        } else {
+            world.resize(m.positions.size());
+            for (size_t i = 0; i < m.positions.size(); ++i) world[i] = Vec3(b.model * Vec4(m.positions[i], 1));
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                const uint32_t a = m.indices[i], bb = m.indices[i + 1], c = m.indices[i + 2];
+                if (a >= m.positions.size() || bb >= m.positions.size() || c >= m.positions.size()) continue;
+                if (g.closed && glm::dot(glm::cross(world[bb] - world[a], world[c] - world[a]), ctx.lightDir) <= 0) continue;
+                for (uint32_t k : {a, bb, c}) out.push_back({Vec3(toGround * Vec4(m.positions[k], 1)), Vec3(0, 1, 0), Vec2(0)});
+            }
+        }
+        cached.mesh = b.mesh;
+        cached.version = m.version;
+        cached.toGround = toGround;
+        cached.light = ctx.lightDir;
+        cached.verts.assign(out.begin() + std::ptrdiff_t(first), out.end());
+        ++casters;
+    }
+    if (out.size() > start) {
+        DrawItem it;
+        it.camera = uint8_t(camera);
+        it.pass = Pass::Shadows;
+        it.source = DrawItem::Source::Dynamic;
+        it.indexed = false;
+        it.first = uint32_t(start);
+        it.count = uint32_t(out.size() - start);
+        it.program = kFlat;
+        it.color = Vec4(0.0f, 0.05f, 0.0f, 0.38f);
+        it.rect = anywhere ? ClipBox{} : rect;
+        list.Add(it);
+    }
+    return casters;
+}
+
+} // namespace eng
