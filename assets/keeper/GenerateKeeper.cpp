@@ -429,10 +429,14 @@ void AddParameters(Controller& c) {
 }
 
 // Dive playback rate per level (the dives are 1 s long at rate 1).  The clone plays the
-// same dive, so the rate also sets the level's dive window: a faster dive lets the keeper
-// wait longer before it commits, when the ball's line is surer, and still get there.
-// The computer levels grow steadily harder; the human level 13 dives like a middle level.
-constexpr float kDiveSpeed[14] = {0.75f, 0.795f, 1.22f, 1.3f, 1.37f, 1.45f, 1.52f, 1.59f, 1.67f, 1.74f, 1.82f, 1.9f, 1.98f, 1.2f};
+// same dive, so the rate also sets the level's dive window (its length times the level's
+// delay factor): a faster dive lets the keeper wait longer before it commits, when the
+// ball's line is surer, and still get there.  From level 1 to 12 the window shortens by
+// 0.036 s a level, from 0.9 s to 0.505 s, and the goal rate falls with it; level 0 has
+// the slowest dive and the latest start, so it arrives late.  The human level 13 dives
+// as it always has.
+constexpr float kDiveSpeed[14] = {0.75f,  0.777f, 1.156f, 1.206f, 1.261f, 1.321f, 1.387f,
+                                   1.46f,  1.541f, 1.631f, 1.733f, 1.848f, 1.98f,  1.2f};
 float DiveSpeed(int level) { return kDiveSpeed[level < 0 ? 0 : level > 13 ? 13 : level]; }
 
 std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {
