@@ -58,8 +58,8 @@ struct Part { const char* bone; float radius; float length; bool sphere; };
 const Part kParts[] = {
     {"hips", 0.16f, 0.2f, false},      {"spine", 0.16f, 0.25f, false},   {"chest", 0.18f, 0.2f, false},
     {"head", 0.11f, 0, true},          {"upperarm_l", 0.055f, 0.29f, false}, {"forearm_l", 0.05f, 0.27f, false},
-    {"hand_l", 0.1f, 0.07f, true},        {"upperarm_r", 0.055f, 0.29f, false}, {"forearm_r", 0.05f, 0.27f, false},
-    {"hand_r", 0.1f, 0.07f, true},        {"thigh_l", 0.08f, 0.44f, false}, {"shin_l", 0.06f, 0.42f, false},
+    {"hand_l", 0.11f, 0.07f, true},        {"upperarm_r", 0.055f, 0.29f, false}, {"forearm_r", 0.05f, 0.27f, false},
+    {"hand_r", 0.11f, 0.07f, true},        {"thigh_l", 0.08f, 0.44f, false}, {"shin_l", 0.06f, 0.42f, false},
     {"thigh_r", 0.08f, 0.44f, false},  {"shin_r", 0.06f, 0.42f, false},
 };
 
