@@ -417,6 +417,14 @@ TEST(Fit, ASearchThatReachesOneLevelAndSaysWhyNotForTwo) {
     EXPECT_TRUE(r.levels[0].reached) << r.levels[0].reason;
     EXPECT_FALSE(r.levels[1].reached);
     EXPECT_NE(r.levels[1].reason.find("not even the hardest"), std::string::npos) << r.levels[1].reason;
+    EXPECT_NE(r.levels[1].reason.find("only the clips can reach"), std::string::npos) << r.levels[1].reason;
+    // The step taken for level 0 held the target twice: in the search and in a fresh sample.
+    int taken = 0;
+    for (const sim::FitStep& st : r.levels[0].steps)
+        if (st.axis == r.levels[0].axis && st.x == r.levels[0].difficulty && sim::Wilson(st.tally.goals, st.tally.kicks).low <= 0.75 &&
+            0.75 <= sim::Wilson(st.tally.goals, st.tally.kicks).high)
+            ++taken;
+    EXPECT_GE(taken, 2);
     EXPECT_FALSE(r.levels[2].reached);
     EXPECT_NE(r.levels[2].reason.find("misses"), std::string::npos) << r.levels[2].reason;
     // The proposal changes only the levels with a target, and the check played each with 48 kicks.

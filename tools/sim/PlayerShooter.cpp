@@ -56,6 +56,7 @@ void ShootLikeAPlayer(ShootAI& ai, float spread) {
     const float zMid = !wallUp ? B.z * 0.5f : B.z < kFarMiddle ? B.z + kFarMiddleAhead : B.z * 0.5f;
 
     const std::vector<eng::Vec3> control{eng::Vec3(xEnd, yEnd, 0), eng::Vec3((B.x + xEnd) * 0.5f + bend, yMid, zMid), B};
+    ai._debugControlPoints = control;
     const Interpolate::Function ease = Interpolate::Ease(ai.easeType);
     std::vector<eng::Vec3> path{ShootAI::findPointInPathAtZ(ease, control, kSlices, kFirstPointZ)};
     for (const eng::Vec3& p : Interpolate::NewBezier(ease, control, kSlices))
