@@ -52,15 +52,15 @@ float DiveSpeedOf(const eng::anim::Controller* c) {
     return s >= 0 ? c->states[size_t(s)].speed : 0.0f;
 }
 
-// `c` with its dives at `speed`: a copy, since the parsed controllers are shared by every
-// world of the process and only ever read.
-std::shared_ptr<const eng::anim::Controller> WithDiveSpeed(const std::shared_ptr<const eng::anim::Controller>& c,
-                                                           float speed) {
-    if (!c || speed <= 0 || DiveSpeedOf(c.get()) == speed) return c;
+// `c` with its dives `factor` times as fast: a copy, since the parsed controllers are
+// shared by every world of the process and only ever read.
+std::shared_ptr<const eng::anim::Controller> WithDivesFaster(const std::shared_ptr<const eng::anim::Controller>& c,
+                                                             float factor) {
+    if (!c || factor <= 0 || factor == 1) return c;
     auto copy = std::make_shared<eng::anim::Controller>(*c);
     for (const char* name : kDiveStates) {
         const int s = copy->FindState(name);
-        if (s >= 0) copy->states[size_t(s)].speed = speed;
+        if (s >= 0) copy->states[size_t(s)].speed *= factor;
     }
     return copy;
 }
@@ -183,11 +183,14 @@ void KickRunner::Build(const Tables* tables) {
         for (int k = 0; k < kKeeperLevels; ++k) {
             const KeeperRow& r = tables->keeper[size_t(k)];
             level._levels[size_t(k)] = LevelGK(r.responsive, r.flyDistance, r.moveSpeed);
-            if (size_t(k) < level._animatorControllers.size())
-                level._animatorControllers[size_t(k)] = WithDiveSpeed(level._animatorControllers[size_t(k)], r.diveSpeed);
-            if (size_t(k) < level._animatorControllerClones.size())
+            // The clone's dive sets the window; the keeper's own dive keeps its lead on it.
+            if (size_t(k) < level._animatorControllers.size() && size_t(k) < level._animatorControllerClones.size()) {
+                const float now = DiveSpeedOf(level._animatorControllerClones[size_t(k)].get());
+                const float factor = r.diveSpeed > 0 && now > 0 ? r.diveSpeed / now : 1.0f;
+                level._animatorControllers[size_t(k)] = WithDivesFaster(level._animatorControllers[size_t(k)], factor);
                 level._animatorControllerClones[size_t(k)] =
-                    WithDiveSpeed(level._animatorControllerClones[size_t(k)], r.diveSpeed);
+                    WithDivesFaster(level._animatorControllerClones[size_t(k)], factor);
+            }
         }
         ShootAI::shareAI->dataShootAI.clear();
         for (const ShooterRow& r : tables->shooter)
@@ -207,8 +210,8 @@ Tables KickRunner::SceneTables() const {
         const LevelGK& l = level._levels[size_t(k)];
         // The dive window is not in the record: setLevel writes it into the keeper.
         level.setLevel(k);
-        const float speed = size_t(k) < level._animatorControllers.size()
-                                ? DiveSpeedOf(level._animatorControllers[size_t(k)].get())
+        const float speed = size_t(k) < level._animatorControllerClones.size()
+                                ? DiveSpeedOf(level._animatorControllerClones[size_t(k)].get())
                                 : 0.0f;
         t.keeper[size_t(k)] = {l._responsive, l._moveSpeed, l._flyDistance, keeper._delayFactor, speed};
     }

@@ -20,8 +20,8 @@ struct KeeperRow {
     float moveSpeed = 0;    ///< side-step speed factor
     float flyDistance = 0;  ///< most the dive slides beyond the hand's reach (m)
     float delayFactor = 1;  ///< fraction of the dive animation used as the dive window
-    /// Playback rate of the level's dives (keeper and clone alike, so it also sets the
-    /// dive window: the generated dives last 1 s at rate 1).  0: the game's own.
+    /// Playback rate of the clone's dive, which sets the dive window (the generated dives
+    /// last 1 s at rate 1); the keeper's own dive keeps its lead on it.  0: the game's own.
     float diveSpeed = 0;
     bool operator==(const KeeperRow&) const = default;
 };
