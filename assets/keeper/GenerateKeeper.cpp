@@ -179,7 +179,9 @@ struct DiveShape {
 };
 
 // How far the arm away from the ball swings up in front of the face, degrees.
-constexpr float kTrailArm = 160;
+constexpr float kTrailArm = 155;
+// ... and out to the side, so that the two gloves cover more of the goal between them.
+constexpr float kTrailOut = 40;
 
 // The end of the dive: the pose the clone holds for the reach.
 Pose DiveEnd(const DiveShape& d) {
@@ -190,7 +192,7 @@ Pose DiveEnd(const DiveShape& d) {
     // The leading arm stretched out over the head, the other swung up over the head in
     // front of the face, both towards the ball.
     (d.left() ? end.armL : end.armR) = RotZ(d.s * d.arm());
-    (d.left() ? end.armR : end.armL) = RotZ(d.s * 10) * RotX(kTrailArm);
+    (d.left() ? end.armR : end.armL) = RotZ(d.s * kTrailOut) * RotX(kTrailArm);
     end.foreL = end.foreR = RotX(0);
     (d.left() ? end.foreR : end.foreL) = RotX(20);
     d.Near(end, true) = RotX(8);
@@ -218,7 +220,7 @@ Pose Landed(const DiveShape& d) {
     // The arm underneath lies along the grass, the one on top a little above it.
     const float under = 176, over = 150;
     (d.left() ? p.armL : p.armR) = RotZ(d.s * under);
-    (d.left() ? p.armR : p.armL) = RotZ(d.s * 10) * RotX(over);
+    (d.left() ? p.armR : p.armL) = RotZ(d.s * kTrailOut) * RotX(over);
     p.foreL = p.foreR = RotX(0);
     // The forearm underneath bends up off the grass (the upper arm stays short of a half
     // turn, which a blend could take either way round).
@@ -232,7 +234,7 @@ Pose Landed(const DiveShape& d) {
 // face, the one underneath stays stretched out along the grass.
 Pose Gathering(const DiveShape& d) {
     Pose p = Landed(d);
-    (d.left() ? p.armR : p.armL) = RotZ(d.s * 10) * RotX(115);
+    (d.left() ? p.armR : p.armL) = RotZ(d.s * 30) * RotX(115);
     (d.left() ? p.foreR : p.foreL) = RotX(45);
     return p;
 }
