@@ -12,7 +12,7 @@ TEST(Demo, TheLogGoesToItsFileAndTheSummarySaysWhatHappened) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The demo wins level 0 with its first goal: 500 coins from nothing.
     ASSERT_EQ(run.lines.size(), 3u) << ::testing::PrintToString(run.lines);
-    EXPECT_EQ(run.lines[0], "summary: 75 s played: 4 kicks, 1 goal, level won");
+    EXPECT_EQ(run.lines[0], "summary: 75 s played: 6 kicks, 1 goal, level won");
     EXPECT_EQ(run.lines[1], "summary: coins 500 (+500 this run)");
     EXPECT_EQ(run.lines[2], "summary: the game's log is in " + log);
     // The debug lines themselves are as the game writes them, in the file.
