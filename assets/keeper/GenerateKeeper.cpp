@@ -82,14 +82,20 @@ constexpr float kTurf = 0.02f; // m
 
 std::shared_ptr<Clip> MakeClip(std::string name, float length, bool loop,
                                std::vector<std::pair<float, Pose>> keys) {
-    // Between two keys the bones turn evenly; the poses on the way are keyed too (three
-    // between each pair), so that the lift also holds there.
+    // Between two keys the bones turn evenly; where a pose on the way would put a leg into
+    // the grass, three poses between the pair are keyed too, so that the lift holds there.
     std::vector<std::pair<float, Pose>> fine;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0)
-            for (float u : {0.25f, 0.5f, 0.75f})
-                fine.emplace_back(keys[i - 1].first + (keys[i].first - keys[i - 1].first) * u,
-                                  Mix(keys[i - 1].second, keys[i].second, u));
+        if (i > 0) {
+            std::vector<std::pair<float, Pose>> between;
+            bool under = false;
+            for (float u : {0.25f, 0.5f, 0.75f}) {
+                between.emplace_back(keys[i - 1].first + (keys[i].first - keys[i - 1].first) * u,
+                                     Mix(keys[i - 1].second, keys[i].second, u));
+                under = under || LowestLeg(between.back().second) < -kTurf;
+            }
+            if (under) fine.insert(fine.end(), between.begin(), between.end());
+        }
         fine.push_back(keys[i]);
     }
     keys = std::move(fine);
