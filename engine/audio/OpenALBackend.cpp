@@ -24,6 +24,25 @@ namespace eng {
 
 namespace {
 
+// A voice's layers start (and pause) together, on the same mixing step. The browser's
+// OpenAL gives alSourcePlayv and alSourcePausev a source's name where they want the source
+// itself (the page then stops with "src.audioQueue is undefined"), so there each layer is
+// started on its own, within the same frame.
+void PlayAll(const std::vector<ALuint>& sources) {
+#ifdef __EMSCRIPTEN__
+    for (ALuint s : sources) alSourcePlay(s);
+#else
+    alSourcePlayv(ALsizei(sources.size()), sources.data());
+#endif
+}
+void PauseAll(const std::vector<ALuint>& sources) {
+#ifdef __EMSCRIPTEN__
+    for (ALuint s : sources) alSourcePause(s);
+#else
+    alSourcePausev(ALsizei(sources.size()), sources.data());
+#endif
+}
+
 class OpenALBackend final : public AudioBackend {
 public:
     OpenALBackend(ALCdevice* dev, ALCcontext* ctx) : device_(dev), context_(ctx), rng_(std::random_device{}()) {
@@ -73,7 +92,7 @@ public:
             }
             if (v.sources.empty()) return 0;
         }
-        alSourcePlayv(ALsizei(v.sources.size()), v.sources.data()); // together, on the same mixing step
+        PlayAll(v.sources);
         VoiceId id = ++next_;
         voices_[id] = std::move(v);
         return id;
@@ -99,8 +118,8 @@ public:
     void SetPaused(VoiceId id, bool paused) override {
         Voice* v = Find(id);
         if (!v) return;
-        if (paused) alSourcePausev(ALsizei(v->sources.size()), v->sources.data());
-        else alSourcePlayv(ALsizei(v->sources.size()), v->sources.data());
+        if (paused) PauseAll(v->sources);
+        else PlayAll(v->sources);
     }
     bool Playing(VoiceId id) const override {
         auto it = voices_.find(id);

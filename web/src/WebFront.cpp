@@ -197,8 +197,14 @@ EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
         for (const std::string& path : g_web->started) {
             auto clip = audio.Clip(path);
             if (!clip) continue;
-            if (out.size() > 1) out += ',';
-            out += fmt::format(R"({{"path":"{}","frames":{},"channels":{}}})", path, clip->frames(), clip->channels);
+            // A layered clip plays as its layers' buffers: each names it.
+            auto entry = [&](const eng::AudioClip& c) {
+                if (out.size() > 1) out += ',';
+                out += fmt::format(R"({{"path":"{}","frames":{},"channels":{}}})", path, c.frames(), c.channels);
+            };
+            if (clip->layers.empty()) entry(*clip);
+            for (const auto& layer : clip->layers)
+                if (layer.clip) entry(*layer.clip);
         }
         out += "]";
     } else if (k == "persistent") {

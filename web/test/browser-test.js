@@ -209,12 +209,16 @@ async function play(browser, vp) {
     for (let i = 0; i < xs.length && !won; ++i) {
       await game.waitFor(async () => !!(await game.point('PauseGame')), 20, 'the next turn');
       const before = await game.logCount('GOallllllllllllllllllllll');
+      // The kick's clip is short: listen from the swipe's start, not after it.
+      const listening = i !== 0 ? null : (async () => {
+        for (let t = 0; t < 60 && !(heard.has('Sound/shoot') && heard.has('Sound/BG_crowd')); ++t) {
+          (await game.playingClips()).forEach(c => heard.add(c));
+          await sleep(25);
+        }
+      })();
       await game.swipe(at(xs[i], 200), at(xs[i], 560), 0.2);
       if (i === 0) {
-        for (let t = 0; t < 30 && !(heard.has('Sound/shoot') && heard.has('Sound/BG_crowd')); ++t) {
-          (await game.playingClips()).forEach(c => heard.add(c));
-          await sleep(50);
-        }
+        await listening;
         check(heard.has('Sound/shoot') && heard.has('Sound/BG_crowd'),
           `the kick and the crowd are playing in the browser's audio (heard: ${[...heard].join(', ') || 'nothing'})`);
       }
