@@ -88,7 +88,10 @@ void GoalKeeper::OnFinishShoot(bool, Area) { _isShootEnd = true; }
 void GoalKeeper::reset() {
     _isTouchedTheBall = 1;
     _isJumped = true;
-    if (auto* a = _animator.get()) a->Play("idle", 0, 0);
+    if (auto* a = _animator.get()) {
+        if (poseBlend_ >= 0) a->playBlend = poseBlend_;
+        a->Play("idle", 0, 0);
+    }
     placeGK();
 }
 
@@ -181,7 +184,11 @@ void GoalKeeper::checkJump() {
 }
 
 void GoalKeeper::doJump() {
-    if (auto* a = _animator.get()) a->Play(_distance < kCentreDiveDistance ? "save center" : "save", 0, _startTime);
+    if (auto* a = _animator.get()) {
+        if (poseBlend_ < 0) poseBlend_ = a->playBlend;
+        a->playBlend = poseBlend_ * std::min(1.0f, _diveBlendShare + _diveBlendLateShare * std::max(0.0f, _startTime));
+        a->Play(_distance < kCentreDiveDistance ? "save center" : "save", 0, _startTime);
+    }
     isShot = true;
 }
 

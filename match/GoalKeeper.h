@@ -40,6 +40,12 @@ public:
     bool isEvaluateTarget = true;      ///< false: stop re-reading the marker
     std::shared_ptr<eng::Material> _matGK;   ///< the kit material
     ArmSystem armLeft, armRight;       ///< read by the replay recorder
+    // How the shown pose eases into a dive, as shares of the animator's own pose blend: a
+    // dive that starts on time begins from the stance and needs little easing; one that
+    // starts part-way in needs more the later it is (up to the whole blend).  The look
+    // only: the dive's state, time and every reading of it are as without it.
+    float _diveBlendShare = 1;         ///< share for a dive that starts at its beginning
+    float _diveBlendLateShare = 0;     ///< more share per unit of normalised start time
 
     // ---- run-time state ----
     eng::Ref<eng::SceneObject> _cachedTrans;   ///< own object
@@ -104,4 +110,5 @@ private:
     /// Takes the ball, the marker and the clone's animator from their shared instances
     /// where the scene did not set them.
     void FindSceneReferences();
+    float poseBlend_ = -1;  ///< the animator's own pose blend, kept at the first dive (< 0: not yet)
 };

@@ -19,6 +19,7 @@
 #include "match/GKDebug.h"
 #include "scenes/MatchTools.h"
 #include "match/GoalKeeper.h"
+#include "match/GoalKeeperCatch.h"
 #include "match/GoalKeeperClone.h"
 #include "match/GoalKeeperCollider.h"
 #include "match/GoalKeeperHorizontalFly.h"
@@ -45,14 +46,22 @@ constexpr float kWallBlob = 0.95f; // m across, the soft shadow under each wall 
 // reach for the ball and let go over several frames.
 constexpr float kKeeperPlayBlend = 0.3f;   // s
 constexpr float kKeeperIKWeightRate = 6;   // hand weight per second
+// A dive that starts on time eases in over a third of that; one that starts part-way in,
+// over more the later it starts (the whole blend from 0.3 of the dive on).
+constexpr float kDiveBlendShare = 0.33f;
+constexpr float kDiveBlendLateShare = 2.2f;
+// Normalised time of the dive at which the sideways slide is complete (the dive clips
+// reach full stretch there).
+constexpr float kSlideDoneAt = 0.64f;
 
 // A body part drawn and collided along a bone: `length` m down the bone's -y from its joint.
+// A sphere sits `length` m down the bone (the gloves: on the palm, beyond the wrist).
 struct Part { const char* bone; float radius; float length; bool sphere; };
 const Part kParts[] = {
     {"hips", 0.16f, 0.2f, false},      {"spine", 0.16f, 0.25f, false},   {"chest", 0.18f, 0.2f, false},
     {"head", 0.11f, 0, true},          {"upperarm_l", 0.055f, 0.29f, false}, {"forearm_l", 0.05f, 0.27f, false},
-    {"hand_l", 0.09f, 0, true},        {"upperarm_r", 0.055f, 0.29f, false}, {"forearm_r", 0.05f, 0.27f, false},
-    {"hand_r", 0.09f, 0, true},        {"thigh_l", 0.08f, 0.44f, false}, {"shin_l", 0.06f, 0.42f, false},
+    {"hand_l", 0.11f, 0.07f, true},        {"upperarm_r", 0.055f, 0.29f, false}, {"forearm_r", 0.05f, 0.27f, false},
+    {"hand_r", 0.11f, 0.07f, true},        {"thigh_l", 0.08f, 0.44f, false}, {"shin_l", 0.06f, 0.42f, false},
     {"thigh_r", 0.08f, 0.44f, false},  {"shin_r", 0.06f, 0.42f, false},
 };
 
@@ -87,7 +96,7 @@ void DressKeeper(eng::World& w, SceneObject& keeper, GoalKeeper& gk) {
         SceneObject* bone = FindBone(keeper, p.bone);
         if (!bone) continue;
         SceneObject* part = w.CreateObject(std::string(p.bone) + "_body", bone);
-        const float half = p.sphere ? 0.0f : p.length / 2;
+        const float half = p.sphere ? p.length : p.length / 2;
         part->transform().SetLocalPosition({0, GrowsUp(p.bone) ? half : -half, 0});
         part->SetTag("Player");
         auto* mr = part->AddComponent<eng::MeshRenderer>();
@@ -199,24 +208,38 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     animator->ikWeightRate = kKeeperIKWeightRate;
     out.keeper = keeper->AddComponent<GoalKeeper>();
     out.keeper->_matGK = std::make_shared<eng::Material>("Diffuse", "GoalKeeperKit");
-    out.keeper->freeHitWeight = Curve({{0, 0, 0, 0}, {0.35f, 1, 0, 0}, {1, 1, 0, 0}});
-    out.keeper->distanceWeight = Curve({{0, 1, 0, 0}, {4, 1, 0, 0}, {14, 0, 0, 0}});
+    out.keeper->_diveBlendShare = kDiveBlendShare;
+    out.keeper->_diveBlendLateShare = kDiveBlendLateShare;
+    // The hands go for the ball from early in the dive, wherever the ball still is.
+    out.keeper->freeHitWeight = Curve({{0, 0, 0, 0}, {0.15f, 1, 0, 0}, {1, 1, 0, 0}});
+    out.keeper->distanceWeight = Curve({{0, 1, 0, 0}, {14, 1, 0, 0}, {30, 0, 0, 0}});
     out.keeper->armLeft = Arm(*keeper, "l");
     out.keeper->armRight = Arm(*keeper, "r");
     out.fly = keeper->AddComponent<GoalKeeperHorizontalFly>();
-    out.fly->_curve = Curve::EaseInOut(0, 0, 1, 1);
+    // The slide is done when the dive reaches full stretch; the body drifts on from there.
+    out.fly->_curve = Curve({{0, 0, 0, 0}, {kSlideDoneAt, 1, 0, 0}, {1, 1, 0, 0}});
     out.rootMotion = keeper->AddComponent<GoalKeeperRootMotion>();
     DressKeeper(world, *keeper, *out.keeper);
     out.keeper->setUniform(kKeeperKit);
     DressKeeperLook(world, *keeper, *out.keeper);
+    // The save as it is drawn: a ball in his hands when he gathers one, a glove's flick on a parry.
+    auto* saves = keeper->AddComponent<GoalKeeperCatch>();
+    SceneObject* held = world.CreateObject("HeldBall", keeper);
+    held->AddComponent<eng::MeshRenderer>()->castShadows = false; // the keeper's soft shadow covers it
+    saves->_heldBall = held;
+    saves->_chest = FindBone(*keeper, "chest");
+    saves->_handLeft = FindBone(*keeper, "hand_l");
+    saves->_handRight = FindBone(*keeper, "hand_r");
 
     // ---- the measuring clone: same rig, no renderers, no colliders ----
     SceneObject* cloneObj = world.CreateObject("GoalKeeperClone");
     cloneObj->transform().SetPosition(kClonePlace);
     MakeFigure(world, *cloneObj, data, "GKClone_Level0");
     out.clone = cloneObj->AddComponent<GoalKeeperClone>();
-    out.clone->_pointLeft = FindBone(*cloneObj, "hand_l_point");
-    out.clone->_pointRight = FindBone(*cloneObj, "hand_r_point");
+    // The reach is measured to the wrists, where the hand IK aims: the slide then brings the
+    // hand onto the ball's line, and the glove beyond the wrist covers it.
+    out.clone->_pointLeft = FindBone(*cloneObj, "hand_l");
+    out.clone->_pointRight = FindBone(*cloneObj, "hand_r");
 
     // ---- levels ----
     SceneObject* levelObj = world.CreateObject("GoalKeeperLevel");

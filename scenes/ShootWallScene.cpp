@@ -276,8 +276,9 @@ MatchStage BuildMatchStage(World& w) {
     // the testers' tools share the keeper panel's canvas (scenes/MatchTools.cpp).
     SceneObject* toolsCanvas = MakeMatchToolsCanvas(w);
     const KeeperAndWall keeper = BuildKeeperAndWall(w, poleLeft, poleRight, toolsCanvas);
-    // The keeper's kit is the material the back view turns see-through.
-    if (keeper.keeper) sw->_matGK3 = keeper.keeper->_matGK;
+    // None of the keeper's materials is handed to the camera switch: seen from behind the
+    // goal (the keeper mode, the duel's keeper turns) the keeper stays opaque, and only
+    // the net and the wall turn see-through.
     AddMatchTools(w, toolsCanvas);
 
     AddShootWallLookAndSound(w);

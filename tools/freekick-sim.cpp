@@ -6,6 +6,7 @@
 #include "tools/sim/Checkpoint.h"
 #include "tools/sim/Executor.h"
 #include "tools/sim/Fit.h"
+#include "tools/sim/FreeKick.h"
 #include "tools/sim/Mpi.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/Report.h"
@@ -104,9 +105,16 @@ int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, in
         std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
         return 2;
     }
+    const sim::Shooter shooter = opt.playerShooter ? sim::Shooter::Player : sim::Shooter::Computer;
+    for (sim::Variant& v : variants) v.tables.shooterModel = shooter;
     sim::FitTarget target;
     if (!opt.fitPath.empty() && !sim::LoadFitTarget(opt.fitPath, target, error)) {
         std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+        return 2;
+    }
+    target.shooter = shooter;
+    if (!opt.freeKickPath.empty() && (!opt.fitPath.empty() || !variants.empty())) {
+        std::fprintf(stderr, "freekick-sim: --freekick: only with a plain run (not with --sweep or --fit)\n");
         return 2;
     }
     // The run's size, said before it starts; a run beyond the bound needs --long-run.
@@ -117,6 +125,7 @@ int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, in
             sim::Job job;
             job.name = "game";
             job.tables = sim::GameTables();
+            job.tables.shooterModel = shooter;
             for (int c = 0; c < sim::kCells; ++c) job.kicks[size_t(c)] = sim::KicksInCell(opt.kicks, c);
             jobs.push_back(std::move(job));
         }
@@ -146,7 +155,8 @@ int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, in
     guard.Protect(checkpointPath, "the checkpoint");
     guard.Protect(checkpointPath + ".previous", "the checkpoint's previous run");
     const std::pair<const char*, std::string> outputs[] = {
-        {"--csv", opt.csvPath}, {"--svg", opt.svgPath}, {"--json", opt.fitPath.empty() ? "" : opt.jsonPath}};
+        {"--csv", opt.csvPath}, {"--svg", opt.svgPath}, {"--json", opt.fitPath.empty() ? "" : opt.jsonPath},
+        {"--freekick", opt.freeKickPath}, {"--freekick", opt.freeKickPath.empty() ? "" : opt.freeKickPath + ".svg"}};
     for (const auto& [flag, path] : outputs) {
         std::string why;
         if (!path.empty() && !guard.Claim(path, fmt::format("the {} output", flag + 2), eng::OutputGuard::Kind::File,
@@ -206,6 +216,23 @@ int Main(int argc, char** argv, const sim::Options& opt, sim::Executor& exec, in
         table = sim::FormatTable(r) + Speed(b);
         csv = sim::FormatCsv(r);
         svg = sim::FormatSvg(r);
+        if (!opt.freeKickPath.empty()) {
+            // Two skills: a casual player and a practised one (the computer: its levels 1 and 3).
+            const std::vector<int> skills = {1, 3};
+            std::vector<std::string> names;
+            for (int s : skills)
+                names.push_back(opt.playerShooter
+                                    ? fmt::format("person, aim error {:.2g} m", jobs[0].tables.playerSpread[size_t(s)])
+                                    : fmt::format("computer, shooting level {}", s));
+            const std::string legend = fmt::format("Shooting level {} is the {}, {} the {}.", skills[0], names[0],
+                                                   skills[1], names[1]);
+            if (!sim::WriteFile(opt.freeKickPath, sim::FormatFreeKickTable(r, skills, legend), error) ||
+                !sim::WriteFile(opt.freeKickPath + ".svg", sim::FormatFreeKickSvg(r, skills, names), error)) {
+                std::fprintf(stderr, "freekick-sim: %s\n", error.c_str());
+                return 1;
+            }
+            table += fmt::format("wrote {} and {}.svg\n", opt.freeKickPath, opt.freeKickPath);
+        }
     }
     fmt::print("{}", table);
     if (!sim::WriteFile(opt.csvPath, csv, error) || !sim::WriteFile(opt.svgPath, svg, error) ||

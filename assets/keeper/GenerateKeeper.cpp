@@ -1,13 +1,17 @@
-// Writes the keeper's animation resource: its rig, its clips (idle, side steps,
-// the sideways dive in eight variants blended by direction, distance and
-// height, the centre dive with its catch and the getting up) and the controllers of the 14
+// Writes the keeper's animation resource: its rig, its clips (the ready stance, side
+// steps, the sideways dive with its landing and getting up, each in eight variants
+// blended by direction, distance and height, the centre dive with its catch) and the
+// controllers of the 14
 // levels for the keeper and for its measuring clone.  The dive plays faster
 // at higher levels, which shortens the dive window the keeper times its dive by.
 //
 // Usage: fk_gen_keeper OUTPUT.json
 #include "assets/rig/BodyRig.h"
 #include "engine/animation/AnimationSet.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <fmt/format.h>
 
 using namespace eng;
@@ -19,19 +23,83 @@ namespace {
 
 std::vector<RigBone> Rig() { return fkassets::BodyRig(true); }
 
-// One keyed pose of the bones a clip animates.
+// One keyed pose of the bones a clip animates.  The defaults are the ready stance: knees
+// bent, weight forward, hands in front of the body at the height of the hips.
 struct Pose {
-    Vec3 hips{0, 0.9f, 0};
+    Vec3 hips{0, 0.82f, 0};
     Quat hipsRot{1, 0, 0, 0};
-    Quat chest{1, 0, 0, 0};
-    Quat armL = RotZ(25), armR = RotZ(-25);
-    Quat foreL = RotX(30), foreR = RotX(30);
-    Quat thighL = RotX(15), thighR = RotX(15);
-    Quat shinL = RotX(-30), shinR = RotX(-30);
+    Quat chest = RotX(-14);
+    Quat armL = RotZ(14) * RotX(38), armR = RotZ(-14) * RotX(38);
+    Quat foreL = RotX(55), foreR = RotX(55);
+    Quat thighL = RotX(38), thighR = RotX(38);
+    Quat shinL = RotX(-62), shinR = RotX(-62);
 };
 
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    Quat q = b;
+    if (glm::dot(a, b) < 0) q = -q;
+    return glm::normalize(glm::slerp(a, q, t));
+}
+
+// Part of the way from pose `a` to pose `b`, every bone alike.
+Pose Mix(const Pose& a, const Pose& b, float t) {
+    Pose p;
+    p.hips = a.hips + (b.hips - a.hips) * t;
+    p.hipsRot = Slerp(a.hipsRot, b.hipsRot, t);
+    p.chest = Slerp(a.chest, b.chest, t);
+    p.armL = Slerp(a.armL, b.armL, t);
+    p.armR = Slerp(a.armR, b.armR, t);
+    p.foreL = Slerp(a.foreL, b.foreL, t);
+    p.foreR = Slerp(a.foreR, b.foreR, t);
+    p.thighL = Slerp(a.thighL, b.thighL, t);
+    p.thighR = Slerp(a.thighR, b.thighR, t);
+    p.shinL = Slerp(a.shinL, b.shinL, t);
+    p.shinR = Slerp(a.shinR, b.shinR, t);
+    return p;
+}
+
+constexpr float kMostTurnPerKey = 140; // degrees
+
+// The legs' lowest point in a pose (the surface of the thighs, shins and boots, by the
+// rig's bone lengths and the keeper's part sizes), in metres above the grass.
+float LowestLeg(const Pose& p) {
+    float low = 1e9f;
+    for (float side : {1.0f, -1.0f}) {
+        const Quat& thighRot = side > 0 ? p.thighL : p.thighR;
+        const Quat& shinRot = side > 0 ? p.shinL : p.shinR;
+        const Vec3 hip = p.hips + p.hipsRot * Vec3(0.1f * side, -0.05f, 0);
+        const Quat thigh = p.hipsRot * thighRot;
+        const Vec3 knee = hip + thigh * Vec3(0, -0.44f, 0);
+        const Vec3 ankle = knee + thigh * shinRot * Vec3(0, -0.42f, 0);
+        low = std::min({low, hip.y - 0.08f, knee.y - 0.08f, ankle.y - 0.05f});
+    }
+    return low;
+}
+
+// No key may put a leg into the grass: where one would, the hips are lifted (a foot on
+// the ground may sink a couple of centimetres into the turf).
+constexpr float kTurf = 0.02f; // m
+
 std::shared_ptr<Clip> MakeClip(std::string name, float length, bool loop,
-                               const std::vector<std::pair<float, Pose>>& keys) {
+                               std::vector<std::pair<float, Pose>> keys) {
+    // Between two keys the bones turn evenly; where a pose on the way would put a leg into
+    // the grass, three poses between the pair are keyed too, so that the lift holds there.
+    std::vector<std::pair<float, Pose>> fine;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) {
+            std::vector<std::pair<float, Pose>> between;
+            bool under = false;
+            for (float u : {0.25f, 0.5f, 0.75f}) {
+                between.emplace_back(keys[i - 1].first + (keys[i].first - keys[i - 1].first) * u,
+                                     Mix(keys[i - 1].second, keys[i].second, u));
+                under = under || LowestLeg(between.back().second) < -kTurf;
+            }
+            if (under) fine.insert(fine.end(), between.begin(), between.end());
+        }
+        fine.push_back(keys[i]);
+    }
+    keys = std::move(fine);
+    for (auto& [time, p] : keys) p.hips.y += std::max(0.0f, -kTurf - LowestLeg(p));
     auto c = std::make_shared<Clip>();
     c->name = std::move(name);
     c->length = length;
@@ -54,66 +122,255 @@ std::shared_ptr<Clip> MakeClip(std::string name, float length, bool loop,
     rot("thigh_r", &Pose::thighR);
     rot("shin_l", &Pose::shinL);
     rot("shin_r", &Pose::shinR);
+    // Between two keys a bone turns the short way round; near a half turn the short way is
+    // a toss-up, and the variants a blend mixes could go round opposite ways.
+    for (const BoneTrack& t : c->tracks)
+        for (size_t i = 1; i < t.rotations.size(); ++i) {
+            const float turn = glm::degrees(2 * std::acos(std::min(1.0f, std::fabs(glm::dot(t.rotations[i - 1].value, t.rotations[i].value)))));
+            if (turn > kMostTurnPerKey)
+                std::fprintf(stderr, "fk_gen_keeper: warning: %s turns %s by %.0f degrees between keys %zu and %zu\n",
+                             c->name.c_str(), t.bone.c_str(), turn, i - 1, i);
+        }
     return c;
 }
 
+// The ready stance with a small sway of the upper body and the weight from foot to foot.
 std::shared_ptr<Clip> Idle() {
-    Pose a, b;
-    b.chest = RotX(3);
-    b.hips.y = 0.89f;
-    return MakeClip("idle", 2, true, {{0, a}, {0.5f, b}, {1, a}});
+    Pose a, left, down, right;
+    left.hips.x = 0.012f;
+    left.hipsRot = RotZ(-1.2f);
+    left.chest = RotZ(2.0f) * RotX(-15);
+    down.hips.y = 0.81f;
+    down.chest = RotX(-16);
+    down.foreL = down.foreR = RotX(60);
+    right.hips.x = -0.012f;
+    right.hipsRot = RotZ(1.2f);
+    right.chest = RotZ(-2.0f) * RotX(-15);
+    return MakeClip("idle", 2.4f, true, {{0, a}, {0.25f, left}, {0.5f, down}, {0.75f, right}, {1, a}});
 }
 
 // A side step; `s` +1 steps towards +x (the keeper's left), -1 towards -x.
 std::shared_ptr<Clip> Step(const char* name, float s) {
     Pose a, b;
-    a.thighL = RotZ(s * 18) * RotX(15);
-    a.thighR = RotZ(s * 6) * RotX(15);
-    b.thighL = RotZ(-s * 6) * RotX(15);
-    b.thighR = RotZ(-s * 18) * RotX(15);
+    a.thighL = RotZ(s * 18) * RotX(38);
+    a.thighR = RotZ(s * 6) * RotX(38);
+    b.thighL = RotZ(-s * 6) * RotX(38);
+    b.thighR = RotZ(-s * 18) * RotX(38);
     a.hipsRot = RotZ(-s * 3);
     b.hipsRot = RotZ(s * 1);
     return MakeClip(name, 0.6f, true, {{0, a}, {0.5f, b}, {1, a}});
 }
 
-// A sideways dive.  `s` +1 dives towards +x; `high` and `far` pick the variant.
-std::shared_ptr<Clip> Dive(float s, bool high, bool far) {
-    const float x = far ? 1.15f : 0.3f;
-    const float y = high ? 1.2f : 0.35f;
-    const float roll = far ? (high ? 55.0f : 85.0f) : (high ? 20.0f : 45.0f);
+// ---- the sideways dive: take-off, flight, landing, getting up ----
+// `s` +1 dives towards +x (the keeper's left), -1 towards -x; `high` and `far` pick the
+// variant the blend mixes by "height" and "distance".  The near foot (on the dive's side)
+// pushes off, the body rolls towards the ball and is laid out along the arc, reaching
+// full stretch at four fifths of the dive and travelling on to its end pose there (the
+// clone's measure of the reach); then it falls onto its side, hip and shoulder on the
+// grass, gathers the arms in and gets up into the stance.
+struct DiveShape {
+    float s;
+    bool high, far;
+    float x() const { return far ? 1.15f : 0.3f; }
+    float y() const { return high ? 1.2f : 0.35f; }
+    float roll() const { return far ? (high ? 55.0f : 85.0f) : (high ? 20.0f : 45.0f); }
     // Arms over the head; stretched out along the grass (not into it) in the far low dive.
-    const float arm = high ? 168.0f : (far ? 165.0f : 140.0f);
-    Pose start;
-    Pose load;
-    load.hips = {s * x * 0.15f, 0.78f, 0};
-    load.hipsRot = RotZ(-s * roll * 0.1f);
-    load.thighL = load.thighR = RotX(40);
-    load.shinL = load.shinR = RotX(-70);
-    Pose flight;
-    flight.hips = {s * x * 0.8f, 0.78f + (y - 0.78f) * 0.8f + (high ? 0.08f : 0.0f), 0};
-    flight.hipsRot = RotZ(-s * roll * 0.85f);
-    flight.armL = RotZ(arm * 0.9f);
-    flight.armR = RotZ(-arm * 0.9f);
-    flight.foreL = flight.foreR = RotX(10);
-    flight.thighL = flight.thighR = RotX(10);
-    flight.shinL = flight.shinR = RotX(-15);
-    Pose end = flight;
-    end.hips = {s * x, y, 0};
-    end.hipsRot = RotZ(-s * roll);
-    end.armL = RotZ(arm);
-    end.armR = RotZ(-arm);
+    float arm() const { return high ? 168.0f : (far ? 165.0f : 140.0f); }
+    bool left() const { return s > 0; }
+    std::string Name(const char* what) const {
+        return fmt::format("{}_{}_{}_{}", what, left() ? "L" : "R", high ? "high" : "low", far ? "far" : "near");
+    }
+    Quat& Near(Pose& p, bool thigh) const { return thigh ? (left() ? p.thighL : p.thighR) : (left() ? p.shinL : p.shinR); }
+    Quat& Far(Pose& p, bool thigh) const { return thigh ? (left() ? p.thighR : p.thighL) : (left() ? p.shinR : p.shinL); }
+};
+
+// How far the arm away from the ball swings up in front of the face, degrees.
+constexpr float kTrailArm = 155;
+// ... and out to the side, so that the two gloves cover more of the goal between them.
+constexpr float kTrailOut = 40;
+
+// The end of the dive: the pose the clone holds for the reach.
+Pose DiveEnd(const DiveShape& d) {
+    Pose end;
+    end.hips = {d.s * d.x(), d.y(), 0};
+    end.hipsRot = RotZ(-d.s * d.roll());
+    end.chest = Quat(1, 0, 0, 0);
+    // The leading arm stretched out over the head, the other swung up over the head in
+    // front of the face, both towards the ball.
+    (d.left() ? end.armL : end.armR) = RotZ(d.s * d.arm());
+    (d.left() ? end.armR : end.armL) = RotZ(d.s * kTrailOut) * RotX(kTrailArm);
     end.foreL = end.foreR = RotX(0);
-    const std::string name = fmt::format("dive_{}_{}_{}", s > 0 ? "L" : "R", high ? "high" : "low", far ? "far" : "near");
-    return MakeClip(name, 1, false, {{0, start}, {0.2f, load}, {0.65f, flight}, {1, end}});
+    (d.left() ? end.foreR : end.foreL) = RotX(20);
+    d.Near(end, true) = RotX(8);
+    d.Near(end, false) = RotX(-12);
+    d.Far(end, true) = RotX(20);
+    d.Far(end, false) = RotX(-28);
+    // Low and not far: the body is only half over, so the legs swing out sideways along
+    // the grass and bend rather than point down into it.
+    if (!d.high && !d.far) {
+        d.Near(end, true) = RotZ(-d.s * 40) * RotX(30);
+        d.Far(end, true) = RotZ(-d.s * 40) * RotX(45);
+        d.Near(end, false) = RotX(-55);
+        d.Far(end, false) = RotX(-70);
+    }
+    return end;
+}
+
+// Lying on the side of the dive, hip and shoulder on the grass, the arms still stretched
+// out over the head along the grass.
+Pose Landed(const DiveShape& d) {
+    Pose p;
+    p.hips = {d.s * d.x(), 0.205f, 0};
+    p.hipsRot = RotZ(-d.s * 90);
+    p.chest = Quat(1, 0, 0, 0);
+    // The arm underneath lies along the grass, the one on top a little above it.
+    const float under = 176, over = 150;
+    (d.left() ? p.armL : p.armR) = RotZ(d.s * under);
+    (d.left() ? p.armR : p.armL) = RotZ(d.s * kTrailOut) * RotX(over);
+    p.foreL = p.foreR = RotX(0);
+    // The forearm underneath bends up off the grass (the upper arm stays short of a half
+    // turn, which a blend could take either way round).
+    (d.left() ? p.foreL : p.foreR) = RotZ(d.s * 22);
+    p.thighL = p.thighR = RotX(14);
+    p.shinL = p.shinR = RotX(-22);
+    return p;
+}
+
+// On the way to the ball held at the chest: the arm on top comes over in front of the
+// face, the one underneath stays stretched out along the grass.
+Pose Gathering(const DiveShape& d) {
+    Pose p = Landed(d);
+    (d.left() ? p.armR : p.armL) = RotZ(d.s * 30) * RotX(115);
+    (d.left() ? p.foreR : p.foreL) = RotX(45);
+    return p;
+}
+
+// Still on the side, the ball gathered in: the arm on top holds it to the chest.
+Pose Gathered(const DiveShape& d) {
+    Pose p = Landed(d);
+    (d.left() ? p.armR : p.armL) = RotZ(d.s * 15) * RotX(80);
+    (d.left() ? p.foreR : p.foreL) = RotX(85);
+    p.thighL = p.thighR = RotX(30);
+    p.shinL = p.shinR = RotX(-45);
+    return p;
+}
+
+// The dive's timing, as fractions of its length: the near foot loads, pushes off, and
+// the body reaches full stretch early, then drifts on along the arc to the end pose, so
+// the reach is there before the ball while the dive still ends when the window does.
+constexpr float kLoadAt = 0.12f, kPushAt = 0.33f, kStretchAt = 0.64f;
+constexpr int kDiveKeys = 12; // keys from the stance to full stretch
+
+// How far the body and arms are from the stance to full stretch at fraction `u` of the
+// way: eased in and out only a little, so that the speed through the middle (where the
+// arm away from the ball swings over the head) stays close to the average.
+float Progress(float u) {
+    u = std::clamp(u, 0.0f, 1.0f);
+    const float smooth = u * u * (3 - 2 * u);
+    return 0.7f * u + 0.3f * smooth;
+}
+
+std::shared_ptr<Clip> Dive(const DiveShape& d) {
+    const Pose start;
+    const Pose end = DiveEnd(d);
+    // Full stretch on the arc, a little above and short of where it ends.
+    Pose stretch = end;
+    stretch.hips = {d.s * d.x() * 0.94f, d.y() + (d.high ? 0.12f : 0.06f), 0};
+    stretch.hipsRot = RotZ(-d.s * d.roll() * 0.94f);
+    // The legs: loading on the near foot (the far leg light), the push (the near leg
+    // straight, the far knee driving up), then stretched out behind the body.
+    Pose load = start, push = start;
+    d.Near(load, true) = RotX(55);
+    d.Near(load, false) = RotX(-95);
+    d.Far(load, true) = RotX(30);
+    d.Far(load, false) = RotX(-50);
+    d.Near(push, true) = RotX(6);
+    d.Near(push, false) = RotX(-8);
+    d.Far(push, true) = RotX(62);
+    d.Far(push, false) = RotX(-85);
+    const std::pair<float, const Pose*> legKeys[] = {{0, &start}, {kLoadAt, &load}, {kPushAt, &push}, {kStretchAt, &stretch}};
+    auto legsAt = [&](float t, Pose& p) {
+        size_t i = 1;
+        while (i + 1 < std::size(legKeys) && t > legKeys[i].first) ++i;
+        const float u = (t - legKeys[i - 1].first) / (legKeys[i].first - legKeys[i - 1].first);
+        const Pose m = Mix(*legKeys[i - 1].second, *legKeys[i].second, std::clamp(u, 0.0f, 1.0f));
+        p.thighL = m.thighL;
+        p.thighR = m.thighR;
+        p.shinL = m.shinL;
+        p.shinR = m.shinR;
+    };
+    // The body and arms move evenly from the stance to full stretch, so no part of them
+    // whips through in a frame or two; the hips dip onto the near foot first.
+    std::vector<std::pair<float, Pose>> keys;
+    for (int i = 0; i < kDiveKeys; ++i) {
+        const float t = kStretchAt * float(i) / float(kDiveKeys - 1);
+        Pose p = Mix(start, stretch, Progress(t / kStretchAt));
+        p.hips.y -= 0.1f * std::sin(3.14159265f * std::min(1.0f, t / (kPushAt + 0.05f)));
+        p.chest = Slerp(RotX(-20), stretch.chest, Progress(t / kStretchAt));
+        if (i == 0) p.chest = start.chest;
+        legsAt(t, p);
+        keys.emplace_back(t, p);
+    }
+    keys.emplace_back(1.0f, end);
+    return MakeClip(d.Name("dive"), 1, false, keys);
+}
+
+// The fall from the dive's end onto the side: longer from a high dive.
+constexpr float kLandLength = 0.85f; // s
+constexpr float kAirborne = 0.1f;    // s the body stays at full stretch after the dive
+std::shared_ptr<Clip> Land(const DiveShape& d) {
+    const Pose end = DiveEnd(d);
+    const Pose down = Landed(d);
+    const float fall = kAirborne + (d.high ? 0.42f : 0.2f); // s to the grass
+    // Still in the air for a moment at full stretch, then falling faster as it goes.
+    Pose drift = Mix(end, down, 0.06f);
+    drift.hips.y = end.hips.y - 0.02f;
+    Pose mid = Mix(end, down, 0.5f);
+    mid.hips.y = end.hips.y + (down.hips.y - end.hips.y) * 0.35f;
+    return MakeClip(d.Name("land"), kLandLength, false,
+                    {{0, end},
+                     {kAirborne / kLandLength, drift},
+                     {fall * 0.5f / kLandLength, mid},
+                     {fall / kLandLength, down},
+                     {(fall / kLandLength + 1) * 0.5f, Gathering(d)},
+                     {1, Gathered(d)}});
+}
+
+// From the side onto the knees (the arm underneath pushing off the grass), up, and back
+// across into the stance.
+std::shared_ptr<Clip> GetUp(const DiveShape& d) {
+    const Pose lying = Gathered(d);
+    Pose push = lying;
+    (d.left() ? push.armL : push.armR) = RotZ(d.s * 165) * RotX(20);
+    push.hips.y = 0.3f;
+    push.hipsRot = RotZ(-d.s * 70);
+    Pose knees = push;
+    knees.hips = {d.s * d.x() * 0.95f, 0.5f, 0};
+    knees.hipsRot = RotZ(-d.s * 30);
+    knees.chest = RotX(-25);
+    (d.left() ? knees.armL : knees.armR) = RotZ(d.s * 60) * RotX(30);
+    (d.left() ? knees.armR : knees.armL) = RotZ(d.s * 20) * RotX(60);
+    knees.foreL = knees.foreR = RotX(70);
+    knees.thighL = knees.thighR = RotX(30);
+    knees.shinL = knees.shinR = RotX(-120);
+    Pose rising = knees;
+    rising.hips = {d.s * d.x() * 0.6f, 0.74f, 0};
+    rising.hipsRot = RotZ(-d.s * 6);
+    rising.chest = RotX(-18);
+    rising.thighL = rising.thighR = RotX(45);
+    rising.shinL = rising.shinR = RotX(-75);
+    return MakeClip(d.Name("get_up"), 1.2f, false,
+                    {{0, lying}, {0.18f, push}, {0.4f, knees}, {0.7f, rising}, {1, Pose{}}});
 }
 
 std::shared_ptr<Clip> Centre(bool high) {
     Pose start, load, end;
-    load.hips.y = 0.8f;
-    load.thighL = load.thighR = RotX(35);
-    load.shinL = load.shinR = RotX(-60);
+    load.hips.y = 0.76f;
+    load.thighL = load.thighR = RotX(48);
+    load.shinL = load.shinR = RotX(-80);
     if (high) {
         end.hips.y = 1.15f;
+        end.chest = RotX(-4);
         end.armL = RotZ(165);
         end.armR = RotZ(-165);
         end.foreL = end.foreR = RotX(0);
@@ -130,6 +387,9 @@ std::shared_ptr<Clip> Centre(bool high) {
         end.shinL = RotZ(-10) * RotX(-60);
         end.shinR = RotZ(10) * RotX(-60);
     }
+    // The arms on their way (a jump's arms go up through a half turn and more).
+    load.armL = Slerp(start.armL, end.armL, 0.4f);
+    load.armR = Slerp(start.armR, end.armR, 0.4f);
     Pose mid = end;
     mid.hips.y = (load.hips.y + end.hips.y) / 2;
     return MakeClip(high ? "centre_high" : "centre_low", 1, false, {{0, start}, {0.25f, load}, {0.6f, mid}, {1, end}});
@@ -139,9 +399,9 @@ std::shared_ptr<Clip> Centre(bool high) {
 // arms forward and the forearms up so the gloves meet before the chest, holding it.
 std::shared_ptr<Clip> Catch() {
     Pose start, load, end;
-    load.hips.y = 0.82f;
-    load.thighL = load.thighR = RotX(30);
-    load.shinL = load.shinR = RotX(-55);
+    load.hips.y = 0.8f;
+    load.thighL = load.thighR = RotX(40);
+    load.shinL = load.shinR = RotX(-68);
     end.hips.y = 0.86f;
     end.chest = RotX(-12);
     end.armL = RotX(32) * RotZ(-8);
@@ -154,25 +414,15 @@ std::shared_ptr<Clip> Catch() {
     return MakeClip("catch", 1, false, {{0, start}, {0.25f, load}, {0.6f, mid}, {1, end}});
 }
 
-std::shared_ptr<Clip> GetUp() {
-    Pose down, knee, up;
-    down.hips.y = 0.35f;
-    down.thighL = down.thighR = RotX(80);
-    down.shinL = down.shinR = RotX(-120);
-    knee.hips.y = 0.6f;
-    knee.thighL = knee.thighR = RotX(60);
-    knee.shinL = knee.shinR = RotX(-90);
-    return MakeClip("get_up", 1, false, {{0, down}, {0.5f, knee}, {1, up}});
-}
-
 std::shared_ptr<Motion> Leaf(AnimationSet& set, const std::string& name) { return Motion::FromClip(set.clips.at(name)); }
 
-std::shared_ptr<Motion> SaveMotion(AnimationSet& set) {
+// The eight variants of one phase of the sideways dive ("dive", "land" or "get_up"),
+// blended by direction, then height, then distance.
+std::shared_ptr<Motion> SideMotion(AnimationSet& set, const char* phase) {
     auto side = [&](const char* s) {
-        auto low = Motion::Blend("distance", {{0, Leaf(set, fmt::format("dive_{}_low_near", s))},
-                                              {1, Leaf(set, fmt::format("dive_{}_low_far", s))}});
-        auto high = Motion::Blend("distance", {{0, Leaf(set, fmt::format("dive_{}_high_near", s))},
-                                               {1, Leaf(set, fmt::format("dive_{}_high_far", s))}});
+        auto leaf = [&](const char* h, const char* d) { return Leaf(set, fmt::format("{}_{}_{}_{}", phase, s, h, d)); };
+        auto low = Motion::Blend("distance", {{0, leaf("low", "near")}, {1, leaf("low", "far")}});
+        auto high = Motion::Blend("distance", {{0, leaf("high", "near")}, {1, leaf("high", "far")}});
         return Motion::Blend("height", {{0, low}, {1, high}});
     };
     // "direction" 0 is far to the keeper's right (-x), 1 far to its left (+x).
@@ -186,9 +436,16 @@ void AddParameters(Controller& c) {
     c.AddInt("move", 0);
 }
 
-// Dive playback rate per level: the computer levels dive faster as they rise; the human
-// level 13 dives like a middle level.
-float DiveSpeed(int level) { return level >= 13 ? 1.2f : 0.8f + 0.05f * static_cast<float>(level); }
+// Dive playback rate per level (the dives are 1 s long at rate 1).  The clone plays the
+// same dive, so the rate also sets the level's dive window (its length times the level's
+// delay factor): a faster dive lets the keeper wait longer before it commits, when the
+// ball's line is surer, and still get there.  From level 1 to 12 the window shortens by
+// 0.036 s a level, from 0.9 s to 0.505 s, and the goal rate falls with it; level 0 has
+// the slowest dive and the latest start, so it arrives late.  The human level 13 dives
+// as it always has.
+constexpr float kDiveSpeed[14] = {0.75f,  0.777f, 1.156f, 1.206f, 1.261f, 1.321f, 1.387f,
+                                   1.46f,  1.541f, 1.631f, 1.733f, 1.848f, 1.98f,  1.2f};
+float DiveSpeed(int level) { return kDiveSpeed[level < 0 ? 0 : level > 13 ? 13 : level]; }
 
 std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {
     auto c = std::make_shared<Controller>();
@@ -197,12 +454,13 @@ std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {
     c->AddState("idle", Leaf(set, "idle"));
     c->AddState("move left", Leaf(set, "step_left"));
     c->AddState("move right", Leaf(set, "step_right"));
-    c->AddState("save", SaveMotion(set), DiveSpeed(level));
+    c->AddState("save", SideMotion(set, "dive"), DiveSpeed(level));
     // Straight at the keeper: down into a crouch, the catch at the chest, or up with the arms.
     c->AddState("save center",
                 Motion::Blend("height", {{0, Leaf(set, "centre_low")}, {0.5f, Leaf(set, "catch")}, {1, Leaf(set, "centre_high")}}),
                 DiveSpeed(level));
-    c->AddState("save end", Leaf(set, "get_up"));
+    c->AddState("save end", SideMotion(set, "land"));
+    c->AddState("get up", SideMotion(set, "get_up"));
     auto& l = c->AddTransition("idle", "move left");
     l.conditions = {{"move", ConditionMode::Equals, -1}};
     l.duration = 0.1f;
@@ -215,13 +473,17 @@ std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {
     auto& rb = c->AddTransition("move right", "idle");
     rb.conditions = {{"move", ConditionMode::NotEqual, 1}};
     rb.duration = 0.1f;
+    // Each phase starts from the pose the one before ends in, so the hand-overs are short.
     auto& se = c->AddTransition("save", "save end");
     se.hasExitTime = true;
-    se.duration = 0.55f; // from lying stretched out into the getting up: unhurried
+    se.duration = 0.06f;
+    auto& gu = c->AddTransition("save end", "get up");
+    gu.hasExitTime = true;
+    gu.duration = 0.1f;
     auto& ce = c->AddTransition("save center", "idle");
     ce.hasExitTime = true;
     ce.duration = 0.25f;
-    auto& up = c->AddTransition("save end", "idle");
+    auto& up = c->AddTransition("get up", "idle");
     up.hasExitTime = true;
     up.duration = 0.2f;
     c->defaultState = 0;
@@ -234,7 +496,7 @@ std::shared_ptr<Controller> CloneController(AnimationSet& set, int level) {
     auto c = std::make_shared<Controller>();
     c->name = fmt::format("GKClone_Level{}", level);
     AddParameters(*c);
-    int s = c->AddState("save", SaveMotion(set), DiveSpeed(level));
+    int s = c->AddState("save", SideMotion(set, "dive"), DiveSpeed(level));
     c->states[s].frozen = true;
     c->states[s].cycleOffset = 1;
     c->defaultState = s;
@@ -253,10 +515,15 @@ int main(int argc, char** argv) {
     set.limbs["LeftHand"] = {"upperarm_l", "forearm_l", "hand_l"};
     set.limbs["RightHand"] = {"upperarm_r", "forearm_r", "hand_r"};
     std::vector<std::shared_ptr<Clip>> clips = {Idle(), Step("step_left", 1), Step("step_right", -1),
-                                                Centre(false), Centre(true), Catch(), GetUp()};
+                                                Centre(false), Centre(true), Catch()};
     for (float s : {1.0f, -1.0f})
         for (bool high : {false, true})
-            for (bool far : {false, true}) clips.push_back(Dive(s, high, far));
+            for (bool far : {false, true}) {
+                const DiveShape d{s, high, far};
+                clips.push_back(Dive(d));
+                clips.push_back(Land(d));
+                clips.push_back(GetUp(d));
+            }
     for (auto& c : clips) set.clips[c->name] = c;
     for (int level = 0; level < 14; ++level) {
         auto k = KeeperController(set, level);

@@ -252,12 +252,13 @@ Recording Record(const std::string& name, const std::string& args, const std::st
 }
 
 TEST(MatchSound, AStadiumThatNeverLoopsReactsToTheBarAMissAndAGoal) {
-    // The keeper is handed to the (absent) human player so it stands still.  The kicks:
-    // onto the bar (it stays out), high over it, and into the goal, which wins the level.
+    // The keeper is handed to the (absent) human player so it does not step (it still dives).
+    // The kicks: onto the bar off the keeper's side (it stays out), high over it, and into the
+    // goal, which wins the level.
     const double kBedFrom0 = 3.0, kBedTo0 = 37.5, kBar = 38.0, kOver0 = 44.0, kGoal0 = 50.0, kEnd = 60.0;
     std::ostringstream s;
     s << "{\"t\":2.0,\"call\":\"GoalKeeperLevel.setGKControlByHuman\"}\n";
-    const std::pair<double, const char*> kicks[] = {{kBar, "[270,615]"}, {kOver0, "[270,690]"}, {kGoal0, "[300,500]"}};
+    const std::pair<double, const char*> kicks[] = {{kBar, "[340,612]"}, {kOver0, "[270,690]"}, {kGoal0, "[300,500]"}};
     for (auto& [t, to] : kicks) {
         s << "{\"t\":" << t - 0.1 << ",\"dump\":\"prefs\"}\n";
         s << "{\"t\":" << t << ",\"swipe\":{\"from\":[270,120],\"to\":" << to << ",\"duration\":0.25}}\n";

@@ -23,7 +23,7 @@ struct Outcome {
 std::vector<Vec2> GoalSwipe(Vec2 ball) {
     std::vector<Vec2> p;
     for (int i = 1; i <= 6; ++i) p.push_back({ball.x, ball.y - 100 + 250.0f * float(i) / 6});
-    for (int i = 1; i <= 6; ++i) p.push_back({ball.x + 12.0f * float(i), ball.y + 150 + 6.0f * float(i)});
+    for (int i = 1; i <= 6; ++i) p.push_back({ball.x + 24.0f * float(i), ball.y + 150 + 6.0f * float(i)});
     return p;
 }
 std::vector<Vec2> MissSwipe(Vec2 ball) {

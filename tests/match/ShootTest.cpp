@@ -223,6 +223,8 @@ TEST_F(KickTest, SteeringWorksUntilTheLimitAndNeverAfter) {
 }
 
 TEST_F(KickTest, TheForwardSpeedIsHeldUntilTheNetStopsTheTurn) {
+    // The keeper stands aside: this kick is about the net, and a keeper may save it.
+    GoalKeeper::share->object().SetActive(false);
     const Vec2 ball = m.BallOnScreen();
     m.Down({ball.x, ball.y - 60});
     m.Frames(1);

@@ -3,6 +3,7 @@
 // arithmetic and files, and the command line.
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/animation/Controller.h"
 #include "match/GoalKeeper.h"
 #include "match/GoalKeeperHorizontalFly.h"
 #include "match/GoalKeeperLevel.h"
@@ -150,6 +151,24 @@ TEST(Simulator, AVariantsTablesReachTheKick) {
     EXPECT_FLOAT_EQ(GoalKeeper::share->_delayFactor, 1.0f);
 }
 
+TEST(Simulator, ADiveSpeedSetsTheLevelsDiveAndItsWindowAndLeavesTheSharedClipsAlone) {
+    sim::Tables t = sim::GameTables();
+    std::string error;
+    ASSERT_TRUE(sim::SetNamed(t, "keeper.7.diveSpeed", 2.5, error)) << error;
+    EXPECT_FALSE(sim::SetNamed(t, "keeper.7.diveSpeed", 0, error));
+    sim::KickRunner runner(1, &t);
+    runner.Kick({7, 0, false}, 3);
+    const sim::Tables read = runner.SceneTables();
+    EXPECT_FLOAT_EQ(read.keeper[7].diveSpeed, 2.5f);
+    EXPECT_EQ(read.keeper[6].diveSpeed, sim::GameTables().keeper[6].diveSpeed);
+    GoalKeeperLevel::share->setLevel(7);
+    EXPECT_NEAR(GoalKeeper::share->_delayFactor *
+                    GoalKeeperLevel::share->_animatorControllerClones[7]->states[0].speed, 2.5f, 1e-5f);
+    // A world with the game's tables still dives at the game's speed.
+    sim::KickRunner plain(1);
+    EXPECT_EQ(plain.SceneTables().keeper[7].diveSpeed, sim::GameTables().keeper[7].diveSpeed);
+}
+
 TEST(Simulator, CellsAndKickSplit) {
     for (int i = 0; i < sim::kCells; ++i) EXPECT_EQ(sim::CellIndex(sim::CellAt(i)), i);
     EXPECT_EQ(sim::CellAt(sim::kCells - 1).keeper, sim::kKeeperLevels - 1);
@@ -231,11 +250,16 @@ TEST(Options, GoodAndBadFlags) {
     EXPECT_EQ(o.csvPath, "a.csv");
     EXPECT_EQ(o.svgPath, "b.svg");
     EXPECT_FALSE(o.progress);
+    EXPECT_FALSE(o.playerShooter);
+    ASSERT_TRUE(sim::ParseOptions({"--shooter", "player", "--freekick", "fk.md"}, o, error)) << error;
+    EXPECT_TRUE(o.playerShooter);
+    EXPECT_EQ(o.freeKickPath, "fk.md");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--kicks"}, {"--kicks", "0"}, {"--kicks", "12x"}, {"--kicks", "-5"}, {"--seed", "abc"},
         {"--threads", "0"}, {"--threads", "99999"}, {"--csv", ""}, {"--svg"}, {"--frobnicate"},
-        {"--sweep"}, {"--resume", ""}, {"--fit", "t.json", "--sweep", "s.json"}, {"--bench", "--fit", "t.json"}};
+        {"--sweep"}, {"--resume", ""}, {"--fit", "t.json", "--sweep", "s.json"}, {"--bench", "--fit", "t.json"},
+        {"--shooter"}, {"--shooter", "robot"}, {"--freekick", ""}};
     for (const auto& args : bad) {
         sim::Options x;
         std::string err;

@@ -73,9 +73,19 @@ size_t Count(const std::string& s, const std::string& needle) {
 TEST(Tables, TheGameTablesAndNamedValues) {
     const sim::Tables& g = sim::GameTables();
     // Read from the game's components: level 0, 1 and 12 of the keeper table, the shooter's first row.
-    EXPECT_EQ(g.keeper[0], (sim::KeeperRow{1.2f, 0.2f, 0.5f, 0.3f}));
-    EXPECT_EQ(g.keeper[1], (sim::KeeperRow{1.5f, 0.5f, 0.9f, 0.7f}));
-    EXPECT_EQ(g.keeper[12], (sim::KeeperRow{4.0f, 3.0f, 2.1f, 1.0f}));
+    EXPECT_EQ(g.keeper[0], (sim::KeeperRow{1.2f, 0.2f, 0.5f, 0.3f, g.keeper[0].diveSpeed}));
+    EXPECT_EQ(g.keeper[1], (sim::KeeperRow{1.5f, 0.5f, 0.9f, 0.7f, g.keeper[1].diveSpeed}));
+    EXPECT_EQ(g.keeper[12], (sim::KeeperRow{4.0f, 3.0f, 2.1f, 1.0f, g.keeper[12].diveSpeed}));
+    // The dive speeds come from the keeper's controllers: the computer levels dive faster
+    // and faster, so each has a shorter dive window than the one before.
+    for (int k = 1; k <= 12; ++k) {
+        const sim::KeeperRow& a = g.keeper[size_t(k - 1)];
+        const sim::KeeperRow& b = g.keeper[size_t(k)];
+        EXPECT_GT(b.diveSpeed, a.diveSpeed) << k;
+        if (k >= 2) {
+            EXPECT_LT(b.delayFactor / b.diveSpeed, a.delayFactor / a.diveSpeed) << k;
+        }
+    }
     ASSERT_EQ(g.shooter.size(), 6u);
     EXPECT_EQ(g.shooter[0], (sim::ShooterRow{16.5f, 2.6f, 2.1f, 2.4f, 4.3f, 0.145f, 0.76f}));
     EXPECT_FLOAT_EQ(g.shooting[2].curveLevel, 0.8f);
@@ -357,6 +367,12 @@ TEST(Fit, TargetsAndTheDifficultyPath) {
                                     error)) << error;
     EXPECT_EQ(t.levels, (std::vector<int>{3, 9}));
     EXPECT_FLOAT_EQ(t.hardest.flyDistance, 4.0f);
+    // Every level has a target of its own, the human keeper's 13 too.
+    ASSERT_TRUE(sim::ParseFitTarget(R"({"target": {"13": 0.5}})", "f.json", t, error)) << error;
+    EXPECT_EQ(t.levels, (std::vector<int>{13}));
+    ASSERT_TRUE(sim::ParseFitTarget(R"({"target": [0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.5]})",
+                                    "f.json", t, error)) << error;
+    EXPECT_EQ(t.levels.size(), 14u);
     // The path runs through the game's rows and every value grows along it.
     for (int k = 0; k <= 12; ++k) EXPECT_EQ(sim::RowAtDifficulty(t, k), sim::GameTables().keeper[size_t(k)]) << k;
     EXPECT_EQ(sim::RowAtDifficulty(t, -1), t.easiest);
@@ -377,7 +393,7 @@ TEST(Fit, TargetsAndTheDifficultyPath) {
     const Case bad[] = {{R"({"target": [0.5, 1.5]})", "target[1]"},
                         {R"({"target": {"from": 0.8}})", "needs both"},
                         {R"({"target": {"14": 0.5}})", "target.14"},
-                        {R"({"target": {"13": 0.5}})", "a human keeps goal"},
+
                         {R"({"shooting": 4, "target": [0.5]})", "shooting"},
                         {R"({"target": [0.5], "limits": {"flyDistance": 1}})", "limits.flyDistance"},
                         {R"({"target": [0.5], "speed": 3})", "speed: unknown entry"},
@@ -401,6 +417,14 @@ TEST(Fit, ASearchThatReachesOneLevelAndSaysWhyNotForTwo) {
     EXPECT_TRUE(r.levels[0].reached) << r.levels[0].reason;
     EXPECT_FALSE(r.levels[1].reached);
     EXPECT_NE(r.levels[1].reason.find("not even the hardest"), std::string::npos) << r.levels[1].reason;
+    EXPECT_NE(r.levels[1].reason.find("only the clips can reach"), std::string::npos) << r.levels[1].reason;
+    // The step taken for level 0 held the target twice: in the search and in a fresh sample.
+    int taken = 0;
+    for (const sim::FitStep& st : r.levels[0].steps)
+        if (st.axis == r.levels[0].axis && st.x == r.levels[0].difficulty && sim::Wilson(st.tally.goals, st.tally.kicks).low <= 0.75 &&
+            0.75 <= sim::Wilson(st.tally.goals, st.tally.kicks).high)
+            ++taken;
+    EXPECT_GE(taken, 2);
     EXPECT_FALSE(r.levels[2].reached);
     EXPECT_NE(r.levels[2].reason.find("misses"), std::string::npos) << r.levels[2].reason;
     // The proposal changes only the levels with a target, and the check played each with 48 kicks.

@@ -25,7 +25,7 @@ std::string XmlEscape(const std::string& s) {
     return out;
 }
 
-std::string ChartSvg(const std::string& title, const std::vector<ChartPanel>& panels) {
+std::string ChartSvg(const std::string& title, const std::vector<ChartPanel>& panels, const ChartAxes& axes) {
     const size_t np = std::max<size_t>(1, panels.size());
     size_t nseries = 0;
     for (const ChartPanel& p : panels) nseries = std::max(nseries, p.series.size());
@@ -48,7 +48,7 @@ std::string ChartSvg(const std::string& title, const std::vector<ChartPanel>& pa
     for (size_t pi = 0; pi < panels.size(); ++pi) {
         const ChartPanel& p = panels[pi];
         const double x0 = left + double(pi) * (pw + gap);
-        auto X = [&](double k) { return x0 + pw * k / double(kKeeperLevels - 1); };
+        auto X = [&](double k) { return x0 + pw * k / double(std::max(1, axes.xCount - 1)); };
         auto Y = [&](double rate) { return top + ph * (1 - std::clamp(rate, 0.0, yMax) / yMax); };
         s += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" font-weight=\"bold\">{}</text>\n",
                          x0 + pw / 2, top - 12, XmlEscape(p.title));
@@ -60,13 +60,13 @@ std::string ChartSvg(const std::string& title, const std::vector<ChartPanel>& pa
                 s += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\">{}%</text>\n", x0 - 8, y + 5,
                                  i * 10);
         }
-        for (int k = 0; k < kKeeperLevels; ++k)
+        for (int k = 0; k < axes.xCount; ++k)
             s += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{}</text>\n", X(k), top + ph + 22,
                              k);
         s += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" "
                          "stroke=\"#333\"/>\n", x0, top, pw, ph);
-        s += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">keeper level</text>\n", x0 + pw / 2,
-                         top + ph + 46);
+        s += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{}</text>\n", x0 + pw / 2,
+                         top + ph + 46, XmlEscape(axes.x));
         for (size_t si = 0; si < p.series.size(); ++si) {
             const ChartSeries& se = p.series[si];
             const char* colour = kColours[si % (sizeof kColours / sizeof *kColours)];
@@ -93,7 +93,7 @@ std::string ChartSvg(const std::string& title, const std::vector<ChartPanel>& pa
         }
     }
     s += fmt::format("<text x=\"24\" y=\"{0:.1f}\" text-anchor=\"middle\" transform=\"rotate(-90 24 {0:.1f})\">"
-                     "goal rate (95 % interval)</text>\n", top + ph / 2);
+                     "{1}</text>\n", top + ph / 2, XmlEscape(axes.y));
     // Legend: the series of the first panel (every panel has the same ones).
     if (!panels.empty())
         for (size_t si = 0; si < panels[0].series.size(); ++si) {

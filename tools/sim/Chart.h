@@ -22,9 +22,16 @@ struct ChartPanel {
     std::vector<ChartSeries> series;
 };
 
-/// The chart as a complete SVG document; the vertical axis is "goal rate" in % and runs
-/// in whole tens of percent up to what the highest bar needs.
-std::string ChartSvg(const std::string& title, const std::vector<ChartPanel>& panels);
+/// What the axes show: `xCount` whole steps 0, 1, ... named `x`, and the rate named `y`.
+struct ChartAxes {
+    std::string x = "keeper level";
+    int xCount = 14;
+    std::string y = "goal rate (95 % interval)";
+};
+
+/// The chart as a complete SVG document; the vertical axis is a rate in % and runs in
+/// whole tens of percent up to what the highest bar needs.
+std::string ChartSvg(const std::string& title, const std::vector<ChartPanel>& panels, const ChartAxes& axes = {});
 
 /// Escapes text for SVG.
 std::string XmlEscape(const std::string& s);

@@ -35,7 +35,7 @@ KeeperRow Anchor(const FitTarget& t, int i) {
 KeeperRow Lerp(const KeeperRow& a, const KeeperRow& b, double u) {
     auto l = [&](float x, float y) { return float(double(x) + (double(y) - double(x)) * u); };
     return {l(a.responsive, b.responsive), l(a.moveSpeed, b.moveSpeed), l(a.flyDistance, b.flyDistance),
-            l(a.delayFactor, b.delayFactor)};
+            l(a.delayFactor, b.delayFactor), l(a.diveSpeed, b.diveSpeed)};
 }
 
 std::string Pct(const Interval& i) { return fmt::format("{:5.1f} [{:5.1f}-{:5.1f}]", 100 * i.rate, 100 * i.low, 100 * i.high); }
@@ -45,6 +45,14 @@ std::string Literal(float v) {
     std::string s = fmt::format("{:.3g}", v);
     if (s.find_first_of(".e") == std::string::npos) s += ".0";
     return s + "f";
+}
+
+const char* AxisName(FitAxis a) { return a == FitAxis::Own ? "own" : a == FitAxis::Table ? "table" : "dive_window"; }
+
+std::string StepText(FitAxis axis, double x) {
+    if (axis == FitAxis::Own) return "the level's own row";
+    if (axis == FitAxis::Table) return fmt::format("d = {:.2f}", x);
+    return fmt::format("dive window {:.3g}", x);
 }
 
 std::string RowText(const KeeperRow& r) {
@@ -93,8 +101,8 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
         if (!root.contains("target")) Fail("target file", "needs a \"target\"");
         const json& t = root["target"];
         if (t.is_array()) {
-            if (t.empty() || t.size() > size_t(kKeeperLevels - 1))
-                Fail("target", fmt::format("a list of 1 to {} goal rates, for levels 0 on", kKeeperLevels - 1));
+            if (t.empty() || t.size() > size_t(kKeeperLevels))
+                Fail("target", fmt::format("a list of 1 to {} goal rates, for levels 0 on", kKeeperLevels));
             for (size_t i = 0; i < t.size(); ++i) {
                 out.levels.push_back(int(i));
                 out.rates.push_back(Rate(t[i], fmt::format("target[{}]", i)));
@@ -107,8 +115,8 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
             const double from = Rate(t["from"], "target.from"), to = Rate(t["to"], "target.to");
             int last = 12;
             if (t.contains("last")) {
-                if (!t["last"].is_number_integer() || t["last"].get<int>() < 1 || t["last"].get<int>() > 12)
-                    Fail("target.last", fmt::format("a keeper level from 1 to 12, not {}", t["last"].dump()));
+                if (!t["last"].is_number_integer() || t["last"].get<int>() < 1 || t["last"].get<int>() > 13)
+                    Fail("target.last", fmt::format("a keeper level from 1 to 13, not {}", t["last"].dump()));
                 last = t["last"].get<int>();
             }
             for (int k = 0; k <= last; ++k) {
@@ -116,7 +124,7 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
                 out.rates.push_back(from + (to - from) * double(k) / double(last));
             }
         } else if (t.is_object() && !t.empty()) {
-            for (int k = 0; k < kKeeperLevels - 1; ++k) {
+            for (int k = 0; k < kKeeperLevels; ++k) {
                 const std::string key = std::to_string(k);
                 if (!t.contains(key)) continue;
                 out.levels.push_back(k);
@@ -125,10 +133,8 @@ bool ParseFitTarget(const std::string& text, const std::string& file, FitTarget&
             for (auto it = t.begin(); it != t.end(); ++it) {
                 const std::string& k = it.key();
                 bool ok = !k.empty() && k.size() <= 2 && k.find_first_not_of("0123456789") == std::string::npos &&
-                          std::stoi(k) < kKeeperLevels - 1 && std::to_string(std::stoi(k)) == k;
-                if (!ok)
-                    Fail("target." + k, "not a computer keeper level from 0 to 12 (13 is the level while a human "
-                                        "keeps goal)");
+                          std::stoi(k) < kKeeperLevels && std::to_string(std::stoi(k)) == k;
+                if (!ok) Fail("target." + k, "not a keeper level from 0 to 13");
             }
         } else {
             Fail("target", "a list of goal rates, {\"from\": R, \"to\": R} or {\"LEVEL\": R, ...}");
@@ -180,6 +186,53 @@ KeeperRow RowAtDifficulty(const FitTarget& t, double d) {
     return Lerp(Anchor(t, i), Anchor(t, i + 1), d - double(i));
 }
 
+KeeperRow FitRow(const FitTarget& t, int level, FitAxis axis, double x) {
+    const KeeperRow own = GameTables().keeper[size_t(level)];
+    KeeperRow r = own;
+    if (axis == FitAxis::Table) r = RowAtDifficulty(t, x);
+    else if (axis == FitAxis::DiveWindow) r.delayFactor = float(x);
+    r.diveSpeed = own.diveSpeed;  // the level's own dive: the table cannot change the clips
+    return r;
+}
+
+namespace {
+
+// A point of a level's search: where on which axis, and what its kicks came to.
+struct Sample {
+    FitAxis axis;
+    double x;
+    Tally tally;
+};
+
+double RateOf(const Tally& t) { return Wilson(t.goals, t.kicks).rate; }
+bool Holds(const Tally& t, double target) {
+    const Interval g = Wilson(t.goals, t.kicks);
+    return g.low <= target && target <= g.high;
+}
+
+// The narrowest pair of neighbouring samples on one axis whose rates lie either side of
+// the target (the table's path first): a crossing lies between them whatever the shape.
+bool Bracket(const std::vector<Sample>& samples, double target, FitAxis& axis, double& lo, double& hi) {
+    for (FitAxis a : {FitAxis::Table, FitAxis::DiveWindow}) {
+        std::vector<Sample> on;
+        for (const Sample& p : samples)
+            if (p.axis == a) on.push_back(p);
+        std::sort(on.begin(), on.end(), [](const Sample& p, const Sample& q) { return p.x < q.x; });
+        double best = 1e9;
+        for (size_t i = 1; i < on.size(); ++i) {
+            const double r0 = RateOf(on[i - 1].tally) - target, r1 = RateOf(on[i].tally) - target;
+            if (r0 * r1 < 0 && on[i].x - on[i - 1].x < best) {
+                best = on[i].x - on[i - 1].x;
+                axis = a, lo = on[i - 1].x, hi = on[i].x;
+            }
+        }
+        if (best < 1e9) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpoint* checkpoint,
                  const std::function<void(int64_t, int64_t)>& progress) {
     FitResult out;
@@ -192,18 +245,24 @@ FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpo
         out.levels[i].level = target.levels[i];
         out.levels[i].target = target.rates[i];
     }
-    // One pass over the cells: a job per list of difficulties (one per level; a level's
-    // kicks read only its own row), `target.kicks` kicks per level spread over its cells.
-    auto play = [&](const std::vector<std::vector<double>>& ds, const std::vector<bool>& which, uint64_t roundSeed,
-                    bool withGame) -> BatchResult {
+    // A point per level to play (none: the level sits this pass out).
+    struct Point {
+        bool play = false;
+        FitAxis axis = FitAxis::Own;
+        double x = 0;
+    };
+    // One pass over the cells: a job per list of points (one per level; a level's kicks
+    // read only its own row), `target.kicks` kicks per level spread over its cells.
+    auto play = [&](const std::vector<std::vector<Point>>& jobsOf, uint64_t roundSeed, bool withGame) -> BatchResult {
         std::vector<Job> jobs;
-        for (const std::vector<double>& d : ds) {
+        for (const std::vector<Point>& pts : jobsOf) {
             Job job;
             job.name = "fit";
             job.tables = GameTables();
+            job.tables.shooterModel = target.shooter;
             for (size_t i = 0; i < n; ++i) {
-                if (!which[i]) continue;
-                job.tables.keeper[size_t(target.levels[i])] = RowAtDifficulty(target, d[i]);
+                if (!pts[i].play) continue;
+                job.tables.keeper[size_t(target.levels[i])] = FitRow(target, target.levels[i], pts[i].axis, pts[i].x);
                 std::vector<int> mine;
                 for (int c : cells)
                     if (CellAt(c).keeper == target.levels[i]) mine.push_back(c);
@@ -216,6 +275,7 @@ FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpo
             Job game = jobs[0];
             game.name = "game";
             game.tables = GameTables();
+            game.tables.shooterModel = target.shooter;
             jobs.push_back(game);
         }
         BatchResult b = PlayBatch(jobs, roundSeed, exec, checkpoint, progress);
@@ -231,99 +291,158 @@ FitResult RunFit(const FitTarget& target, uint64_t seed, Executor& exec, Checkpo
             if (CellAt(c).keeper == level) t += b.cells[job][size_t(c)];
         return t;
     };
-    auto holds = [](const Tally& t, double target) {
-        const Interval g = Wilson(t.goals, t.kicks);
-        return g.low <= target && target <= g.high;
-    };
-    auto rate = [](const Tally& t) { return Wilson(t.goals, t.kicks).rate; };
-    std::vector<bool> open(n, true);
-    std::vector<double> lo(n, -1.0), hi(n, 13.0);
-    auto accept = [&](size_t i, double d, const Tally& t) {
-        FitLevel& L = out.levels[i];
-        L.difficulty = d, L.search = t, L.reached = true, open[i] = false;
-    };
+    std::vector<std::vector<Sample>> samples(n);
+    std::vector<bool> open(n, true), pending(n, false);
+    std::vector<Point> candidate(n);  // accepted in the search, waiting for its fresh sample
 
-    // First the game's own row and both ends of the path, in one pass.
+    // First the level's own row, both ends of the table's path and a spread of dive
+    // windows with the rest of the level's row as it is, in one pass.
+    const std::vector<double> windows = {0.1, 0.25, 0.4, 0.55, 0.7, 0.85, 1.0};
     {
-        std::vector<double> easy(n, -1.0), own(n), hard(n, 13.0);
-        for (size_t i = 0; i < n; ++i) own[i] = double(target.levels[i]);
-        const BatchResult b = play({easy, own, hard}, open, seed, false);
+        std::vector<std::vector<Point>> first;
+        first.push_back(std::vector<Point>(n, Point{true, FitAxis::Own, 0}));
+        first.push_back(std::vector<Point>(n, Point{true, FitAxis::Table, -1.0}));
+        first.push_back(std::vector<Point>(n, Point{true, FitAxis::Table, 13.0}));
+        for (double w : windows) first.push_back(std::vector<Point>(n, Point{true, FitAxis::DiveWindow, w}));
+        const BatchResult b = play(first, seed, false);
         for (size_t i = 0; i < n; ++i) {
             FitLevel& L = out.levels[i];
-            const Tally te = levelTally(b, 0, L.level), to = levelTally(b, 1, L.level), th = levelTally(b, 2, L.level);
-            L.steps = {{-1.0, te}, {own[i], to}, {13.0, th}};
-            // The game's row when it already holds the target: the table need not change.
-            if (holds(to, L.target)) accept(i, own[i], to);
-            else if (holds(te, L.target)) accept(i, -1.0, te);
-            else if (holds(th, L.target)) accept(i, 13.0, th);
-            // A bracket: a point that lets in more than the target beside one that lets in less.
-            else if (rate(to) > L.target && rate(th) < L.target) lo[i] = own[i], hi[i] = 13.0;
-            else if (rate(to) < L.target && rate(te) > L.target) lo[i] = -1.0, hi[i] = own[i];
-            else if (rate(te) > L.target && rate(th) < L.target) lo[i] = -1.0, hi[i] = 13.0;
-            else {
-                open[i] = false;  // no crossing on the path: reported below
-                const bool harder = rate(to) > L.target;
-                const Tally& edge = harder ? th : te;
-                const Interval g = Wilson(edge.goals, edge.kicks);
-                if (harder)
-                    L.reason = fmt::format(
-                        "no keeper on the path lets in as few as the target, not even the hardest the limits allow "
-                        "({}: {:.1f} % [{:.1f}-{:.1f}]): the table's values cannot make level {}'s dive sooner or "
-                        "faster than its animation plays, and the dive window cannot outlast the dive; speed up the "
-                        "level's dive animation (or raise \"limits\")",
-                        RowText(target.hardest), 100 * g.rate, 100 * g.low, 100 * g.high, L.level);
-                else
-                    L.reason = fmt::format(
-                        "no keeper on the path lets in as many as the target, not even the easiest ({}: {:.1f} % "
-                        "[{:.1f}-{:.1f}]): at this shooting level the computer misses {:.1f} % of its kicks by itself "
-                        "and {:.1f} % still hit the keeper",
-                        RowText(target.easiest), 100 * g.rate, 100 * g.low, 100 * g.high,
-                        100 * Wilson(edge.misses, edge.kicks).rate, 100 * Wilson(edge.saves, edge.kicks).rate);
+            for (size_t j = 0; j < first.size(); ++j) {
+                const Point& p = first[j][i];
+                const Tally t = levelTally(b, j, L.level);
+                L.steps.push_back({p.axis, p.x, t});
+                // The level's own row stands on both axes: at its d (0-12) and its window.
+                const KeeperRow own = GameTables().keeper[size_t(L.level)];
+                if (p.axis == FitAxis::Own) {
+                    if (L.level <= 12) samples[i].push_back({FitAxis::Table, double(L.level), t});
+                    samples[i].push_back({FitAxis::DiveWindow, double(own.delayFactor), t});
+                } else {
+                    samples[i].push_back({p.axis, p.x, t});
+                }
+            }
+            // The game's row when it already holds the target (the table need not change),
+            // then the ends of the path, then the dive windows.
+            for (size_t j = 0; j < first.size() && !pending[i]; ++j)
+                if (Holds(levelTally(b, j, L.level), L.target)) pending[i] = true, candidate[i] = first[j][i];
+        }
+    }
+    // Each pass: a fresh sample for every level accepted in the last one, and a step of
+    // bisection inside each other open level's bracket.  A fresh sample that holds the
+    // target again makes the proposal; one that does not joins the search as a step.
+    for (int round = 0; round < target.rounds; ++round) {
+        std::vector<Point> checks(n), mids(n);
+        bool anyCheck = false, anyMid = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!open[i]) continue;
+            if (pending[i]) {
+                checks[i] = candidate[i];
+                anyCheck = true;
+                continue;
+            }
+            FitAxis axis;
+            double lo, hi;
+            if (!Bracket(samples[i], out.levels[i].target, axis, lo, hi)) {
+                open[i] = false;
+                continue;
+            }
+            mids[i] = Point{true, axis, 0.5 * (lo + hi)};
+            anyMid = true;
+        }
+        if (!anyCheck && !anyMid) break;
+        if (anyCheck) {
+            const BatchResult b = play({checks}, Mix({seed, 0xF2E5ull, uint64_t(round)}), false);
+            for (size_t i = 0; i < n; ++i) {
+                if (!checks[i].play) continue;
+                FitLevel& L = out.levels[i];
+                const Tally t = levelTally(b, 0, L.level);
+                L.steps.push_back({checks[i].axis, checks[i].x, t});
+                pending[i] = false;
+                if (Holds(t, L.target)) {
+                    L.reached = true, L.axis = checks[i].axis, L.difficulty = checks[i].x, L.search = t;
+                    open[i] = false;
+                } else {
+                    // Too close to call: the fresh sample's side of the target decides the bracket.
+                    const bool own = checks[i].axis == FitAxis::Own;
+                    for (Sample& p : samples[i])
+                        if (own ? (p.axis == FitAxis::Table && p.x == double(L.level)) ||
+                                      (p.axis == FitAxis::DiveWindow &&
+                                       p.x == double(GameTables().keeper[size_t(L.level)].delayFactor))
+                                : (p.axis == checks[i].axis && p.x == checks[i].x))
+                            p.tally = t;
+                }
+            }
+        }
+        if (anyMid) {
+            const BatchResult b = play({mids}, seed, false);
+            for (size_t i = 0; i < n; ++i) {
+                if (!mids[i].play) continue;
+                FitLevel& L = out.levels[i];
+                const Tally t = levelTally(b, 0, L.level);
+                L.steps.push_back({mids[i].axis, mids[i].x, t});
+                samples[i].push_back({mids[i].axis, mids[i].x, t});
+                if (Holds(t, L.target)) pending[i] = true, candidate[i] = mids[i];
             }
         }
     }
-    // Bisection inside each open level's bracket, every open level in the same pass.
-    for (int round = 0; round < target.rounds && std::find(open.begin(), open.end(), true) != open.end(); ++round) {
-        std::vector<double> mid(n);
-        for (size_t i = 0; i < n; ++i) mid[i] = 0.5 * (lo[i] + hi[i]);
-        const BatchResult b = play({mid}, open, seed, false);
-        for (size_t i = 0; i < n; ++i) {
-            if (!open[i]) continue;
-            FitLevel& L = out.levels[i];
-            const Tally t = levelTally(b, 0, L.level);
-            L.steps.emplace_back(mid[i], t);
-            if (holds(t, L.target)) accept(i, mid[i], t);
-            else if (rate(t) > L.target) lo[i] = mid[i];  // too many goals: a harder keeper
-            else hi[i] = mid[i];
-        }
-    }
-    // Levels not reached: the step that came closest.
+    // Levels not reached: the step that came closest, and why.
     for (size_t i = 0; i < n; ++i) {
         FitLevel& L = out.levels[i];
         if (L.reached) continue;
         double best = 2;
-        for (const auto& [d, t] : L.steps) {
-            const double gap = std::abs(rate(t) - L.target);
-            if (gap < best) best = gap, L.difficulty = d, L.search = t;
+        for (const FitStep& st : L.steps) {
+            const double gap = std::abs(RateOf(st.tally) - L.target);
+            if (gap < best) best = gap, L.axis = st.axis, L.difficulty = st.x, L.search = st.tally;
         }
-        if (L.reason.empty())
-            L.reason = fmt::format("no step's interval held the target within {} steps (the rate does not fall evenly "
-                                   "with the difficulty here)",
-                                   target.rounds);
-        L.reason += fmt::format("; the closest step (d = {:.2f}) is proposed", L.difficulty);
+        FitAxis axis;
+        double lo, hi;
+        if (Bracket(samples[i], L.target, axis, lo, hi)) {
+            L.reason = fmt::format("no step's interval held the target, in the search and again in a fresh sample, "
+                                   "within {} steps", target.rounds);
+        } else {
+            // No crossing on either axis: every step lets in more goals than the target, or every one fewer.
+            double lowest = 2, highest = -1;
+            const FitStep* hardest = nullptr;
+            const FitStep* easiest = nullptr;
+            for (const FitStep& st : L.steps) {
+                const double r = RateOf(st.tally);
+                if (r < lowest) lowest = r, hardest = &st;
+                if (r > highest) highest = r, easiest = &st;
+            }
+            const bool tooManyGoals = lowest > L.target;
+            const FitStep& edge = tooManyGoals ? *hardest : *easiest;
+            const Interval g = Wilson(edge.tally.goals, edge.tally.kicks);
+            const KeeperRow row = FitRow(target, L.level, edge.axis, edge.x);
+            if (tooManyGoals)
+                L.reason = fmt::format(
+                    "only the clips can reach this target: no keeper on the table's path, not even the hardest the "
+                    "limits allow, and no dive window lets in as few (the fewest: {}, {:.1f} % [{:.1f}-{:.1f}]); the "
+                    "table's values cannot make level {}'s dive faster than its animation plays (diveSpeed {:.3g}), "
+                    "so speed up the level's dive (a sweep of keeper.{}.diveSpeed shows how far)",
+                    RowText(row), 100 * g.rate, 100 * g.low, 100 * g.high, L.level, row.diveSpeed, L.level);
+            else
+                L.reason = fmt::format(
+                    "no keeper on the table's path or dive window lets in as many as the target, not even the "
+                    "easiest ({}: {:.1f} % [{:.1f}-{:.1f}]): at this shooting level the computer misses {:.1f} % of "
+                    "its kicks by itself and {:.1f} % still hit the keeper",
+                    RowText(row), 100 * g.rate, 100 * g.low, 100 * g.high,
+                    100 * Wilson(edge.tally.misses, edge.tally.kicks).rate,
+                    100 * Wilson(edge.tally.saves, edge.tally.kicks).rate);
+        }
+        L.reason += fmt::format("; the closest step ({}) is proposed", StepText(L.axis, L.difficulty));
     }
     // The proposal, checked with other seeds beside the game's tables.
-    std::vector<double> chosen(n);
-    for (size_t i = 0; i < n; ++i) chosen[i] = out.levels[i].difficulty;
-    const BatchResult check = play({chosen}, std::vector<bool>(n, true), Mix({seed, 0xC0FFEEull}), true);
+    std::vector<Point> chosen(n);
+    for (size_t i = 0; i < n; ++i) chosen[i] = Point{true, out.levels[i].axis, out.levels[i].difficulty};
+    const BatchResult check = play({chosen}, Mix({seed, 0xC0FFEEull}), true);
     out.proposal = GameTables();
+    out.proposal.shooterModel = target.shooter;
     for (size_t i = 0; i < n; ++i) {
         FitLevel& L = out.levels[i];
-        L.row = RowAtDifficulty(target, L.difficulty);
+        L.row = FitRow(target, L.level, L.axis, L.difficulty);
         out.proposal.keeper[size_t(L.level)] = L.row;
         L.achieved = levelTally(check, 0, L.level);
         L.game = levelTally(check, 1, L.level);
-        L.confirmed = holds(L.achieved, L.target);
+        L.confirmed = Holds(L.achieved, L.target);
     }
     return out;
 }
@@ -333,16 +452,16 @@ std::string FormatFitReport(const FitTarget& target, const FitResult& r) {
     s += fmt::format("Fitted keeper table for shooting level {} (wall {}), {} kicks per level and step; the figures\n"
                      "below come from a check with other seeds. Advice only: the game's tables are unchanged.\n",
                      target.shooting, WallsName(target.walls), target.kicks);
-    s += fmt::format("{:>5} {:>7}  {:<19}  {:<19}  {:>6}  {:>9} {:>8} {:>8} {:>7}  {}\n", "level", "target",
-                     "proposal: goals", "game's table: goals", "d", "responsive", "moveSpeed", "flyDist", "delay",
-                     "status");
+    s += fmt::format("{:>5} {:>7}  {:<19}  {:<19}  {:<17}  {:>9} {:>8} {:>8} {:>7} {:>5}  {}\n", "level", "target",
+                     "proposal: goals", "game's table: goals", "step", "responsive", "moveSpeed", "flyDist", "delay",
+                     "dive", "status");
     for (const FitLevel& L : r.levels) {
         const std::string status = L.reached ? (L.confirmed ? "reached" : "reached in the search, not in the check")
                                              : "not reached";
-        s += fmt::format("{:>5} {:>6.1f}%  {}  {}  {:>6.2f}  {:>9.3f} {:>8.3f} {:>8.3f} {:>7.3f}  {}\n", L.level,
+        s += fmt::format("{:>5} {:>6.1f}%  {}  {}  {:<17}  {:>9.3f} {:>8.3f} {:>8.3f} {:>7.3f} {:>5.3g}  {}\n", L.level,
                          100 * L.target, Pct(Wilson(L.achieved.goals, L.achieved.kicks)),
-                         Pct(Wilson(L.game.goals, L.game.kicks)), L.difficulty, L.row.responsive, L.row.moveSpeed,
-                         L.row.flyDistance, L.row.delayFactor, status);
+                         Pct(Wilson(L.game.goals, L.game.kicks)), StepText(L.axis, L.difficulty), L.row.responsive,
+                         L.row.moveSpeed, L.row.flyDistance, L.row.delayFactor, L.row.diveSpeed, status);
     }
     for (const FitLevel& L : r.levels)
         if (!L.reason.empty()) s += fmt::format("level {}: {}\n", L.level, L.reason);
@@ -367,15 +486,16 @@ std::string FormatFitReport(const FitTarget& target, const FitResult& r) {
 }
 
 std::string FormatFitCsv(const FitTarget&, const FitResult& r) {
-    std::string s = "keeper_level,target,reached,confirmed,difficulty,responsive,moveSpeed,flyDistance,delayFactor,"
-                    "kicks,goals,goal_rate,goal_low,goal_high,game_kicks,game_goals,game_goal_rate,game_goal_low,"
+    std::string s = "keeper_level,target,reached,confirmed,axis,difficulty,responsive,moveSpeed,flyDistance,delayFactor,"
+                    "diveSpeed,kicks,goals,goal_rate,goal_low,goal_high,game_kicks,game_goals,game_goal_rate,game_goal_low,"
                     "game_goal_high\n";
     for (const FitLevel& L : r.levels) {
         const Interval a = Wilson(L.achieved.goals, L.achieved.kicks), g = Wilson(L.game.goals, L.game.kicks);
-        s += fmt::format("{},{:.4f},{},{},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{},{},{:.4f},{:.4f},{:.4f},{},{},{:.4f},"
-                         "{:.4f},{:.4f}\n",
-                         L.level, L.target, L.reached ? 1 : 0, L.confirmed ? 1 : 0, L.difficulty, L.row.responsive,
-                         L.row.moveSpeed, L.row.flyDistance, L.row.delayFactor, L.achieved.kicks, L.achieved.goals,
+        s += fmt::format("{},{:.4f},{},{},{},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{},{},{:.4f},{:.4f},{:.4f},{},{},"
+                         "{:.4f},{:.4f},{:.4f}\n",
+                         L.level, L.target, L.reached ? 1 : 0, L.confirmed ? 1 : 0, AxisName(L.axis), L.difficulty,
+                         L.row.responsive, L.row.moveSpeed, L.row.flyDistance, L.row.delayFactor, L.row.diveSpeed,
+                         L.achieved.kicks, L.achieved.goals,
                          a.rate, a.low, a.high, L.game.kicks, L.game.goals, g.rate, g.low, g.high);
     }
     return s;
@@ -408,11 +528,13 @@ std::string FormatFitJson(const FitTarget& target, const FitResult& r) {
                   {"responsive", row.responsive},
                   {"moveSpeed", row.moveSpeed},
                   {"flyDistance", row.flyDistance},
-                  {"delayFactor", row.delayFactor}};
+                  {"delayFactor", row.delayFactor},
+                  {"diveSpeed", row.diveSpeed}};
         for (const FitLevel& L : r.levels) {
             if (L.level != k) continue;
             const Interval a = Wilson(L.achieved.goals, L.achieved.kicks);
             e["target"] = L.target;
+            e["axis"] = AxisName(L.axis);
             e["difficulty"] = L.difficulty;
             e["goal_rate"] = a.rate;
             e["goal_low"] = a.low;

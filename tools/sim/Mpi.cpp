@@ -62,6 +62,8 @@ void PutTables(Writer& w, const Tables& t) {
     w.Put(uint32_t(t.shooter.size()));
     for (const ShooterRow& r : t.shooter) w.Put(r);
     for (const ShootingLevel& s : t.shooting) w.Put(s);
+    w.Put(uint8_t(t.shooterModel));
+    for (float s : t.playerSpread) w.Put(s);
 }
 Tables GetTables(Reader& r) {
     Tables t;
@@ -70,6 +72,10 @@ Tables GetTables(Reader& r) {
     if (n > 1000) throw std::runtime_error("freekick-sim: bad MPI message");
     for (uint32_t i = 0; i < n; ++i) t.shooter.push_back(r.Get<ShooterRow>());
     for (ShootingLevel& s : t.shooting) s = r.Get<ShootingLevel>();
+    const uint8_t model = r.Get<uint8_t>();
+    if (model > uint8_t(Shooter::Player)) throw std::runtime_error("freekick-sim: bad MPI message");
+    t.shooterModel = Shooter(model);
+    for (float& s : t.playerSpread) s = r.Get<float>();
     return t;
 }
 

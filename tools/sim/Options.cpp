@@ -22,7 +22,8 @@ bool Number(const std::string& s, T lo, T hi, T& out) {
 const char* Usage() {
     return "usage: freekick-sim [--kicks N] [--seed S] [--threads T] [--csv FILE] [--svg FILE]\n"
            "                    [--sweep FILE | --fit FILE [--json FILE]] [--checkpoint FILE]\n"
-           "                    [--resume FILE] [--long-run] [--no-progress] [--bench] [--help]\n"
+           "                    [--resume FILE] [--long-run] [--shooter computer|player]\n"
+           "                    [--freekick FILE] [--no-progress] [--bench] [--help]\n"
            "  Plays computer kicks in the headless match against every keeper level (0-13) and\n"
            "  every duel shooting level (0-3), with and without the wall, and prints the goal,\n"
            "  save and miss rates with 95 % intervals.\n"
@@ -39,6 +40,11 @@ const char* Usage() {
            "  --resume FILE continue a stopped run from its checkpoint (give the run's own flags)\n"
            "  --long-run    play a run of more than 100000000 kicks (refused without it; the\n"
            "                estimated kicks and time are printed before every run)\n"
+           "  --shooter M   who kicks: 'computer' (default, the game's computer shooter) or 'player'\n"
+           "                (aims a third inside a post with an aim error per shooting level, bends\n"
+           "                towards the side it aims at; see tools/README.md)\n"
+           "  --freekick FILE  also write the Free Kick levels' chance of a win in their kicks\n"
+           "                (Markdown, and FILE.svg), from the keeper levels and walls they use\n"
            "  --no-progress no progress bar\n"
            "  Under mpirun every rank plays items on its threads (default: its share of the\n"
            "  machine's cores); rank 0 hands them out and writes the outputs.\n"
@@ -91,6 +97,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             (a == "--csv" ? out.csvPath : a == "--svg" ? out.svgPath : a == "--sweep" ? out.sweepPath
              : a == "--fit" ? out.fitPath : a == "--json" ? out.jsonPath : a == "--checkpoint" ? out.checkpointPath
              : out.resumePath) = v;
+        } else if (a == "--shooter") {
+            if (!value(v)) return false;
+            if (v != "computer" && v != "player") {
+                error = "--shooter: 'computer' or 'player', not '" + v + "'";
+                return false;
+            }
+            out.playerShooter = v == "player";
+        } else if (a == "--freekick") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = a + ": empty file name";
+                return false;
+            }
+            out.freeKickPath = v;
         } else if (a == "--bench") {
             out.bench = true;
         } else if (a == "--long-run") {

@@ -23,6 +23,8 @@ struct Options {
     std::string resumePath;      ///< a checkpoint to continue from
     bool threadsGiven = false;
     bool longRun = false;        ///< --long-run: play a run beyond kMaxKicksUnasked
+    bool playerShooter = false;  ///< --shooter player: kicks like a person's instead of the computer's
+    std::string freeKickPath;    ///< --freekick: the Free Kick levels' win table (Markdown) and chart
 };
 
 /// The most kicks a run plays without --long-run (about four hours on fifteen cores).

@@ -1,4 +1,5 @@
 #include "tools/sim/Simulator.h"
+#include "engine/animation/Controller.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -12,6 +13,7 @@
 #include "match/ShootAI.h"
 #include "match/SimpleMatchLogic.h"
 #include "scenes/Scenes.h"
+#include "tools/sim/PlayerShooter.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -40,6 +42,28 @@ constexpr float kMaxFrame = 0.2f;
 // Goal detection decides within about a second of the ball going wide or stalling; a kick
 // still undecided after this much game time is counted as a miss (and reported).
 constexpr float kMaxKickSeconds = 15.0f;
+
+// The dive states whose rate a table's diveSpeed sets, on the keeper's and the clone's controllers.
+constexpr const char* kDiveStates[] = {"save", "save center"};
+
+// The rate `c`'s dive plays at (0 when it has no dive).
+float DiveSpeedOf(const eng::anim::Controller* c) {
+    const int s = c ? c->FindState("save") : -1;
+    return s >= 0 ? c->states[size_t(s)].speed : 0.0f;
+}
+
+// `c` with its dives `factor` times as fast: a copy, since the parsed controllers are
+// shared by every world of the process and only ever read.
+std::shared_ptr<const eng::anim::Controller> WithDivesFaster(const std::shared_ptr<const eng::anim::Controller>& c,
+                                                             float factor) {
+    if (!c || factor <= 0 || factor == 1) return c;
+    auto copy = std::make_shared<eng::anim::Controller>(*c);
+    for (const char* name : kDiveStates) {
+        const int s = copy->FindState(name);
+        if (s >= 0) copy->states[size_t(s)].speed *= factor;
+    }
+    return copy;
+}
 
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -159,6 +183,14 @@ void KickRunner::Build(const Tables* tables) {
         for (int k = 0; k < kKeeperLevels; ++k) {
             const KeeperRow& r = tables->keeper[size_t(k)];
             level._levels[size_t(k)] = LevelGK(r.responsive, r.flyDistance, r.moveSpeed);
+            // The clone's dive sets the window; the keeper's own dive keeps its lead on it.
+            if (size_t(k) < level._animatorControllers.size() && size_t(k) < level._animatorControllerClones.size()) {
+                const float now = DiveSpeedOf(level._animatorControllerClones[size_t(k)].get());
+                const float factor = r.diveSpeed > 0 && now > 0 ? r.diveSpeed / now : 1.0f;
+                level._animatorControllers[size_t(k)] = WithDivesFaster(level._animatorControllers[size_t(k)], factor);
+                level._animatorControllerClones[size_t(k)] =
+                    WithDivesFaster(level._animatorControllerClones[size_t(k)], factor);
+            }
         }
         ShootAI::shareAI->dataShootAI.clear();
         for (const ShooterRow& r : tables->shooter)
@@ -178,7 +210,10 @@ Tables KickRunner::SceneTables() const {
         const LevelGK& l = level._levels[size_t(k)];
         // The dive window is not in the record: setLevel writes it into the keeper.
         level.setLevel(k);
-        t.keeper[size_t(k)] = {l._responsive, l._moveSpeed, l._flyDistance, keeper._delayFactor};
+        const float speed = size_t(k) < level._animatorControllerClones.size()
+                                ? DiveSpeedOf(level._animatorControllerClones[size_t(k)].get())
+                                : 0.0f;
+        t.keeper[size_t(k)] = {l._responsive, l._moveSpeed, l._flyDistance, keeper._delayFactor, speed};
     }
     for (const ShootAI::DataShootAI& r : ShootAI::shareAI->dataShootAI)
         t.shooter.push_back({r._distance, r._yMid_Min, r._yEnd_Min_When_Mid_Min, r._yEnd_Max_When_Mid_Min, r._yMid_Max,
@@ -228,9 +263,12 @@ Outcome KickRunner::Kick(const Cell& cell, uint64_t kickSeed) {
     DemoShoot::share->Reset(true);
     for (float left = kShootAfter; left > 1e-4f; left -= kWaitFrame) w.Frame(std::min(left, kWaitFrame));
 
-    // The computer's kick with this shooting level's bend and aim.
+    // The computer's kick with this shooting level's bend and aim, or a person's with its aim error.
     s_->decided = s_->goal = s_->touched = false;
-    ShootAI::shareAI->shoot(Direction::Both, lv.curveLevel, lv.difficulty);
+    if (s_->hasTables && s_->tables.shooterModel == Shooter::Player)
+        ShootLikeAPlayer(*ShootAI::shareAI, s_->tables.playerSpread.at(size_t(cell.shooting)));
+    else
+        ShootAI::shareAI->shoot(Direction::Both, lv.curveLevel, lv.difficulty);
     for (float t = 0; !s_->decided && t < kMaxKickSeconds; t += kFlightFrame) {
         const float scale = eng::Time::timeScale();
         w.Frame(scale > 0 ? std::min(kMaxFrame, kFlightFrame / scale) : kFlightFrame);

@@ -13,7 +13,8 @@ struct Field {
 };
 
 constexpr Field kKeeperFields[] = {
-    {"responsive", 0, 100}, {"moveSpeed", 0, 100}, {"flyDistance", 0, 20}, {"delayFactor", 0, 1}};
+    {"responsive", 0, 100}, {"moveSpeed", 0, 100}, {"flyDistance", 0, 20}, {"delayFactor", 0, 1},
+    {"diveSpeed", 0.1, 10}};
 constexpr Field kShooterFields[] = {{"distance", 0, 200},          {"yMid_Min", 0, 20},
                                     {"yEnd_Min_When_Mid_Min", 0, 20}, {"yEnd_Max_When_Mid_Min", 0, 20},
                                     {"yMid_Max", 0, 20},          {"yEnd_Min_When_Mid_Max", 0, 20},
@@ -21,7 +22,7 @@ constexpr Field kShooterFields[] = {{"distance", 0, 200},          {"yMid_Min", 
 constexpr Field kShootingFields[] = {{"bend", 0, 1}, {"aim", 0, 1}};
 
 float* KeeperField(KeeperRow& r, int f) {
-    float* v[] = {&r.responsive, &r.moveSpeed, &r.flyDistance, &r.delayFactor};
+    float* v[] = {&r.responsive, &r.moveSpeed, &r.flyDistance, &r.delayFactor, &r.diveSpeed};
     return v[f];
 }
 float* ShooterField(ShooterRow& r, int f) {
@@ -81,6 +82,7 @@ uint64_t Tables::Fingerprint() const {
         add(r.moveSpeed);
         add(r.flyDistance);
         add(r.delayFactor);
+        add(r.diveSpeed);
     }
     const uint64_t rows = shooter.size();
     h = Fnv(h, &rows, sizeof rows);
@@ -89,6 +91,12 @@ uint64_t Tables::Fingerprint() const {
     for (const ShootingLevel& s : shooting) {
         add(s.curveLevel);
         add(s.difficulty);
+    }
+    // The computer's tables hash as they always did; a person's kicks add what they read.
+    if (shooterModel == Shooter::Player) {
+        const uint8_t model = uint8_t(shooterModel);
+        h = Fnv(h, &model, sizeof model);
+        for (float s : playerSpread) add(s);
     }
     return h;
 }
@@ -134,7 +142,16 @@ bool SetNamed(Tables& t, const std::string& name, double value, std::string& err
             if (r < 0 || r == i) *ShootingField(t.shooting[size_t(i)], f) = float(value);
         return true;
     }
-    error = fmt::format("'{}': no table '{}' (keeper, shooter or shooting)", name, table);
+    if (table == "player") {
+        const int r = RowIndex(row, kShootingLevels);
+        if (r == -2) error = fmt::format("'{}': no shooting level '{}' (0-3 or all)", name, row);
+        else if (field != "spread") error = fmt::format("'{}': no player value '{}' (spread)", name, field);
+        if (r == -2 || field != "spread" || !check(Field{"spread", 0, 5})) return false;
+        for (int i = 0; i < kShootingLevels; ++i)
+            if (r < 0 || r == i) t.playerSpread[size_t(i)] = float(value);
+        return true;
+    }
+    error = fmt::format("'{}': no table '{}' (keeper, shooter, shooting or player)", name, table);
     return false;
 }
 
@@ -151,6 +168,9 @@ std::optional<double> GetNamed(const Tables& t, const std::string& name) {
     } else if (table == "shooting") {
         const int r = RowIndex(row, kShootingLevels), f = FieldIndex(kShootingFields, field);
         if (r >= 0 && f >= 0) return *ShootingField(copy.shooting[size_t(r)], f);
+    } else if (table == "player") {
+        const int r = RowIndex(row, kShootingLevels);
+        if (r >= 0 && field == "spread") return t.playerSpread[size_t(r)];
     }
     return std::nullopt;
 }
@@ -178,6 +198,7 @@ std::vector<std::string> AllNames() {
         for (const Field& f : kShooterFields) out.push_back(fmt::format("shooter.{}.{}", r, f.name));
     for (int s = 0; s < kShootingLevels; ++s)
         for (const Field& f : kShootingFields) out.push_back(fmt::format("shooting.{}.{}", s, f.name));
+    for (int s = 0; s < kShootingLevels; ++s) out.push_back(fmt::format("player.{}.spread", s));
     return out;
 }
 

@@ -20,6 +20,9 @@ struct KeeperRow {
     float moveSpeed = 0;    ///< side-step speed factor
     float flyDistance = 0;  ///< most the dive slides beyond the hand's reach (m)
     float delayFactor = 1;  ///< fraction of the dive animation used as the dive window
+    /// Playback rate of the clone's dive, which sets the dive window (the generated dives
+    /// last 1 s at rate 1); the keeper's own dive keeps its lead on it.  0: the game's own.
+    float diveSpeed = 0;
     bool operator==(const KeeperRow&) const = default;
 };
 
@@ -37,10 +40,18 @@ struct ShootingLevel {
     bool operator==(const ShootingLevel&) const = default;
 };
 
+/// Who takes the kicks: the computer shooter of the game, or one that plays like a person
+/// (see PlayerShooter.h), whose aim error grows as the shooting level falls.
+enum class Shooter : uint8_t { Computer = 0, Player = 1 };
+
 struct Tables {
     std::array<KeeperRow, kKeeperLevels> keeper{};
     std::vector<ShooterRow> shooter;
     std::array<ShootingLevel, kShootingLevels> shooting{};
+    Shooter shooterModel = Shooter::Computer;
+    /// The person's aim error per shooting level: one standard deviation across the goal
+    /// line (m), half of it in height.  Read only with Shooter::Player.
+    std::array<float, kShootingLevels> playerSpread{1.0f, 0.75f, 0.5f, 0.25f};
     bool operator==(const Tables&) const = default;
     /// A digest of every value: equal tables, equal digests.
     uint64_t Fingerprint() const;
@@ -50,10 +61,10 @@ struct Tables {
 const Tables& GameTables();
 
 /// Named values: "keeper.L.F" (L a level 0-13 or "all"; F responsive, moveSpeed,
-/// flyDistance or delayFactor), "shooter.R.F" (R a row 0-5 or "all"; F distance,
+/// flyDistance, delayFactor or diveSpeed), "shooter.R.F" (R a row 0-5 or "all"; F distance,
 /// yMid_Min, yEnd_Min_When_Mid_Min, yEnd_Max_When_Mid_Min, yMid_Max,
-/// yEnd_Min_When_Mid_Max or yEnd_Max_When_Mid_Max) and "shooting.S.F" (S 0-3 or "all";
-/// F bend or aim).  Sets `name` to `value`; false with `error` for an unknown name or a
+/// yEnd_Min_When_Mid_Max or yEnd_Max_When_Mid_Max), "shooting.S.F" (S 0-3 or "all";
+/// F bend or aim) and "player.S.spread" (S 0-3 or "all": the person's aim error, m).  Sets `name` to `value`; false with `error` for an unknown name or a
 /// value outside the name's range.
 bool SetNamed(Tables& t, const std::string& name, double value, std::string& error);
 /// The value of a single (not "all") name; none when unknown.

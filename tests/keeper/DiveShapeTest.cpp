@@ -1,0 +1,179 @@
+// The keeper's dives read as dives with weight: across every blend of the sideways
+// dive the body rolls over towards the ball without ever turning back to upright in
+// the air, falls onto its side with hip and shoulder on the grass (never into it) and
+// stays down until it gets up; between kicks it stands ready (knees bent, hands in
+// front) and never holds its arms straight out to the sides.
+#include "KeeperFixture.h"
+#include "engine/physics/Collider.h"
+#include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kFrame = 1 / 60.f;
+constexpr float kGround = 0.05f;  // m: within this of the grass counts as on it
+constexpr float kTurf = 0.13f;    // m: the most a part may sink into the grass (a glove pressed into it)
+
+eng::Transform* Bone(eng::SceneObject& root, const char* name) { return root.transform().FindBelow(name); }
+
+// The lowest point of a body part's collider (its capsule or sphere), in world height.
+float LowestOf(eng::SceneObject& part) {
+    if (auto* s = part.GetComponent<eng::SphereCollider>()) return part.transform().position().y - s->radius;
+    auto* c = part.GetComponent<eng::CapsuleCollider>();
+    if (!c) return 1e9f;
+    const eng::Vec3 mid = part.transform().position();
+    const eng::Vec3 along = part.transform().up() * (0.5f * c->height - c->radius);
+    return std::min((mid + along).y, (mid - along).y) - c->radius;
+}
+
+// Both upper arms straight out from the shoulders, square to the torso: the "T".
+bool ArmsStraightOut(eng::SceneObject& keeper) {
+    const eng::Vec3 up = Bone(keeper, "chest")->up();
+    const eng::Vec3 side = Bone(keeper, "chest")->right();
+    for (const char* s : {"l", "r"}) {
+        const eng::Vec3 shoulder = Bone(keeper, fmt::format("upperarm_{}", s).c_str())->position();
+        const eng::Vec3 elbow = Bone(keeper, fmt::format("forearm_{}", s).c_str())->position();
+        const eng::Vec3 arm = glm::normalize(elbow - shoulder);
+        const float outwards = glm::dot(arm, side) * (s[0] == 'l' ? 1.0f : -1.0f);
+        if (std::fabs(glm::dot(arm, up)) > 0.34f || outwards < 0.8f) return false; // within 20 degrees of square
+    }
+    return true;
+}
+
+} // namespace
+
+class KeeperDive : public KeeperScene {
+protected:
+    eng::SceneObject& Keeper() { return kw.keeper->object(); }
+    float Lowest(const char* part) {
+        eng::Transform* t = Bone(Keeper(), part);
+        return t ? LowestOf(t->object()) : 1e9f;
+    }
+    float LowestOfBody() {
+        float low = 1e9f;
+        for (auto* c : Keeper().GetComponentsInChildren<eng::Collider>(true)) low = std::min(low, LowestOf(c->object()));
+        return low;
+    }
+    // The chest's lean from the vertical towards +x (side +1) or -x (side -1), degrees.
+    float Roll(float side) {
+        const eng::Vec3 up = Bone(Keeper(), "chest")->up();
+        return glm::degrees(std::asin(std::clamp(up.x * side, -1.0f, 1.0f)));
+    }
+};
+
+// The dive clips themselves, blend by blend: the keeper's own feeding is off, so the
+// blend holds still through the dive, the fall and the getting up.
+TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp) {
+    kw.keeper->SetEnabled(false);
+    for (int level : {2, 12}) {
+        kw.level->setLevel(level);
+        for (float dir : {0.0f, 1.0f})
+            for (float dist : {0.0f, 0.5f, 1.0f})
+                for (float h : {0.0f, 0.5f, 1.0f}) {
+                    SCOPED_TRACE(fmt::format("level {} direction {} distance {} height {}", level, dir, dist, h));
+                    const float side = dir > 0.5f ? 1.0f : -1.0f;
+                    animator().Play("idle", 0, 0);
+                    for (int i = 0; i < 40; ++i) world.Frame(kFrame);
+                    animator().SetFloat("direction", dir);
+                    animator().SetFloat("distance", dist);
+                    animator().SetFloat("height", h);
+                    animator().Play("save", 0, 0);
+                    float lastRoll = Roll(side), deepest = 1e9f;
+                    bool landed = false, gotUp = false, wasInLanding = false;
+                    for (int f = 0; f < 300 && !InState("idle"); ++f) {
+                        world.Frame(kFrame);
+                        // (A cross-fade into the get-up counts as the get-up.)
+                        const bool up = InState("get up") || animator().GetNextAnimatorStateInfo().IsName("get up") ||
+                                        InState("idle");
+                        const bool landing = InState("save end") && !up;
+                        deepest = std::min(deepest, LowestOfBody());
+                        if (!landed) {
+                            // Take-off to landing: the roll towards the ball only grows.
+                            const float roll = Roll(side);
+                            EXPECT_GE(roll, lastRoll - 0.25f) << "turns back towards upright at frame " << f;
+                            lastRoll = roll;
+                            landed = Lowest("hips_body") < kGround && Lowest("chest_body") < kGround;
+                            if (landed) {
+                                EXPECT_GT(roll, 60.0f) << "lands on its side";
+                            }
+                        } else if (!up) {
+                            // Down until the get-up begins.
+                            EXPECT_LT(Lowest("hips_body"), kGround) << "frame " << f;
+                        }
+                        if (up && !gotUp) {
+                            gotUp = true;
+                            EXPECT_TRUE(wasInLanding);
+                            EXPECT_TRUE(landed) << "on the grass before the end of the dive's fall";
+                        }
+                        wasInLanding = wasInLanding || landing;
+                    }
+                    EXPECT_TRUE(gotUp);
+                    EXPECT_TRUE(InState("idle")) << "back in the stance";
+                    EXPECT_GT(deepest, -kTurf) << "no part of the body goes deep into the grass";
+                }
+    }
+}
+
+// A real kick to either side, as the keeper plays it (its own blend, hand IK and slide),
+// then the next turn: no bone jumps a frame, and the arms are never held out in a "T"
+// for more than 0.3 s outside the dive itself.
+TEST_F(KeeperDive, NoArmsStraightOutBetweenDivesAndNoJumps) {
+    kw.level->setLevel(7);
+    for (float x : {-2.4f, 2.4f}) {
+        SCOPED_TRACE(fmt::format("marker at x = {}", x));
+        Kick({0, 1, -20}, {0, 0, 25}, {x, 1.2f, 0});
+        int heldT = 0, worstT = 0;
+        std::vector<eng::Vec3> last;
+        float worstStep = 0;
+        auto sample = [&] {
+            std::vector<eng::Vec3> now;
+            const eng::Vec3 root = Keeper().transform().position();
+            for (const char* b : {"hips", "head", "hand_l", "hand_r", "foot_l", "foot_r"}) now.push_back(Bone(Keeper(), b)->position() - root);
+            if (!last.empty())
+                for (size_t i = 0; i < now.size(); ++i) worstStep = std::max(worstStep, glm::length(now[i] - last[i]));
+            last = now;
+        };
+        for (int f = 0; f < 60 * 5; ++f) {
+            if (f == 60 * 3) { // the next turn
+                kw.fly->reset();
+                kw.keeper->reset();
+            }
+            world.Frame(kFrame);
+            sample();
+            const bool diving = InState("save") || InState("save center");
+            heldT = !diving && ArmsStraightOut(Keeper()) ? heldT + 1 : 0;
+            worstT = std::max(worstT, heldT);
+        }
+        EXPECT_LE(worstT * kFrame, 0.3f);
+        EXPECT_LT(worstStep, 0.25f) << "the bound on a bone's step from frame to frame";
+        EXPECT_TRUE(InState("idle"));
+    }
+}
+
+TEST_F(KeeperDive, TheStanceIsReadyWithKneesBentAndHandsInFront) {
+    for (int i = 0; i < 90; ++i) world.Frame(kFrame);
+    ASSERT_TRUE(InState("idle"));
+    eng::SceneObject& k = Keeper();
+    const eng::Vec3 root = k.transform().position();
+    for (const char* s : {"l", "r"}) {
+        SCOPED_TRACE(s);
+        const eng::Vec3 hip = Bone(k, fmt::format("thigh_{}", s).c_str())->position();
+        const eng::Vec3 knee = Bone(k, fmt::format("shin_{}", s).c_str())->position();
+        const eng::Vec3 ankle = Bone(k, fmt::format("foot_{}", s).c_str())->position();
+        const float bend = glm::degrees(std::acos(glm::dot(glm::normalize(knee - hip), glm::normalize(ankle - knee))));
+        EXPECT_GT(bend, 35.0f) << "knees bent";
+        const eng::Vec3 hand = Bone(k, fmt::format("hand_{}", s).c_str())->position() - root;
+        EXPECT_LT(hand.z, -0.3f) << "hands in front of the body (the keeper faces -z)";
+        EXPECT_GT(hand.y, 0.7f);
+    }
+    // A small sway: the upper body moves, a little.
+    const eng::Vec3 a = Bone(k, "head")->position();
+    float most = 0;
+    for (int i = 0; i < 150; ++i) {
+        world.Frame(kFrame);
+        most = std::max(most, glm::length(Bone(k, "head")->position() - a));
+    }
+    EXPECT_GT(most, 0.01f);
+    EXPECT_LT(most, 0.1f);
+}

@@ -1,0 +1,45 @@
+// The keeper as the modes show him: seen from behind the goal (the keeper mode, the
+// duel's keeper turns) he stays opaque, and he wears his gloves.
+#include "../ai/SceneWorld.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "match/GoalKeeper.h"
+#include "match/SwitchCamera.h"
+#include <map>
+
+namespace {
+// Every material the keeper is drawn with, and its shader and opacity now.
+std::map<const eng::Material*, std::pair<std::string, float>> KeeperLook() {
+    std::map<const eng::Material*, std::pair<std::string, float>> out;
+    for (auto* r : GoalKeeper::share->object().GetComponentsInChildren<eng::Renderer>(true))
+        for (const auto& m : r->sharedMaterials)
+            if (m) out[m.get()] = {m->shader() ? m->shader()->name : "", m->color().w};
+    return out;
+}
+} // namespace
+
+TEST(KeeperLook, OpaqueFromBehindTheGoalInEveryMode) {
+    for (const char* scene : {"2.ShootWall", "Keeper", "Duel", "Demo"}) {
+        SCOPED_TRACE(scene);
+        SceneWorld s(scene);
+        ASSERT_TRUE(GoalKeeper::share && SwitchCamera::share);
+        SwitchCamera::share->SetIsFront(true);
+        const auto front = KeeperLook();
+        SwitchCamera::share->SetIsFront(false);
+        EXPECT_EQ(KeeperLook(), front) << "the back view leaves the keeper's look as it is";
+        EXPECT_EQ(GoalKeeper::share->_matGK->shader()->name, "Diffuse");
+        EXPECT_FLOAT_EQ(GoalKeeper::share->_matGK->color().w, 1.0f);
+    }
+}
+
+TEST(KeeperLook, WearsGloves) {
+    SceneWorld s("2.ShootWall");
+    for (const char* hand : {"hand_l_body", "hand_r_body"}) {
+        eng::Transform* t = GoalKeeper::share->transform().FindBelow(hand);
+        ASSERT_TRUE(t) << hand;
+        auto* r = t->object().GetComponent<eng::MeshRenderer>();
+        ASSERT_TRUE(r && r->enabled() && !r->sharedMaterials.empty()) << hand;
+        EXPECT_EQ(r->sharedMaterials[0]->name, "KeeperGloves");
+    }
+}

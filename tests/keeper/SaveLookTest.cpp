@@ -1,0 +1,114 @@
+// A save into the keeper's chest is drawn as a catch (the ball in his hands, the real
+// one unseen) and a touch at full stretch as a parry, on top of what happened: the same
+// kick with the catch switched off has the same ball flight, events and timings.
+#include "../ai/SceneWorld.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "match/DemoShoot.h"
+#include "match/DemoShootAI.h"
+#include "match/GoalDetermine.h"
+#include "match/GoalKeeper.h"
+#include "match/GoalKeeperCatch.h"
+#include "match/GoalKeeperLevel.h"
+#include "match/RunAfter.h"
+#include "match/ShootAI.h"
+#include <fmt/format.h>
+#include <algorithm>
+
+namespace {
+
+struct Played {
+    std::vector<eng::Vec3> ball;      // the ball's place after every frame
+    std::vector<std::string> events;  // what was raised, at which frame
+    bool held = false, realHidden = false, parried = false;
+    float heldToHands = 1e9f;         // m from the drawn ball to between the gloves, at its closest
+};
+
+// A kick from 18 m straight at the keeper's chest (steered there as the computer's kicks
+// are), with the catch on or off.
+Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
+    SceneWorld s("Demo", 11);
+    auto* demo = s.world().FindComponent<DemoShootAI>(true);
+    demo->SetAutoShoot(false);
+    RunAfter::removeTasks(&demo->object());
+    s.Frames(2);
+    GoalKeeperLevel::share->setLevel(12);
+    auto* saves = GoalKeeper::share->object().GetComponent<GoalKeeperCatch>();
+    EXPECT_TRUE(saves);
+    saves->SetEnabled(withCatch);
+    Shoot::share->_ballPostitionX = 0;
+    Shoot::share->_ballPostitionZ = -18;
+    DemoShoot::share->Reset(false);
+    s.Seconds(1.5f);
+
+    Played p;
+    int frame = 0;
+    GoalKeeper::EventBallHitGK.Add(nullptr, [&] { p.events.push_back(fmt::format("{} touch", frame)); });
+    GoalDetermine::EventFinishShoot.Add(nullptr, [&](bool goal, Area a) {
+        p.events.push_back(fmt::format("{} finish goal={} area={}", frame, goal, int(a)));
+    });
+    Shoot::EventBallContact.Add(nullptr, [&](const eng::Contact& c) {
+        p.events.push_back(fmt::format("{} contact {}", frame, c.other ? c.other->name() : ""));
+    });
+    ShootAI* ai = ShootAI::shareAI;
+    const float kx = GoalKeeper::share->transform().position().x;
+    Shoot::EventShoot.Raise();
+    ai->_isShootByAI = true;
+    ai->_ballPath = {eng::Vec3(kx + aimX, aimY, -3)};
+    ai->_index = 0;
+    eng::Rigidbody* ball = Shoot::share->_ball.get();
+    eng::Transform* l = GoalKeeper::share->transform().FindBelow("hand_l");
+    eng::Transform* r = GoalKeeper::share->transform().FindBelow("hand_r");
+    eng::SceneObject* held = saves->_heldBall.get();
+    for (; frame < 200; ++frame) {
+        s.Frames(1);
+        p.ball.push_back(ball->position());
+        p.parried = p.parried || saves->parrying();
+        if (saves->holding()) {
+            p.held = true;
+            bool anyShown = false;
+            for (auto* rr : ball->object().GetComponentsInChildren<eng::Renderer>(false)) anyShown |= rr->enabled();
+            p.realHidden = !anyShown;
+            if (held && held->activeInHierarchy())
+                p.heldToHands = std::min(p.heldToHands, glm::length(held->transform().position() -
+                                                                    0.5f * (l->position() + r->position())));
+        }
+    }
+    GoalKeeper::EventBallHitGK.Clear();
+    GoalDetermine::EventFinishShoot.Clear();
+    Shoot::EventBallContact.Clear();
+    return p;
+}
+
+} // namespace
+
+TEST(SaveLook, AChestSaveIsDrawnInHisHandsAndChangesNothing) {
+    const Played without = ChestKick(false);
+    const Played with = ChestKick(true);
+    ASSERT_FALSE(without.events.empty());
+    auto touched = [](const Played& p) {
+        return std::any_of(p.events.begin(), p.events.end(), [](const std::string& e) { return e.find("touch") != std::string::npos; });
+    };
+    EXPECT_TRUE(touched(without)) << "the keeper meets the ball";
+    EXPECT_EQ(with.events, without.events) << "the same events at the same frames";
+    ASSERT_EQ(with.ball.size(), without.ball.size());
+    for (size_t i = 0; i < with.ball.size(); ++i) ASSERT_EQ(with.ball[i], without.ball[i]) << "frame " << i;
+    EXPECT_FALSE(without.held);
+    EXPECT_TRUE(with.held) << "gathered in";
+    EXPECT_TRUE(with.realHidden) << "the real ball is not drawn while he holds one";
+    EXPECT_LT(with.heldToHands, 0.3f) << "the ball is drawn in his hands";
+}
+
+TEST(SaveLook, ATouchAtFullStretchIsAParryAndChangesNothing) {
+    // High towards the top corner: the leading glove meets it, far from the chest.
+    const Played without = ChestKick(false, 2.9f, 1.9f);
+    const Played with = ChestKick(true, 2.9f, 1.9f);
+    ASSERT_TRUE(std::any_of(without.events.begin(), without.events.end(),
+                            [](const std::string& e) { return e.find("touch") != std::string::npos; }));
+    EXPECT_EQ(with.events, without.events);
+    ASSERT_EQ(with.ball.size(), without.ball.size());
+    for (size_t i = 0; i < with.ball.size(); ++i) ASSERT_EQ(with.ball[i], without.ball[i]) << "frame " << i;
+    EXPECT_TRUE(with.parried);
+    EXPECT_FALSE(with.held);
+}
