@@ -35,10 +35,13 @@ TEST(KeeperLook, OpaqueFromBehindTheGoalInEveryMode) {
 
 TEST(KeeperLook, WearsGloves) {
     SceneWorld s("2.ShootWall");
-    for (const char* hand : {"hand_l_body", "hand_r_body"}) {
+    // Each hand wears a glove with a thumb, in the keepers' glove colour.
+    for (const char* hand : {"hand_l", "hand_r"}) {
         eng::Transform* t = GoalKeeper::share->transform().FindBelow(hand);
         ASSERT_TRUE(t) << hand;
-        auto* r = t->object().GetComponent<eng::MeshRenderer>();
+        eng::Transform* glove = t->FindBelow("Glove");
+        ASSERT_TRUE(glove) << hand;
+        auto* r = glove->object().GetComponent<eng::MeshRenderer>();
         ASSERT_TRUE(r && r->enabled() && !r->sharedMaterials.empty()) << hand;
         EXPECT_EQ(r->sharedMaterials[0]->name, "KeeperGloves");
     }
