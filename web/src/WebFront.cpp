@@ -180,6 +180,16 @@ EMSCRIPTEN_KEEPALIVE void fk_prefs_flush() {
     if (eng::PrefStore* p = g_web->game.world->service<eng::PrefStore>()) p->Flush();
 }
 
+// The page laid the scene out (web/index.html): the game's pixels per CSS pixel, so that
+// its controls keep a physical size, and the parts of the screen's unsafe edges that fall
+// on the scene, in the game's pixels.
+EMSCRIPTEN_KEEPALIVE void fk_screen_metrics(float pixelsPerPoint, float left, float right, float top, float bottom) {
+    if (!g_web) return;
+    eng::PlatformState& p = g_web->game.world->platform();
+    p.pixelsPerPoint = pixelsPerPoint > 0 ? pixelsPerPoint : 1.f;
+    p.safeInsets = {left, right, top, bottom};
+}
+
 EMSCRIPTEN_KEEPALIVE const char* fk_dump(const char* kind) {
     static std::string out;
     out.clear();

@@ -9,15 +9,13 @@
 // page without storage or WebGL, and every scene.
 //
 //   node browser-test.js --url http://127.0.0.1:PORT/ --out DIR [--browser chromium|firefox]...
-//                        [--viewport WxH@DPR]... [--strict-touch-size] [--only PART,...] [--site DIR]
-// --strict-touch-size fails when a control of a screen held the right way is under 44x44
-// CSS px; without it the sizes are printed.
+//                        [--viewport WxH@DPR]... [--only PART,...] [--site DIR]
 'use strict';
 const path = require('path');
 const fs = require('fs');
 const { launchBrowser, GamePage, parseArgs, parseViewport, viewportName, sleep } = require('./game-page');
 
-const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], 'strict-touch-size': false, only: '', site: '' });
+const args = parseArgs(process.argv.slice(2), { viewport: [], browser: [], only: '', site: '' });
 // --only play,quota,private,scenes,nowebgl,update runs those parts alone (all by default);
 // --site DIR (the build served at --url) lets the update part serve a changed copy of it.
 const runs = part => !args.only || args.only.split(',').includes(part);
@@ -102,8 +100,7 @@ async function thumbSized(game, what) {
     .filter(c => c.w < 44 - 0.5 || c.h < 44 - 0.5);
   const line = `${what}: ${controls.length} controls, ` + (small.length ? 'under 44x44 CSS px: ' +
     small.map(c => `${c.name} ${c.w.toFixed(0)}x${c.h.toFixed(0)}`).join(', ') : 'all at least 44x44 CSS px');
-  if (args['strict-touch-size']) check(small.length === 0, line);
-  else console.log('  ' + (small.length ? 'note (not yet checked): ' : 'ok: ') + line);
+  check(small.length === 0, line);
 }
 
 async function play(browser, vp) {
