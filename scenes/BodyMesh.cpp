@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <unordered_map>
 
@@ -336,9 +337,9 @@ void DropFacingCaps(Mesh& m) {
     // Corners at the same point (to 10 um) are one corner: an id each, in order of first use.
     struct PointHash {
         size_t operator()(const std::array<float, 3>& k) const {
-            size_t h = 1469598103934665603ull;
-            for (float f : k) h = (h ^ std::hash<float>{}(f)) * 1099511628211ull;
-            return h;
+            uint64_t h = 1469598103934665603ull; // FNV-1a, 64-bit on every platform (wasm's size_t is 32)
+            for (float f : k) h = (h ^ uint64_t(std::hash<float>{}(f))) * 1099511628211ull;
+            return size_t(h ^ (h >> 32));
         }
     };
     std::unordered_map<std::array<float, 3>, uint32_t, PointHash> ids;
