@@ -199,7 +199,8 @@ double PowerAt(const std::vector<float>& x, size_t from, size_t n, double hz, in
     return a * a + b * b - w * a * b;
 }
 // When the referee's whistle (2.9 kHz with its trill) last starts in [from, to): the
-// last 20 ms whose power there rises past 30 times the median of the span; -1 if never.
+// 20 ms whose power there rises past 30 times the median of the span after 0.4 s below
+// it, the last such; -1 if never.
 double LastWhistle(const Take& s, double from, double to) {
     const std::vector<float> x = s.Mono(from, to);
     const size_t n = size_t(0.02 * s.rate);
@@ -213,9 +214,18 @@ double LastWhistle(const Take& s, double from, double to) {
     std::vector<double> sorted = p;
     std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
     const double median = sorted[sorted.size() / 2];
+    // A whistle's trill rises past the mark many times: a new whistle starts only after
+    // 0.4 s below it, so the start found is the last whistle's own, not its last warble.
+    const size_t quiet = size_t(0.4 / 0.02);
     double last = -1;
+    size_t lastAbove = 0;
+    bool above = false;
     for (size_t k = 0; k < p.size(); ++k)
-        if (p[k] > 30 * median && (k == 0 || p[k - 1] <= 30 * median)) last = from + double(k * n) / s.rate;
+        if (p[k] > 30 * median) {
+            if (!above || k - lastAbove >= quiet) last = from + double(k * n) / s.rate;
+            above = true;
+            lastAbove = k;
+        }
     return last;
 }
 
