@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PrefRetry.h"
 #include "engine/prefs/PrefStore.h"
+#include "tests/support/SqliteFiles.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <chrono>
@@ -24,24 +25,11 @@
 
 using namespace eng;
 namespace fs = std::filesystem;
+using support::Locker;
+using support::ReadBytes;
+using support::Sql;
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Sql(const std::string& path, const std::string& sql, bool keepWal = false) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    // Closed as a program that is killed would leave it: its frames stay in the -wal.
-    if (keepWal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
 
 std::optional<int64_t> Stored(const std::string& path, const std::string& key) {
     sqlite3* db = nullptr;
@@ -56,49 +44,6 @@ std::optional<int64_t> Stored(const std::string& path, const std::string& key) {
     sqlite3_close(db);
     return v;
 }
-
-// Another process holding a write lock until released.
-class Locker {
-public:
-    explicit Locker(const std::string& path) {
-        std::signal(SIGPIPE, SIG_IGN);
-        int ready[2], release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            sqlite3* db = nullptr;
-            char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                              sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE prefs SET value = value", nullptr, nullptr,
-                                           nullptr) == SQLITE_OK ? 'y' : 'n';
-            if (write(ready[1], &ok, 1) != 1) _exit(1);
-            pollfd p{release[0], POLLIN, 0};
-            poll(&p, 1, -1);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        releaseFd_ = release[1];
-        char ok = 'n';
-        held_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
-    }
-    ~Locker() { Release(); }
-    bool held() const { return held_; }
-    void Release() {
-        if (pid_ <= 0) return;
-        if (write(releaseFd_, "x", 1) != 1) {}
-        close(releaseFd_);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int releaseFd_ = -1;
-    bool held_ = false;
-};
 
 // Runs `fn` in a child process (as a plain user when `plain`, with `fileLimit` bytes as
 // the largest file it may write when not 0); its text comes back, nullopt when that
@@ -192,7 +137,7 @@ void OddJournal(FileTrouble& t, const std::function<bool(const std::string&)>& m
     t.Seed(1000);
     const std::string shm = t.Path() + "-shm";
     if (!make(shm)) GTEST_SKIP() << "cannot make it here";
-    const std::string bytes = Bytes(t.Path());
+    const std::string bytes = ReadBytes(t.Path());
     {
         PrefStore s(t.Path());
         EXPECT_EQ(s.GetInt("Coins"), 1000) << t.Log();
@@ -203,7 +148,7 @@ void OddJournal(FileTrouble& t, const std::function<bool(const std::string&)>& m
     ASSERT_EQ(t.log.size(), 1u) << t.Log();
     EXPECT_NE(t.log[0].find("changes this run are not saved"), std::string::npos) << t.log[0];
     EXPECT_NE(t.log[0].find("-shm"), std::string::npos) << t.log[0];
-    EXPECT_EQ(Bytes(t.Path()), bytes);
+    EXPECT_EQ(ReadBytes(t.Path()), bytes);
     EXPECT_EQ(fs::symlink_status(shm).type(), type);
 }
 
@@ -215,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreFileTrouble, ::testing::Values(
             true);
         ASSERT_TRUE(fs::exists(t.Path() + "-wal"));
         ASSERT_GT(fs::file_size(t.Path() + "-wal"), 0u);
-        const std::string main = Bytes(t.Path()), wal = Bytes(t.Path() + "-wal");
+        const std::string main = ReadBytes(t.Path()), wal = ReadBytes(t.Path() + "-wal");
         {
             PrefStore s(t.Path());
             EXPECT_FALSE(s.persistent());
@@ -223,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreFileTrouble, ::testing::Values(
         }
         ASSERT_EQ(t.log.size(), 1u) << t.Log();
         EXPECT_NE(t.log[0].find("another program"), std::string::npos) << t.log[0];
-        EXPECT_EQ(Bytes(t.Path()), main) << "the frames were finished into the file";
-        EXPECT_EQ(Bytes(t.Path() + "-wal"), wal);
+        EXPECT_EQ(ReadBytes(t.Path()), main) << "the frames were finished into the file";
+        EXPECT_EQ(ReadBytes(t.Path() + "-wal"), wal);
         EXPECT_TRUE(fs::exists(t.Path() + "-shm"));
     }},
     // Our own file with frames left by a killed run reads them all and goes on saving.
@@ -275,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreFileTrouble, ::testing::Values(
         std::ofstream(elsewhere) << "not a journal";
         OddJournal(t, [&](const std::string& p) { return symlink(elsewhere.c_str(), p.c_str()) == 0; },
                    fs::file_type::symlink);
-        EXPECT_EQ(Bytes(elsewhere), "not a journal");
+        EXPECT_EQ(ReadBytes(elsewhere), "not a journal");
     }},
     // A change kept during a lock reaches the file about a second after the lock is
     // gone, while the game runs and writes nothing more (so kill -9 then loses nothing).
