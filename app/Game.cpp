@@ -104,15 +104,26 @@ bool RunStops(const Options& opt, const Game& game) {
     return opt.seconds || opt.frames || (game.session && game.session->hasQuit());
 }
 
-int RunHeadless(const Options& opt, Game& game) {
-    eng::World& w = *game.world;
-    const float dt = 1.0f / float(opt.fps);
-    struct sigaction stop {}, oldTerm {}, oldInt {};
+namespace {
+struct sigaction g_oldTerm {}, g_oldInt {};
+bool g_catching = false;
+} // namespace
+
+void CatchStopSignals() {
+    if (g_catching) return;
+    struct sigaction stop {};
     stop.sa_handler = NoteStopSignal;
     sigemptyset(&stop.sa_mask);
     g_stopSignal = 0;
-    sigaction(SIGTERM, &stop, &oldTerm);
-    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &g_oldTerm);
+    sigaction(SIGINT, &stop, &g_oldInt);
+    g_catching = true;
+}
+
+int RunHeadless(const Options& opt, Game& game) {
+    eng::World& w = *game.world;
+    const float dt = 1.0f / float(opt.fps);
+    CatchStopSignals(); // already, when the run was headless from the start
     for (;;) {
         w.Frame(dt);
         if (g_stopSignal) break;
@@ -125,7 +136,8 @@ int RunHeadless(const Options& opt, Game& game) {
                        double(w.time().unscaledTime));
     w.SendAppQuit();
     eng::Prefs::Flush();
-    sigaction(SIGTERM, &oldTerm, nullptr);
-    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &g_oldTerm, nullptr);
+    sigaction(SIGINT, &g_oldInt, nullptr);
+    g_catching = false;
     return sig;
 }

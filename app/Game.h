@@ -20,6 +20,9 @@ bool CreateGame(const Options& opt, Game& game, std::string& error);
 bool StartGame(const Options& opt, Game& game, std::string& error);
 /// Runs the game headless: fixed frame time 1/fps until --seconds, --frames, a quit, or
 /// SIGTERM / SIGINT (which end the run as a quit does).  The signal that stopped it, or 0.
+/// Notes SIGTERM and SIGINT from now on (a headless run calls it before its world and
+/// scenes are made, so a stop during the start still saves what was kept).
+void CatchStopSignals();
 int RunHeadless(const Options& opt, Game& game);
 /// True when this build has a windowed front.
 bool HasWindowFront();

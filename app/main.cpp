@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
             return d;
         });
     }
+    if (opt.headless) CatchStopSignals();
     Game game;
     if (!CreateGame(opt, game, error)) {
         std::fprintf(stderr, "freekick: %s\n", error.c_str());

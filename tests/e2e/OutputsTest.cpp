@@ -4,6 +4,7 @@
 // file never pays the player; the run says where progress goes without a home; and a
 // headless run told to stop saves what it kept.
 #include "RunGame.h"
+#include "tests/support/SqliteFiles.h"
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,22 +21,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using support::ReadBytes;
+using support::Sql;
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Sql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
 
 std::string Progress(const std::string& path, const std::string& values) {
     Sql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);" + values);
@@ -70,13 +59,13 @@ TEST_P(FrontOutputs, NothingOfOursIsWrittenOverAndInputsAreBounded) {
 // Refused before the game starts: exit 2, the message names `flag`, the file is unchanged.
 void Refused(const std::vector<std::string>& args, const char* flag, const std::string& kept,
              const std::string& env = {}) {
-    const std::string before = kept.empty() ? "" : Bytes(kept);
+    const std::string before = kept.empty() ? "" : ReadBytes(kept);
     const GameRun run = RunGame(args, {}, env);
     EXPECT_EQ(run.exitCode, 2) << Log(run);
     EXPECT_NE(run.err.find(flag), std::string::npos) << run.err;
     EXPECT_TRUE(run.lines.empty()) << "the game must not have started: " << Log(run);
     if (!kept.empty()) {
-        EXPECT_EQ(Bytes(kept), before) << kept << " was changed";
+        EXPECT_EQ(ReadBytes(kept), before) << kept << " was changed";
     }
 }
 
@@ -202,15 +191,16 @@ TEST(FrontStop, SigtermInAHeadlessRunSavesWhatWasKept) {
               p.c_str(), "--log", logPath.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The menu seeds the shop's prices at its start: kept, since the file is locked.
-    for (int i = 0; i < 300 && Bytes(logPath).find("failed") == std::string::npos; ++i)
+    // The menu seeds the shop's prices at its start: kept, since the file is locked.  A
+    // loaded machine may take many seconds to get there; the locker holds on for 30.
+    for (int i = 0; i < 1400 && ReadBytes(logPath).find("failed") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(game, SIGTERM);
     if (write(release[1], "x", 1) != 1) {}
     int status = 0;
     waitpid(game, &status, 0);
     waitpid(locker, nullptr, 0);
-    const std::string log = Bytes(logPath);
+    const std::string log = ReadBytes(logPath);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal, nothing saved: " << log;
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_NE(log.find("stopped by signal"), std::string::npos) << log;
