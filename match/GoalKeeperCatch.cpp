@@ -9,6 +9,11 @@
 
 using eng::Vec3;
 
+namespace {
+// How much of the ball's way in each frame the follow-through's direction takes on.
+constexpr float kParryOutFollow = 0.35f;
+} // namespace
+
 void GoalKeeperCatch::OnStart() {
     GoalKeeper::EventBallHitGK.Add(this, &GoalKeeperCatch::OnBallHitGK);
     GoalDetermine::EventFinishShoot.Add(this, &GoalKeeperCatch::OnFinishShoot);
@@ -54,6 +59,10 @@ void GoalKeeperCatch::OnBallHitGK() {
     const bool left = glm::length(at - l->transform().position()) < glm::length(at - r->transform().position());
     parryHand_ = left ? l : r;
     parryLeft_ = _parryTime;
+    parryAt_ = at;
+    parryOut_ = Vec3(0);
+    if (eng::Transform* fore = parryHand_->transform().parent())
+        if (eng::Transform* upper = fore->parent()) parryShoulder_ = upper->position();
 }
 
 void GoalKeeperCatch::OnFinishShoot(bool isGoal, Area) {
@@ -97,25 +106,65 @@ void GoalKeeperCatch::OnAfterFrame() {
             held->transform().SetPosition(glm::length(a - b) < 0.45f ? 0.5f * (a + b) : c);
         }
     }
-    // The parry's flick: after the animation, drawn, and undone before the next physics
-    // step (RestoreAfterDrawing), so the glove's collider never feels it.
+    // The parry: after the animation, drawn, and undone before the next physics step
+    // (RestoreAfterDrawing), so no collider of the arm ever feels it.
     if (parryLeft_ > 0) {
         parryLeft_ -= eng::Time::deltaTime();
-        if (eng::SceneObject* hand = parryHand_.get()) {
-            const float u = 1 - std::max(0.0f, parryLeft_) / _parryTime;  // 0..1 over the flick
-            const float bend = _parryAngle * std::sin(3.14159265f * u);
-            unflicked_ = hand->transform().localRotation();
-            hand->transform().SetLocalRotation(unflicked_ * glm::angleAxis(glm::radians(-bend), Vec3(1, 0, 0)));
-            flicked_ = true;
+        Push();
+    }
+}
+
+void GoalKeeperCatch::Push() {
+    eng::SceneObject* hand = parryHand_.get();
+    eng::Transform* fore = hand ? hand->transform().parent() : nullptr;
+    eng::Transform* upper = fore ? fore->parent() : nullptr;
+    if (!upper) return;
+    // The way the ball leaves, followed as it goes (the touch turns it over a step or
+    // two, a post may turn it again).
+    Shoot* shoot = Shoot::share.get();
+    if (eng::Rigidbody* ball = shoot ? shoot->_ball.get() : nullptr) {
+        const Vec3 v = ball->velocity();
+        if (glm::length(v) > 0.5f) {
+            const Vec3 mixed = parryOut_ + (glm::normalize(v) - parryOut_) * kParryOutFollow;
+            if (glm::length(mixed) > 1e-3f) parryOut_ = glm::normalize(mixed);
         }
     }
+    const float u = 1 - std::max(0.0f, parryLeft_) / _parryTime; // 0..1 over the push
+    // Out quickly to the ball, then back into the pose over the rest.
+    // Out quickly to the ball, held through the follow, then back into the pose.
+    const float weight = _parryReach * (u < 0.2f   ? std::sin(1.5707963f * u / 0.2f)
+                                        : u < 0.6f ? 1.0f
+                                                   : 0.5f + 0.5f * std::cos(3.14159265f * (u - 0.6f) / 0.4f));
+    // The aim, from the shoulder: at the ball where it was met, then on along its way out
+    // (the body falls on meanwhile; the arm's swing is its own).
+    const Vec3 aimFromShoulder = parryAt_ - parryShoulder_ + parryOut_ * (_parryFollow * std::min(1.0f, u / 0.6f));
+    eng::Transform* bones[3] = {upper, fore, &hand->transform()};
+    for (int i = 0; i < 3; ++i) {
+        pushed_[i] = &bones[i]->object();
+        unpushed_[i] = bones[i]->localRotation();
+    }
+    // The elbow straightens, the upper arm turns to point the arm (its bones hang along
+    // their -y) at the aim, and the palm bends back at the wrist as it pushes.
+    fore->SetLocalRotation(glm::slerp(fore->localRotation(), eng::Quat(1, 0, 0, 0), weight));
+    const Vec3 shoulder = upper->position();
+    const Vec3 now = glm::normalize(hand->transform().position() - shoulder);
+    const Vec3 want = aimFromShoulder;
+    if (glm::length(want) > 1e-3f) {
+        const eng::Quat turn = glm::slerp(eng::Quat(1, 0, 0, 0), glm::rotation(now, glm::normalize(want)), weight);
+        upper->SetRotation(glm::normalize(turn * upper->rotation()));
+    }
+    const float bend = _parryAngle * std::sin(3.14159265f * std::min(1.0f, u / 0.6f));
+    hand->transform().SetLocalRotation(hand->transform().localRotation() * glm::angleAxis(glm::radians(-bend), Vec3(1, 0, 0)));
+    flicked_ = true;
 }
 
 eng::Routine GoalKeeperCatch::RestoreAfterDrawing() {
     for (;;) {
         co_await eng::EndOfFrame();
         if (flicked_) {
-            if (eng::SceneObject* hand = parryHand_.get()) hand->transform().SetLocalRotation(unflicked_);
+            // Hand first, upper arm last: each back to its own pose.
+            for (int i = 2; i >= 0; --i)
+                if (eng::SceneObject* b = pushed_[i].get()) b->transform().SetLocalRotation(unpushed_[i]);
             flicked_ = false;
         }
     }

@@ -336,31 +336,124 @@ std::shared_ptr<Clip> Land(const DiveShape& d) {
                      {1, Gathered(d)}});
 }
 
-// From the side onto the knees (the arm underneath pushing off the grass), up, and back
-// across into the stance.
+// Where a pose puts the ankle of the left (`side` +1) or right (-1) leg, clip space.
+Vec3 Ankle(const Pose& p, float side) {
+    const Quat& thighRot = side > 0 ? p.thighL : p.thighR;
+    const Quat& shinRot = side > 0 ? p.shinL : p.shinR;
+    const Vec3 hip = p.hips + p.hipsRot * Vec3(0.1f * side, -0.05f, 0);
+    const Quat thigh = p.hipsRot * thighRot;
+    return hip + thigh * Vec3(0, -0.44f, 0) + thigh * shinRot * Vec3(0, -0.42f, 0);
+}
+
+// Bends the left (`side` +1) or right (-1) leg so that its ankle is at `ankle` (clip
+// space) with the knee forward: a foot planted on the grass stays where it is while the
+// hips move over it.
+void PlantLeg(Pose& p, float side, Vec3 ankle) {
+    constexpr float a = 0.44f, c = 0.42f; // thigh and shin
+    const Vec3 hip = p.hips + p.hipsRot * Vec3(0.1f * side, -0.05f, 0);
+    Vec3 d = glm::inverse(p.hipsRot) * (ankle - hip);
+    const float len = std::clamp(glm::length(d), 0.15f, a + c - 0.002f);
+    d = glm::normalize(d);
+    // The knee's bend from the lengths, and how far behind the thigh's line it puts the ankle.
+    const float bend = 3.14159265f - std::acos(std::clamp((a * a + c * c - len * len) / (2 * a * c), -1.0f, 1.0f));
+    const float behind = std::atan2(c * std::sin(bend), a + c * std::cos(bend));
+    const Quat aim = glm::rotation(Vec3(0, -1, 0), d);
+    (side > 0 ? p.thighL : p.thighR) = glm::normalize(aim * glm::angleAxis(behind, Vec3(1, 0, 0)));
+    (side > 0 ? p.shinL : p.shinR) = glm::angleAxis(-bend, Vec3(1, 0, 0));
+}
+
+// Rolls up from the side where the body lies (the arm underneath pushing off the grass)
+// into a crouch with both feet planted, rises over them, and side-steps back to the spot
+// the dive left from: a foot on the grass stays put until it steps, and the body never
+// slides over the ground.
+constexpr float kFootOnGrass = 0.04f; // m: the ankle's height with the boot's sole on the grass
+
 std::shared_ptr<Clip> GetUp(const DiveShape& d) {
     const Pose lying = Gathered(d);
+    const Pose stance;
     Pose push = lying;
     (d.left() ? push.armL : push.armR) = RotZ(d.s * 165) * RotX(20);
     push.hips.y = 0.3f;
     push.hipsRot = RotZ(-d.s * 70);
-    Pose knees = push;
-    knees.hips = {d.s * d.x() * 0.95f, 0.5f, 0};
-    knees.hipsRot = RotZ(-d.s * 30);
-    knees.chest = RotX(-25);
-    (d.left() ? knees.armL : knees.armR) = RotZ(d.s * 60) * RotX(30);
-    (d.left() ? knees.armR : knees.armL) = RotZ(d.s * 20) * RotX(60);
-    knees.foreL = knees.foreR = RotX(70);
-    knees.thighL = knees.thighR = RotX(30);
-    knees.shinL = knees.shinR = RotX(-120);
-    Pose rising = knees;
-    rising.hips = {d.s * d.x() * 0.6f, 0.74f, 0};
-    rising.hipsRot = RotZ(-d.s * 6);
-    rising.chest = RotX(-18);
-    rising.thighL = rising.thighR = RotX(45);
-    rising.shinL = rising.shinR = RotX(-75);
-    return MakeClip(d.Name("get_up"), 1.2f, false,
-                    {{0, lying}, {0.18f, push}, {0.4f, knees}, {0.7f, rising}, {1, Pose{}}});
+    // The crouch over the feet: the foot underneath stays where it lay on the grass, the
+    // other comes down beside it where the stance has it.
+    const Vec3 lay = Ankle(lying, d.s);
+    const Vec3 footNear{lay.x, kFootOnGrass, lay.z};
+    const float riseX = footNear.x - Ankle(stance, d.s).x;
+    const Vec3 footFar = Ankle(stance, -d.s) + Vec3(riseX, 0, 0);
+    const Vec3 footL = d.left() ? footNear : footFar, footR = d.left() ? footFar : footNear;
+    PlantLeg(push, d.s, footNear);
+    Pose crouch = stance;
+    crouch.hips = {riseX, 0.5f, 0.04f};
+    crouch.hipsRot = RotZ(-d.s * 12);
+    crouch.chest = RotX(-30);
+    (d.left() ? crouch.armL : crouch.armR) = RotZ(d.s * 40) * RotX(25);
+    (d.left() ? crouch.armR : crouch.armL) = RotZ(-d.s * 10) * RotX(50);
+    crouch.foreL = crouch.foreR = RotX(60);
+    Pose rising = stance;
+    rising.hips = {riseX, 0.72f, 0.01f};
+    rising.chest = RotX(-20);
+    Pose standing = stance;
+    standing.hips.x = riseX;
+    // Keys close together from pose `a` at `t0` to pose `b` at `t1`, the legs bent so that
+    // the ankles are where `feet(u)` puts them (u from 0 to 1 over the way): poses keyed
+    // only at the ends would let a planted foot drift between them.
+    std::vector<std::pair<float, Pose>> keys = {{0, lying}};
+    auto segment = [&](float t0, float t1, const Pose& a, const Pose& b, auto feet, int n) {
+        for (int k = 1; k <= n; ++k) {
+            const float u = float(k) / float(n);
+            Pose p = Mix(a, b, u);
+            const std::pair<Vec3, Vec3> f = feet(u);
+            PlantLeg(p, 1, f.first);
+            PlantLeg(p, -1, f.second);
+            keys.emplace_back(t0 + (t1 - t0) * u, p);
+        }
+    };
+    // Onto the foot underneath (it comes down onto the grass where it lay), the other leg
+    // still as it lay, then the other foot down beside it.
+    auto lr = [&](Vec3 nearFoot, Vec3 farFoot) { return d.left() ? std::pair{nearFoot, farFoot} : std::pair{farFoot, nearFoot}; };
+    segment(0, 0.14f, lying, push, [&](float u) { return lr(lay + (footNear - lay) * u, Ankle(Mix(lying, push, u), -d.s)); }, 5);
+    const Vec3 farPush = Ankle(push, -d.s);
+    segment(0.14f, 0.3f, push, crouch, [&](float u) {
+        const float across = std::min(1.0f, u / 0.75f);
+        Vec3 f = farPush + (footFar - farPush) * (across * across * (3 - 2 * across));
+        f.y = std::max(f.y, kFootOnGrass + 0.06f * std::sin(3.14159265f * u)); // clear of the grass, down from above
+        return lr(footNear, f);
+    }, 12);
+    auto still = [&](float) { return std::pair{footL, footR}; };
+    segment(0.3f, 0.52f, crouch, rising, still, 8);
+    segment(0.52f, 0.6f, rising, standing, still, 3);
+    // Side steps back, two alike in every variant so that a blend of two variants keeps
+    // its planted foot still too: the foot on the dive's side moves first, the other
+    // follows, each lifted clear of the grass before it moves.
+    constexpr int steps = 2;
+    const float way = -riseX / float(steps);
+    const bool leadLeft = d.left();
+    Vec3 l = footL, r = footR;
+    const float each = (1.0f - 0.6f) / float(2 * steps); // s of the clip per foot's move
+    float t = 0.6f;
+    for (int i = 0; i < steps; ++i)
+        for (int foot = 0; foot < 2; ++foot) {
+            const bool moveLeft = (foot == 0) == leadLeft;
+            const Vec3 from = moveLeft ? l : r;
+            const float hipsFrom = riseX + way * (float(i) + 0.5f * float(foot));
+            Pose a = standing, b = standing;
+            a.hips.x = hipsFrom;
+            b.hips.x = hipsFrom + 0.5f * way;
+            const bool last = i == steps - 1 && foot == 1;
+            auto feet = [&, from, moveLeft](float u) {
+                const float across = std::clamp((u - 0.2f) / 0.6f, 0.0f, 1.0f);
+                Vec3 at = from + Vec3(way * across * across * (3 - 2 * across), 0, 0);
+                at.y += 0.07f * std::sin(3.14159265f * u);
+                return moveLeft ? std::pair{at, r} : std::pair{l, at};
+            };
+            segment(t, t + each, a, b, feet, last ? 5 : 6);
+            if (last) keys.pop_back(); // the clip ends in the stance itself
+            (moveLeft ? l : r) = from + Vec3(way, 0, 0);
+            t += each;
+        }
+    keys.emplace_back(1.0f, stance);
+    return MakeClip(d.Name("get_up"), 1.2f, false, keys);
 }
 
 std::shared_ptr<Clip> Centre(bool high) {

@@ -8,12 +8,17 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr float kFrame = 1 / 60.f;
 constexpr float kGround = 0.05f;  // m: within this of the grass counts as on it
 constexpr float kTurf = 0.13f;    // m: the most a part may sink into the grass (a glove pressed into it)
+// Getting up, a foot, knee or hand within this of the grass rests on it, and then moves
+// less than this in a frame along the grass (0.7 m/s: slower than any slide reads).
+constexpr float kOnGrass = 0.03f;    // m
+constexpr float kPlantedStep = 0.012f; // m per 1/60 s
 
 eng::Transform* Bone(eng::SceneObject& root, const char* name) { return root.transform().FindBelow(name); }
 
@@ -62,6 +67,11 @@ protected:
     }
 };
 
+// The lowest point of a foot (its boot's sole), a knee or a glove, and where it is.
+struct Contact { const char* bone; float below; bool collider; };
+const Contact kContacts[] = {{"foot_l", 0.045f, false}, {"foot_r", 0.045f, false}, {"shin_l", 0.07f, false},
+                             {"shin_r", 0.07f, false},  {"hand_l_body", 0, true},   {"hand_r_body", 0, true}};
+
 // The dive clips themselves, blend by blend: the keeper's own feeding is off, so the
 // blend holds still through the dive, the fall and the getting up.
 TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp) {
@@ -81,6 +91,10 @@ TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp)
                     animator().Play("save", 0, 0);
                     float lastRoll = Roll(side), deepest = 1e9f;
                     bool landed = false, gotUp = false, wasInLanding = false;
+                    // Where each contact part was last frame, when it rested on the grass.
+                    std::vector<std::optional<eng::Vec3>> resting(std::size(kContacts));
+                    float slide = 0;
+                    std::string slid;
                     for (int f = 0; f < 300 && !InState("idle"); ++f) {
                         world.Frame(kFrame);
                         // (A cross-fade into the get-up counts as the get-up.)
@@ -107,10 +121,24 @@ TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp)
                             EXPECT_TRUE(landed) << "on the grass before the end of the dive's fall";
                         }
                         wasInLanding = wasInLanding || landing;
+                        for (size_t i = 0; i < std::size(kContacts); ++i) {
+                            eng::Transform* t = Bone(Keeper(), kContacts[i].bone);
+                            const eng::Vec3 at = t->position();
+                            const float low = kContacts[i].collider ? LowestOf(t->object()) : at.y - kContacts[i].below;
+                            if (up && resting[i] && low < kOnGrass) {
+                                const float d = glm::length(eng::Vec2(at.x - resting[i]->x, at.z - resting[i]->z));
+                                if (d > slide) {
+                                    slide = d;
+                                    slid = fmt::format("{} at frame {}", kContacts[i].bone, f);
+                                }
+                            }
+                            resting[i] = low < kOnGrass ? std::optional(at) : std::nullopt;
+                        }
                     }
                     EXPECT_TRUE(gotUp);
                     EXPECT_TRUE(InState("idle")) << "back in the stance";
                     EXPECT_GT(deepest, -kTurf) << "no part of the body goes deep into the grass";
+                    EXPECT_LT(slide, kPlantedStep) << "getting up, a part resting on the grass slides: " << slid;
                 }
     }
 }

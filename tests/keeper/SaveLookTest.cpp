@@ -23,7 +23,20 @@ struct Played {
     std::vector<std::string> events;  // what was raised, at which frame
     bool held = false, realHidden = false, parried = false;
     float heldToHands = 1e9f;         // m from the drawn ball to between the gloves, at its closest
+    // The parry as drawn, frame by frame while it lasts: the bend at the elbow of the arm
+    // that met the ball (degrees), its glove's place and the ball's.
+    std::vector<float> elbow;
+    std::vector<eng::Vec3> glove, ballDrawn; // the glove from its shoulder; the ball
 };
+
+// The bend at the elbow of the arm whose hand is `hand`, degrees (0: straight).
+float ElbowBend(eng::Transform& hand) {
+    eng::Transform* fore = hand.parent();
+    eng::Transform* upper = fore->parent();
+    const eng::Vec3 a = glm::normalize(fore->position() - upper->position());
+    const eng::Vec3 b = glm::normalize(hand.position() - fore->position());
+    return glm::degrees(std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f)));
+}
 
 // A kick from 18 m straight at the keeper's chest (steered there as the computer's kicks
 // are), with the catch on or off.
@@ -61,8 +74,18 @@ Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
     eng::Transform* l = GoalKeeper::share->transform().FindBelow("hand_l");
     eng::Transform* r = GoalKeeper::share->transform().FindBelow("hand_r");
     eng::SceneObject* held = saves->_heldBall.get();
+    eng::Transform* parryHand = nullptr;
     for (; frame < 200; ++frame) {
-        s.Frames(1);
+        // The pose as it is drawn (after the frame's steps, before drawing), then the rest
+        // of the frame, after which the bones are as the physics steps see them.
+        s.world().Step(SceneWorld::kDt);
+        if (eng::SceneObject* h = saves->parryingHand()) parryHand = &h->transform();
+        if (parryHand && saves->parrying()) {
+            p.elbow.push_back(ElbowBend(*parryHand));
+            p.glove.push_back(parryHand->position() - parryHand->parent()->parent()->position());
+            p.ballDrawn.push_back(ball->position());
+        }
+        s.world().Draw();
         p.ball.push_back(ball->position());
         p.parried = p.parried || saves->parrying();
         if (saves->holding()) {
@@ -111,4 +134,13 @@ TEST(SaveLook, ATouchAtFullStretchIsAParryAndChangesNothing) {
     for (size_t i = 0; i < with.ball.size(); ++i) ASSERT_EQ(with.ball[i], without.ball[i]) << "frame " << i;
     EXPECT_TRUE(with.parried);
     EXPECT_FALSE(with.held);
+    // The push: the arm straightens towards the ball, then follows it out the way it goes.
+    ASSERT_GT(with.elbow.size(), 5u);
+    const auto straightest = std::min_element(with.elbow.begin(), with.elbow.end());
+    EXPECT_LT(*straightest, 12.0f) << "the arm reaches out straight";
+    const size_t peak = size_t(straightest - with.elbow.begin());
+    const eng::Vec3 out = glm::normalize(with.ballDrawn.back() - with.ballDrawn[peak]);
+    float follow = 0;
+    for (size_t i = peak; i < with.glove.size(); ++i) follow = std::max(follow, glm::dot(with.glove[i] - with.glove[peak], out));
+    EXPECT_GT(follow, 0.1f) << "the arm follows through the way the ball leaves";
 }
