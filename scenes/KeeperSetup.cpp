@@ -18,9 +18,11 @@
 #include "engine/ui/Widget.h"
 #include "match/GKDebug.h"
 #include "scenes/MatchTools.h"
+#include "scenes/Outfit.h"
 #include "match/GoalKeeper.h"
 #include "match/GoalKeeperCatch.h"
 #include "match/GoalKeeperClone.h"
+#include "match/GoalKeeperGloves.h"
 #include "match/GoalKeeperCollider.h"
 #include "match/GoalKeeperHorizontalFly.h"
 #include "match/GoalKeeperLevel.h"
@@ -222,6 +224,15 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     DressKeeper(world, *keeper, *out.keeper);
     out.keeper->setUniform(kKeeperKit);
     DressKeeperLook(world, *keeper, *out.keeper);
+    // His own gloves, or the editor's pair while the player keeps goal.
+    auto* gloves = keeper->AddComponent<GoalKeeperGloves>();
+    for (const char* hand : {"hand_l", "hand_r"})
+        if (eng::Transform* g = keeper->transform().FindBelow(hand) ? keeper->transform().FindBelow(hand)->FindBelow("Glove") : nullptr)
+            if (auto* r = g->object().GetComponent<eng::MeshRenderer>()) {
+                gloves->_gloves.emplace_back(r);
+                gloves->_own = r->sharedMaterial();
+            }
+    gloves->_players = Outfit::Current().gloves;
     // The save as it is drawn: a ball in his hands when he gathers one, a glove's flick on a parry.
     auto* saves = keeper->AddComponent<GoalKeeperCatch>();
     SceneObject* held = world.CreateObject("HeldBall", keeper);

@@ -1,11 +1,14 @@
 // The keeper as the modes show him: seen from behind the goal (the keeper mode, the
-// duel's keeper turns) he stays opaque, and he wears his gloves.
+// duel's keeper turns) he stays opaque, and he wears his gloves: his own, or the pair
+// the player chose in the outfit editor while the player keeps goal.
 #include "../ai/SceneWorld.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "match/GoalKeeper.h"
+#include "match/GoalKeeperHorizontalFly.h"
 #include "match/SwitchCamera.h"
+#include "scenes/Outfit.h"
 #include <map>
 
 namespace {
@@ -45,4 +48,36 @@ TEST(KeeperLook, WearsGloves) {
         ASSERT_TRUE(r && r->enabled() && !r->sharedMaterials.empty()) << hand;
         EXPECT_EQ(r->sharedMaterials[0]->name, "KeeperGloves");
     }
+}
+
+TEST(KeeperLook, WearsTheEditorsGlovesWhileThePlayerKeepsGoal) {
+    // The editor's pair, as the menu leaves it for the match.
+    auto chosen = std::make_shared<eng::Material>("Diffuse", "Gloves");
+    Outfit::Current().gloves = chosen;
+    auto worn = [] {
+        std::vector<const eng::Material*> out;
+        for (const char* hand : {"hand_l", "hand_r"})
+            out.push_back(GoalKeeper::share->transform().FindBelow(hand)->FindBelow("Glove")->object()
+                              .GetComponent<eng::MeshRenderer>()->sharedMaterial().get());
+        return out;
+    };
+    const std::vector<const eng::Material*> editors(2, chosen.get());
+    {
+        SceneWorld s("Keeper"); // the player keeps goal from the end of the first frame
+        s.Frames(2);
+        EXPECT_EQ(worn(), editors);
+    }
+    {
+        SceneWorld s("2.ShootWall");
+        s.Frames(2);
+        const auto own = worn();
+        EXPECT_NE(own, editors) << "the computer keeper wears his own";
+        EXPECT_EQ(own[0]->name, "KeeperGloves");
+        // As the duel hands the keeper to the player and back, turn by turn.
+        GoalKeeperHorizontalFly::share->IsAIControl(false);
+        EXPECT_EQ(worn(), editors);
+        GoalKeeperHorizontalFly::share->IsAIControl(true);
+        EXPECT_EQ(worn(), own);
+    }
+    Outfit::Current().gloves.reset();
 }
