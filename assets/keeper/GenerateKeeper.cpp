@@ -222,7 +222,9 @@ Pose Landed(const DiveShape& d) {
     Pose p;
     p.hips = {d.s * d.x(), 0.205f, 0};
     p.hipsRot = RotZ(-d.s * 90);
-    p.chest = Quat(1, 0, 0, 0);
+    // The chest turned a little towards the grass, so that the shoulder underneath comes
+    // up off it (turned square, the shoulder's joint would lie below the grass).
+    p.chest = fkassets::RotY(d.s * 45);
     // The arm underneath lies along the grass, the one on top a little above it.
     const float under = 176, over = 150;
     (d.left() ? p.armL : p.armR) = RotZ(d.s * under);
@@ -366,7 +368,7 @@ void PlantLeg(Pose& p, float side, Vec3 ankle) {
 // into a crouch with both feet planted, rises over them, and side-steps back to the spot
 // the dive left from: a foot on the grass stays put until it steps, and the body never
 // slides over the ground.
-constexpr float kFootOnGrass = 0.04f; // m: the ankle's height with the boot's sole on the grass
+constexpr float kFootOnGrass = 0.05f; // m: the ankle's height with the boot's sole on the grass
 
 std::shared_ptr<Clip> GetUp(const DiveShape& d) {
     const Pose lying = Gathered(d);

@@ -14,7 +14,11 @@ namespace {
 
 constexpr float kFrame = 1 / 60.f;
 constexpr float kGround = 0.05f;  // m: within this of the grass counts as on it
-constexpr float kTurf = 0.13f;    // m: the most a part may sink into the grass (a glove pressed into it)
+// m: the most a part may sink into the grass: in the take-off, where a cross-fade from the
+// stance bends a shin down (the dive's flight, which decides the saves, as it is), and from
+// the end of the flight on (the fall, lying, getting up).
+constexpr float kTurfTakeOff = 0.13f;
+constexpr float kTurf = 0.03f; // the shins' ends at the ankles in the stance's dip (the boots in the turf)
 // Getting up, a foot, knee or hand within this of the grass rests on it, and then moves
 // less than this in a frame along the grass (0.7 m/s: slower than any slide reads).
 constexpr float kOnGrass = 0.03f;    // m
@@ -60,6 +64,16 @@ protected:
         for (auto* c : Keeper().GetComponentsInChildren<eng::Collider>(true)) low = std::min(low, LowestOf(c->object()));
         return low;
     }
+    std::string DeepestPart() {
+        float low = 1e9f;
+        std::string name;
+        for (auto* c : Keeper().GetComponentsInChildren<eng::Collider>(true))
+            if (LowestOf(c->object()) < low) {
+                low = LowestOf(c->object());
+                name = c->object().name();
+            }
+        return name;
+    }
     // The chest's lean from the vertical towards +x (side +1) or -x (side -1), degrees.
     float Roll(float side) {
         const eng::Vec3 up = Bone(Keeper(), "chest")->up();
@@ -89,7 +103,8 @@ TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp)
                     animator().SetFloat("distance", dist);
                     animator().SetFloat("height", h);
                     animator().Play("save", 0, 0);
-                    float lastRoll = Roll(side), deepest = 1e9f;
+                    float lastRoll = Roll(side), deepest = 1e9f, deepestAfter = 1e9f;
+                    std::string deepestWhere;
                     bool landed = false, gotUp = false, wasInLanding = false;
                     // Where each contact part was last frame, when it rested on the grass.
                     std::vector<std::optional<eng::Vec3>> resting(std::size(kContacts));
@@ -101,7 +116,12 @@ TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp)
                         const bool up = InState("get up") || animator().GetNextAnimatorStateInfo().IsName("get up") ||
                                         InState("idle");
                         const bool landing = InState("save end") && !up;
-                        deepest = std::min(deepest, LowestOfBody());
+                        if (InState("save") && !animator().IsInTransition()) {
+                            deepest = std::min(deepest, LowestOfBody());
+                        } else if (LowestOfBody() < deepestAfter) {
+                            deepestAfter = LowestOfBody();
+                            deepestWhere = fmt::format("frame {} {}", f, DeepestPart());
+                        }
                         if (!landed) {
                             // Take-off to landing: the roll towards the ball only grows.
                             const float roll = Roll(side);
@@ -137,7 +157,8 @@ TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp)
                     }
                     EXPECT_TRUE(gotUp);
                     EXPECT_TRUE(InState("idle")) << "back in the stance";
-                    EXPECT_GT(deepest, -kTurf) << "no part of the body goes deep into the grass";
+                    EXPECT_GT(deepest, -kTurfTakeOff) << "no part of the body goes deep into the grass";
+                    EXPECT_GT(deepestAfter, -kTurf) << "from the fall on, no part of the body goes into the grass: " << deepestWhere;
                     EXPECT_LT(slide, kPlantedStep) << "getting up, a part resting on the grass slides: " << slid;
                 }
     }
