@@ -6,12 +6,35 @@
 #include "engine/render/Renderer.h"
 #include "match/GoalKeeper.h"
 #include "match/Shoot.h"
+#include <cmath>
+#include <limits>
 
 using eng::Vec3;
 
 namespace {
 // How much of the ball's way in each frame the follow-through's direction takes on.
 constexpr float kParryOutFollow = 0.35f;
+
+// Sets a bone's local rotation back to `q` to the last bit: the transform normalises what
+// it is given, which can move an already normalised rotation by a rounding, and the
+// colliders on the bone must be exactly where the play left them.  Tries the rotations a
+// rounding or two away for one the normalising lands on `q`.
+void RestoreRotation(eng::Transform& t, const eng::Quat& q) {
+    t.SetLocalRotation(q);
+    for (int k = 1; k <= 4 && t.localRotation() != q; ++k)
+        for (float sign : {1.0f, -1.0f}) {
+            const float scale = 1 + sign * float(k) * std::numeric_limits<float>::epsilon();
+            t.SetLocalRotation(q * scale);
+            if (t.localRotation() == q) return;
+        }
+    for (int i = 0; i < 4 && t.localRotation() != q; ++i)
+        for (float toward : {1.0f, -1.0f}) {
+            eng::Quat c = q;
+            c[i] = std::nextafter(c[i], toward * 2);
+            t.SetLocalRotation(c);
+            if (t.localRotation() == q) return;
+        }
+}
 } // namespace
 
 void GoalKeeperCatch::OnStart() {
@@ -164,7 +187,7 @@ eng::Routine GoalKeeperCatch::RestoreAfterDrawing() {
         if (flicked_) {
             // Hand first, upper arm last: each back to its own pose.
             for (int i = 2; i >= 0; --i)
-                if (eng::SceneObject* b = pushed_[i].get()) b->transform().SetLocalRotation(unpushed_[i]);
+                if (eng::SceneObject* b = pushed_[i].get()) RestoreRotation(b->transform(), unpushed_[i]);
             flicked_ = false;
         }
     }

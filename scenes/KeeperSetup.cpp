@@ -23,6 +23,7 @@
 #include "match/GoalKeeperCatch.h"
 #include "match/GoalKeeperClone.h"
 #include "match/GoalKeeperGloves.h"
+#include "match/GoalKeeperGrounding.h"
 #include "match/GoalKeeperCollider.h"
 #include "match/GoalKeeperHorizontalFly.h"
 #include "match/GoalKeeperLevel.h"
@@ -222,6 +223,9 @@ KeeperAndWall BuildKeeperAndWall(eng::World& world, SceneObject* poleLeft, Scene
     out.fly->_curve = Curve({{0, 0, 0, 0}, {kSlideDoneAt, 1, 0, 0}, {1, 1, 0, 0}});
     out.rootMotion = keeper->AddComponent<GoalKeeperRootMotion>();
     DressKeeper(world, *keeper, *out.keeper);
+    // Drawn where he came down after a dive, and never into the grass (before the look's
+    // parts that follow the bones after each frame: the soft shadow, the held ball).
+    keeper->AddComponent<GoalKeeperGrounding>()->_hips = FindBone(*keeper, "hips");
     out.keeper->setUniform(kKeeperKit);
     DressKeeperLook(world, *keeper, *out.keeper);
     // His own gloves, or the editor's pair while the player keeps goal.

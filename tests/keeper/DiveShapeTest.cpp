@@ -5,6 +5,7 @@
 // front) and never holds its arms straight out to the sides.
 #include "KeeperFixture.h"
 #include "engine/physics/Collider.h"
+#include "match/GoalKeeperGrounding.h"
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
@@ -225,4 +226,35 @@ TEST_F(KeeperDive, TheStanceIsReadyWithKneesBentAndHandsInFront) {
     }
     EXPECT_GT(most, 0.01f);
     EXPECT_LT(most, 0.1f);
+}
+
+// The next turn while he is down on the grass: the keeper's reset fades his pose from
+// lying to the stance, which as played swings a leg through the grass; as drawn no part
+// goes into it.
+TEST_F(KeeperDive, TheNextTurnsFadeFromLyingDrawsNothingInTheGrass) {
+    kw.keeper->SetEnabled(false);
+    auto* grounding = Keeper().GetComponent<GoalKeeperGrounding>();
+    ASSERT_TRUE(grounding);
+    auto deepestInTheFade = [&](bool look) {
+        grounding->SetEnabled(look);
+        animator().Play("idle", 0, 0);
+        for (int i = 0; i < 40; ++i) world.Frame(kFrame);
+        animator().SetFloat("direction", 1);
+        animator().SetFloat("distance", 1);
+        animator().SetFloat("height", 0);
+        animator().Play("save", 0, 0);
+        for (int f = 0; f < 300 && !(InState("save end") && Lowest("hips_body") < kGround); ++f) world.Frame(kFrame);
+        EXPECT_TRUE(InState("save end")) << "down on the grass";
+        Shoot::EventDidPrepareNewTurn.Raise();
+        animator().Play("idle", 0, 0); // the keeper's reset
+        float deepest = 1e9f;
+        for (int f = 0; f < 30; ++f) {
+            world.Step(kFrame);
+            deepest = std::min(deepest, LowestOfBody());
+            world.Draw();
+        }
+        return deepest;
+    };
+    EXPECT_LT(deepestInTheFade(false), -3 * kTurf) << "as played";
+    EXPECT_GT(deepestInTheFade(true), -kTurf) << "as drawn";
 }

@@ -10,11 +10,15 @@
 #include "match/GoalDetermine.h"
 #include "match/GoalKeeper.h"
 #include "match/GoalKeeperCatch.h"
+#include "match/GoalKeeperGrounding.h"
+#include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
 #include "match/GoalKeeperLevel.h"
 #include "match/RunAfter.h"
 #include "match/ShootAI.h"
 #include <fmt/format.h>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -27,7 +31,32 @@ struct Played {
     // that met the ball (degrees), its glove's place and the ball's.
     std::vector<float> elbow;
     std::vector<eng::Vec3> glove, ballDrawn; // the glove from its shoulder; the ball
+    // Once he is down on the grass after the dive, as drawn: the most a foot, knee or glove
+    // resting on the grass moves along it in a frame, and where; and outside the dive, the
+    // deepest any part of him goes into the grass.
+    bool down = false;
+    float slide = 0, deepest = 1e9f;
+    std::string slid;
 };
+
+// The lowest point of a body part's collider (its capsule or sphere), in world height.
+float LowestOf(eng::SceneObject& part) {
+    if (auto* s = part.GetComponent<eng::SphereCollider>()) return part.transform().position().y - s->radius;
+    auto* c = part.GetComponent<eng::CapsuleCollider>();
+    if (!c) return 1e9f;
+    const eng::Vec3 mid = part.transform().position();
+    const eng::Vec3 along = part.transform().up() * (0.5f * c->height - c->radius);
+    return std::min((mid + along).y, (mid - along).y) - c->radius;
+}
+
+// The parts that rest on the grass while he gets up, and how far each reaches below its
+// bone: a boot's sole under the ankle, a knee, a glove (its collider's sphere).
+struct Contact { const char* bone; float below; bool collider; };
+const Contact kContacts[] = {{"foot_l", 0.045f, false}, {"foot_r", 0.045f, false}, {"shin_l", 0.07f, false},
+                             {"shin_r", 0.07f, false},  {"hand_l_body", 0, true},   {"hand_r_body", 0, true}};
+constexpr float kOnGrass = 0.03f;       // m: within this of the grass a part rests on it
+constexpr float kPlantedStep = 0.012f;  // m per 1/60 s along the grass (0.7 m/s): slower than a slide reads
+constexpr float kTurf = 0.03f;          // m a part may press into the grass
 
 // The bend at the elbow of the arm whose hand is `hand`, degrees (0: straight).
 float ElbowBend(eng::Transform& hand) {
@@ -39,7 +68,8 @@ float ElbowBend(eng::Transform& hand) {
 }
 
 // A kick from 18 m straight at the keeper's chest (steered there as the computer's kicks
-// are), with the catch on or off.
+// are), with the look of the save (the catch, the parry, where he is drawn on the grass)
+// on or off.
 Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
     SceneWorld s("Demo", 11);
     auto* demo = s.world().FindComponent<DemoShootAI>(true);
@@ -50,6 +80,9 @@ Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
     auto* saves = GoalKeeper::share->object().GetComponent<GoalKeeperCatch>();
     EXPECT_TRUE(saves);
     saves->SetEnabled(withCatch);
+    auto* grounding = GoalKeeper::share->object().GetComponent<GoalKeeperGrounding>();
+    EXPECT_TRUE(grounding);
+    grounding->SetEnabled(withCatch);
     Shoot::share->_ballPostitionX = 0;
     Shoot::share->_ballPostitionZ = -18;
     DemoShoot::share->Reset(false);
@@ -75,6 +108,9 @@ Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
     eng::Transform* r = GoalKeeper::share->transform().FindBelow("hand_r");
     eng::SceneObject* held = saves->_heldBall.get();
     eng::Transform* parryHand = nullptr;
+    eng::anim::Animator* animator = GoalKeeper::share->_animator.get();
+    eng::Transform* hips = GoalKeeper::share->transform().FindBelow("hips");
+    std::vector<std::optional<eng::Vec3>> resting(std::size(kContacts));
     for (; frame < 200; ++frame) {
         // The pose as it is drawn (after the frame's steps, before drawing), then the rest
         // of the frame, after which the bones are as the physics steps see them.
@@ -85,6 +121,28 @@ Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
             p.glove.push_back(parryHand->position() - parryHand->parent()->parent()->position());
             p.ballDrawn.push_back(ball->position());
         }
+        const eng::anim::StateInfo st = animator->GetCurrentAnimatorStateInfo(0);
+        const bool diving = st.IsName("save") || st.IsName("save center");
+        const bool afterDive = st.IsName("save end") || st.IsName("get up");
+        p.down = (p.down || (afterDive && hips->position().y < 0.32f)) && !diving && !st.IsName("idle");
+        float low = 1e9f;
+        for (size_t i = 0; i < std::size(kContacts); ++i) {
+            eng::Transform* t = GoalKeeper::share->transform().FindBelow(kContacts[i].bone);
+            const eng::Vec3 at = t->position();
+            const float l = kContacts[i].collider ? LowestOf(t->object()) : at.y - kContacts[i].below;
+            low = std::min(low, l);
+            if (p.down && resting[i] && l < kOnGrass) {
+                const float d = glm::length(eng::Vec2(at.x - resting[i]->x, at.z - resting[i]->z));
+                if (d > p.slide) {
+                    p.slide = d;
+                    p.slid = fmt::format("{} at frame {}", kContacts[i].bone, frame);
+                }
+            }
+            resting[i] = l < kOnGrass ? std::optional(at) : std::nullopt;
+        }
+        for (const char* part : {"hips_body", "spine_body", "chest_body", "head_body"})
+            low = std::min(low, LowestOf(GoalKeeper::share->transform().FindBelow(part)->object()));
+        if (!diving) p.deepest = std::min(p.deepest, low);
         s.world().Draw();
         p.ball.push_back(ball->position());
         p.parried = p.parried || saves->parrying();
@@ -143,4 +201,20 @@ TEST(SaveLook, ATouchAtFullStretchIsAParryAndChangesNothing) {
     float follow = 0;
     for (size_t i = peak; i < with.glove.size(); ++i) follow = std::max(follow, glm::dot(with.glove[i] - with.glove[peak], out));
     EXPECT_GT(follow, 0.1f) << "the arm follows through the way the ball leaves";
+}
+
+TEST(SaveLook, DownOnTheGrassHeStaysWhereHeCameDownAndChangesNothing) {
+    // Low and wide to either side, at his fingertips: the slide after the dive goes on while
+    // he lies on the grass.
+    for (float aimX : {-3.3f, 3.3f}) {
+        SCOPED_TRACE(fmt::format("aimed {} m to the side", aimX));
+        const Played without = ChestKick(false, aimX, 0.4f);
+        const Played with = ChestKick(true, aimX, 0.4f);
+        EXPECT_EQ(with.events, without.events);
+        ASSERT_EQ(with.ball.size(), without.ball.size());
+        for (size_t i = 0; i < with.ball.size(); ++i) ASSERT_EQ(with.ball[i], without.ball[i]) << "frame " << i;
+        EXPECT_GT(without.slide, 3 * kPlantedStep) << "drawn as played, the slide drags him over the grass";
+        EXPECT_LT(with.slide, kPlantedStep) << with.slid;
+        EXPECT_GT(with.deepest, -kTurf);
+    }
 }

@@ -1,0 +1,86 @@
+#include "match/GoalKeeperGrounding.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "match/Shoot.h"
+#include <algorithm>
+
+using eng::Vec3;
+
+namespace {
+bool Diving(const eng::anim::StateInfo& s) { return s.IsName("save") || s.IsName("save center"); }
+bool Down(const eng::anim::StateInfo& s) { return s.IsName("save end") || s.IsName("get up"); }
+
+// The lowest point of a collider's shape on a body part, world height.
+float LowestOf(eng::SceneObject& part) {
+    if (auto* s = part.GetComponent<eng::SphereCollider>()) return part.transform().position().y - s->radius;
+    auto* c = part.GetComponent<eng::CapsuleCollider>();
+    if (!c) return 1e9f;
+    const Vec3 mid = part.transform().position();
+    const Vec3 along = part.transform().up() * (0.5f * c->height - c->radius);
+    return std::min((mid + along).y, (mid - along).y) - c->radius;
+}
+
+// The boots hang below the colliders: how far a sole reaches below its foot bone.
+constexpr float kSole = 0.045f; // m
+} // namespace
+
+void GoalKeeperGrounding::OnStart() {
+    Shoot::EventShoot.Add(this, &GoalKeeperGrounding::OnShoot);
+    Shoot::EventDidPrepareNewTurn.Add(this, &GoalKeeperGrounding::OnNewTurn);
+    StartRoutine(RestoreAfterDrawing());
+}
+
+void GoalKeeperGrounding::OnDestroy() {
+    Shoot::EventShoot.Remove(this, &GoalKeeperGrounding::OnShoot);
+    Shoot::EventDidPrepareNewTurn.Remove(this, &GoalKeeperGrounding::OnNewTurn);
+}
+
+void GoalKeeperGrounding::OnShoot() { anchored_ = false; }
+void GoalKeeperGrounding::OnNewTurn() { anchored_ = false; }
+
+float GoalKeeperGrounding::LowestDrawn() const {
+    // The colliders on the bones are the body's shape or a little larger (the gloves'
+    // spheres hold the gloves, the limbs' capsules the skin).
+    float low = 1e9f;
+    for (auto* c : object().GetComponentsInChildren<eng::Collider>(true)) low = std::min(low, LowestOf(c->object()));
+    for (const char* foot : {"foot_l", "foot_r"})
+        if (eng::Transform* t = transform().FindBelow(foot)) low = std::min(low, t->position().y - kSole);
+    return low;
+}
+
+void GoalKeeperGrounding::OnAfterFrame() {
+    eng::SceneObject* hips = _hips.get();
+    auto* animator = object().GetComponent<eng::anim::Animator>();
+    shift_ = Vec3(0);
+    if (!hips || !animator || !animator->enabled()) return;
+    const eng::anim::StateInfo s = animator->GetCurrentAnimatorStateInfo(0);
+    const float x = transform().position().x;
+    // A new dive is drawn where it is played.
+    if (Diving(s)) anchored_ = false;
+    if (!anchored_ && Down(s) && hips->transform().position().y < _downHips) {
+        anchored_ = true;
+        anchorX_ = x;
+    }
+    if (anchored_) shift_.x = anchorX_ - x;
+    if (!Diving(s)) {
+        // Lifted out of the grass where a pose (or a fade between two) would sink a part.
+        const float low = LowestDrawn();
+        if (low < -_turf) shift_.y = -0.5f * _turf - low; // up to half the allowance, so a fade does not graze it
+    }
+    if (shift_ == Vec3(0)) return;
+    unshifted_ = hips->transform().localPosition();
+    hips->transform().SetPosition(hips->transform().position() + shift_);
+    shifted_ = true;
+}
+
+eng::Routine GoalKeeperGrounding::RestoreAfterDrawing() {
+    for (;;) {
+        co_await eng::EndOfFrame();
+        if (shifted_) {
+            if (eng::SceneObject* hips = _hips.get()) hips->transform().SetLocalPosition(unshifted_);
+            shifted_ = false;
+        }
+    }
+}
