@@ -1,6 +1,6 @@
 #include "match/GoalKeeper.h"
-#include "engine/core/Assert.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"

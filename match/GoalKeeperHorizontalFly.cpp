@@ -1,6 +1,6 @@
 #include "match/GoalKeeperHorizontalFly.h"
-#include "engine/core/Assert.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Assert.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assert.h"
 #include "engine/core/World.h"
 #include <algorithm>
 
