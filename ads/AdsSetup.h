@@ -16,8 +16,9 @@ class World;
 } // namespace eng
 class AdmobAdsManager;
 
-/// Reads the sandbox network's configuration (`--ads FILE`, JSON).  False with a
-/// one-line message naming the file and the fault on bad input.
+/// Reads the sandbox network's configuration (`--ads FILE`, JSON): a regular file of at
+/// most 1 MB, as the front takes it.  False with a one-line message naming the file and
+/// the fault on bad input.
 bool LoadAdsConfig(const std::string& path, eng::adsdk::AdNetworkConfig& out, std::string& error);
 /// Installs the sandbox ad network (a world service and its frame system) with `config`.
 void InstallAds(eng::World& world, const eng::adsdk::AdNetworkConfig& config = {});

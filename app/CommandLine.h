@@ -43,7 +43,7 @@ constexpr int kMaxFps = 1000;
 
 /// The largest input files read: a session, an ads configuration.
 constexpr size_t kMaxSessionBytes = size_t(64) << 20;
-constexpr size_t kMaxAdsBytes = size_t(1) << 20;
+constexpr size_t kMaxAdsBytes = size_t(1) << 20; // as eng::adsdk::kMaxConfigBytes (checked in Game.cpp)
 
 enum class ParseResult { Ok, Help, Error };
 

@@ -67,6 +67,7 @@ bool CreateGame(const Options& opt, Game& game, std::string& error) {
     game.session->SetDump("ads", [&w] { return DumpAdsJson(w); });
 
     // The sandbox ad network: --ads configures it; a bad file stops the start.
+    static_assert(kMaxAdsBytes == eng::adsdk::kMaxConfigBytes, "the front bounds --ads as the network's reader does");
     eng::adsdk::AdNetworkConfig adsConfig;
     if (!opt.adsPath.empty()) {
         std::string text, why;

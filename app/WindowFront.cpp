@@ -6,6 +6,7 @@
 #include "match/DevTools.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assert.h"
 #include "engine/core/FrameProfileSeries.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -37,7 +38,7 @@ double SinceStart() {
 void PressEscape(eng::World& w) {
     auto* ui = w.system<eng::ui::UISystem>();
     auto* in = w.system<eng::InputSystem>();
-    if (!ui || !in) return;
+    if (!FK_ASSERT(ui && in, "the front installs the input and UI systems before the first frame")) return;
     for (const char* name : {"Back", "PauseGame", "ResumeGame"}) {
         eng::Vec2 at;
         std::string why;

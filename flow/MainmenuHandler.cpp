@@ -1,5 +1,6 @@
 #include "flow/MainmenuHandler.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -570,7 +571,7 @@ void MainmenuHandler::Shoes_Click() { HideGarmentPanels(); Show(_PlayerHandler.S
 
 void MainmenuHandler::SelectTexture(const std::shared_ptr<eng::Material>& m, const PlayerTextures& t, int counter,
                                     const char* what) {
-    if (!m) return;
+    if (!FK_ASSERT(m, "the menu scene gives the player handler the figure's materials")) return;
     if (counter < 0 || counter >= static_cast<int>(t._Texture.size())) {
         eng::Logf("MainmenuHandler: no {} texture {}", what, counter);
         return;

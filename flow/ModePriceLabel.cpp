@@ -1,4 +1,5 @@
 #include "flow/ModePriceLabel.h"
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
 #include "flow/MainmenuHandler.h"
@@ -8,7 +9,9 @@ void ModePriceLabel::OnStart() { OnFrame(); }
 
 void ModePriceLabel::OnFrame() {
     MainmenuHandler* menu = MainmenuHandler::instance.get();
-    if (!menu || mode < 0 || size_t(mode) >= menu->ModePrice.size()) return;
+    if (!FK_ASSERT(menu && mode >= 0 && size_t(mode) < menu->ModePrice.size(),
+                   "a mode's price label is made in the menu, for one of its modes"))
+        return;
     const int price = menu->ModePrice[size_t(mode)];
     if (price == shown_) return;
     shown_ = price;

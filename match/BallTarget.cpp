@@ -1,4 +1,5 @@
 #include "match/BallTarget.h"
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "match/Shoot.h"
 #include <algorithm>
@@ -28,7 +29,9 @@ void BallTarget::event_shoot() { _isShoot = true; }
 void BallTarget::shootFinish(bool, Area) { _isShoot = false; }
 
 void BallTarget::OnPhysicsStep() {
-    if (!_isShoot || !_ballRigidBody || !_ballTarget) return;
+    if (!_isShoot) return;
+    if (!FK_ASSERT(_ballRigidBody && _ballTarget, "the match scene gives the ball-target marker the ball (with its rigid body) and the marker"))
+        return;
     const Vec3 v = _ballRigidBody->velocity();
     if (glm::dot(v, v) > kMovingSpeed2) {
         const Vec3 p = _ballRigidBody->position();

@@ -1,4 +1,5 @@
 #include "match/BlobShadow.h"
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Renderer.h"
@@ -17,7 +18,7 @@ float BlobShadow::Fade(float hipsHeight) const {
 
 void BlobShadow::Place() {
     eng::SceneObject* hips = _hips.get();
-    if (!hips) return;
+    if (!FK_ASSERT(hips, "the blob shadow is made on a figure and given its hips")) return;
     const eng::Vec3 at = hips->transform().position();
     const float f = Fade(at.y);
     transform().SetPosition({at.x, ground, at.z});

@@ -105,7 +105,7 @@ void CameraManager::turnOff() {
 
 void CameraManager::introMovement(std::function<void()> callback, eng::SceneObject* target) {
     EventBeginIntroMovement();
-    if (!_cameraMain || !target) return;
+    if (!FK_ASSERT(_cameraMain && target, "the intro flies the cameras' main camera to a target")) return;
     const Vec3 t = target->transform().position();
     std::vector<Vec3> path{Vec3(0, 1.5f, -60), Vec3(t.x / 2, 6, (t.z - 60) / 2), t};
     eng::Transform& main = _cameraMain->transform();

@@ -28,7 +28,7 @@ void GKDebug::OnDestroy() { GoalKeeperLevel::EventChangeLevel.Remove(this, &GKDe
 
 void GKDebug::onValueChanged_LevelGK(float val) {
     GoalKeeperLevel* lv = GoalKeeperLevel::share.get();
-    if (!lv) return;
+    if (!lv) return; // the levels went before the panel (a scene being torn down): nothing to set
     // Single-precision lerp, truncated: 0.2 -> 2, 0.25 and 0.3 -> 3, 1 -> 13.
     const float t = std::clamp(val, 0.0f, 1.0f);
     const float f = 0.0f + (static_cast<float>(lv->getMaxLevel()) - 0.0f) * t;

@@ -1,4 +1,5 @@
 #include "match/GoalDetermine.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -58,7 +59,8 @@ void GoalDetermine::hitPole(Area poleArea, const Vec3& contactPoint) {
 void GoalDetermine::reset() { _goalCheck = false; }
 
 void GoalDetermine::OnFrame() {
-    if (!_goalCheck || !_ball) return;
+    if (!_goalCheck) return;
+    if (!FK_ASSERT(_ball, "goal detection watches the kick's ball (a match scene has its kick)")) return;
     const float dt = eng::Time::deltaTime();
     _posPrev = _posCur;
     _posCur = _ball->position();
@@ -117,7 +119,7 @@ void GoalDetermine::Miss() {
 }
 
 void GoalDetermine::SetIconAlpha(float a) {
-    if (!_goalSuccessIcon) return;
+    if (!FK_ASSERT(_goalSuccessIcon, "the match scene gives goal detection its goal icon")) return;
     if (auto* r = _goalSuccessIcon->GetComponent<eng::Renderer>()) SetTintAlpha(r->sharedMaterial(), a);
 }
 

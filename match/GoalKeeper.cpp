@@ -1,5 +1,6 @@
 #include "match/GoalKeeper.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -196,7 +197,7 @@ void GoalKeeper::doJump() {
 
 void GoalKeeper::OnFrame() {
     eng::anim::Animator* a = _animator.get();
-    if (!a) return;
+    if (!FK_ASSERT(a, "the keeper is made with its animator")) return;
     const eng::anim::StateInfo s = a->GetCurrentAnimatorStateInfo(0);
     if (s.IsName("idle") || s.IsName("move left") || s.IsName("move right")) {
         updateParams = true;

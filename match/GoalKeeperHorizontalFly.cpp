@@ -1,5 +1,6 @@
 #include "match/GoalKeeperHorizontalFly.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -71,7 +72,7 @@ void GoalKeeperHorizontalFly::reset() {
 void GoalKeeperHorizontalFly::calculateFlyingDistance() {
     GoalKeeper* gk = _goalKeeper.get();
     GoalKeeperClone* clone = GoalKeeperClone::share.get();
-    if (!gk || !clone) return;
+    if (!FK_ASSERT(gk && clone, "the keeper's sideways dive has its keeper and the scene its keeper clone")) return;
     const float tx = gk->TargetPosition().x;
     const float ox = transform().position().x;
     _sign = tx - ox >= 0 ? 1.0f : -1.0f;
@@ -106,7 +107,7 @@ void GoalKeeperHorizontalFly::moveAfterSave() {
 
 void GoalKeeperHorizontalFly::OnFrame() {
     eng::anim::Animator* a = _animator.get();
-    if (!a) return;
+    if (!FK_ASSERT(a, "the keeper's sideways dive is on the keeper with its animator")) return;
     const eng::anim::StateInfo s = a->GetCurrentAnimatorStateInfo(0);
     if (_isShoot) {
         if (IdleOrStep(s)) {

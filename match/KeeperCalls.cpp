@@ -27,7 +27,7 @@ eng::Transform* KeeperBall() {
 bool HasWall() { return static_cast<bool>(Wall::share); }
 void SetWall(bool isWall, const eng::Vec3& ballPosition) {
     Wall* w = Wall::share.get();
-    if (!w) return;
+    if (!w) return; // a scene without a wall (HasWall says so)
     w->IsWall(isWall);
     if (isWall) w->setWall(ballPosition);
 }

@@ -1,4 +1,5 @@
 #include "match/RunAfter.h"
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -14,7 +15,7 @@ void Prune() {
 } // namespace
 
 void RunAfter::runAfter(const eng::Tracked* owner, Task task, float time) {
-    if (!owner) return;
+    if (!FK_ASSERT(owner, "a delayed task belongs to an object")) return;
     Prune();
     eng::SceneObject* obj = eng::World::current().CreateObject("RunAfter");
     RunAfter* ra = obj->AddComponent<RunAfter>();
@@ -23,7 +24,7 @@ void RunAfter::runAfter(const eng::Tracked* owner, Task task, float time) {
 }
 
 void RunAfter::removeTasks(const eng::Tracked* owner) {
-    if (!owner) return;
+    if (!FK_ASSERT(owner, "a delayed task belongs to an object")) return;
     auto it = Hash.find(OwnerKey{owner->handle()});
     if (it == Hash.end()) return;
     auto list = it->second; // cleanUp may re-enter through a task
@@ -34,14 +35,14 @@ void RunAfter::removeTasks(const eng::Tracked* owner) {
 }
 
 void RunAfter::removeTask(const eng::Tracked* owner, RunAfter* task) {
-    if (!owner) return;
+    if (!FK_ASSERT(owner, "a delayed task belongs to an object")) return;
     auto it = Hash.find(OwnerKey{owner->handle()});
     if (it == Hash.end()) return;
     std::erase_if(it->second, [task](const eng::Ref<RunAfter>& r) { return !r || r.get() == task; });
 }
 
 size_t RunAfter::pendingCount(const eng::Tracked* owner) {
-    if (!owner) return 0;
+    if (!FK_ASSERT(owner, "a delayed task belongs to an object")) return 0;
     auto it = Hash.find(OwnerKey{owner->handle()});
     if (it == Hash.end()) return 0;
     size_t n = 0;

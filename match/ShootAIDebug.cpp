@@ -1,4 +1,5 @@
 #include "match/ShootAIDebug.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -32,7 +33,7 @@ void ShootAIDebug::OnDestroy() { ShootAI::EventChangeCurveRange.Remove(this, &Sh
 void ShootAIDebug::onChange_CurveRange(float val) {
     eng::ui::Slider* s = _sliderCurveRange.get();
     ShootAI* ai = ShootAI::shareAI;
-    if (!s || !ai) return;
+    if (!FK_ASSERT(s && ai, "the computer kick's panel has its curve slider and its scene a computer kick")) return;
     const float span = ai->_maxRight - ai->_maxLeft;
     s->SetValue(span != 0 ? (val - ai->_maxLeft) / span : 0.5f, false);
     if (eng::ui::Text* t = _labelCurve.get()) t->text = debugformat::FourDecimals(val);
@@ -57,14 +58,14 @@ void ShootAIDebug::onChange_TestForceGKAI(bool val) {
 
 void ShootAIDebug::onChange_yMiddle(float val) {
     ShootAI* ai = ShootAI::shareAI;
-    if (!ai) return;
+    if (!FK_ASSERT(ai, "the computer kick's panel lives in a match scene with its computer kick")) return;
     ai->yMiddle = eng::Lerp(kYMin, kYMiddleMax, val);
     if (eng::ui::Text* t = _labelYMiddle.get()) t->text = debugformat::Shortest(ai->yMiddle);
 }
 
 void ShootAIDebug::onChange_yEnd(float val) {
     ShootAI* ai = ShootAI::shareAI;
-    if (!ai) return;
+    if (!FK_ASSERT(ai, "the computer kick's panel lives in a match scene with its computer kick")) return;
     ai->yEnd = eng::Lerp(kYMin, kYEndMax, val);
     if (eng::ui::Text* t = _labelYEnd.get()) t->text = debugformat::Shortest(ai->yEnd);
 }

@@ -1,4 +1,5 @@
 #include "match/ShootDebug.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
@@ -64,7 +65,7 @@ void ShootDebug::ShowControlLimit() {
 
 void ShootDebug::OnChangeSpeedZ(float val) {
     Shoot* s = Shoot::share;
-    if (!s) return;
+    if (!FK_ASSERT(s, "the kick's tuning panel lives in a match scene with its kick")) return;
     if (eng::ui::Slider* sl = _sliderVelocityZ.get()) {
         const float span = s->_speedMax - s->_speedMin;
         sl->SetValue(span != 0 ? (val - s->_speedMin) / span : 0.0f, false);
@@ -74,21 +75,21 @@ void ShootDebug::OnChangeSpeedZ(float val) {
 
 void ShootDebug::OnChange_SlideSpeedZ(float val) {
     Shoot* s = Shoot::share;
-    if (!s) return;
+    if (!FK_ASSERT(s, "the kick's tuning panel lives in a match scene with its kick")) return;
     s->_zVelocity = eng::Lerp(s->_speedMin, s->_speedMax, val);
     ShowSpeed();
 }
 
 void ShootDebug::OnChange_SliderBallZ(float val) {
     Shoot* s = Shoot::share;
-    if (!s) return;
+    if (!FK_ASSERT(s, "the kick's tuning panel lives in a match scene with its kick")) return;
     s->_ballPostitionZ = val == 0 ? kNearestSpot : -std::trunc(eng::Lerp(s->_distanceMinZ, s->_distanceMaxZ, val));
     if (eng::ui::Text* t = _labelBallZ.get()) t->text = debugformat::TwoDigitsTwoDecimals(-s->_ballPostitionZ) + "m";
 }
 
 void ShootDebug::OnChange_SliderBallX(float val) {
     Shoot* s = Shoot::share;
-    if (!s) return;
+    if (!FK_ASSERT(s, "the kick's tuning panel lives in a match scene with its kick")) return;
     s->_ballPostitionX = std::trunc(eng::Lerp(s->_distanceMinX, s->_distanceMaxX, val));
     if (eng::ui::Text* t = _labelBallX.get()) t->text = debugformat::TwoDigitsTwoDecimals(s->_ballPostitionX) + "m";
 }
@@ -100,7 +101,7 @@ void ShootDebug::OnChangeBallControlLimit(float val) {
 
 void ShootDebug::OnChange_SliderBallControlLimit(float val) {
     Shoot* s = Shoot::share;
-    if (!s) return;
+    if (!FK_ASSERT(s, "the kick's tuning panel lives in a match scene with its kick")) return;
     s->_ballControlLimit = std::trunc(eng::Lerp(0, kMaxControlLimit, val));
     ShowControlLimit();
 }

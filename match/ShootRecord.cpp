@@ -1,4 +1,5 @@
 #include "match/ShootRecord.h"
+#include "engine/core/Assert.h"
 #include "engine/physics/Rigidbody.h"
 #include "match/Shoot.h"
 
@@ -34,7 +35,7 @@ void ShootRecord::OnPreparedNextTurn() {
 
 void ShootRecord::OnShoot() {
     eng::Rigidbody* ball = Ball();
-    if (!ball) return;
+    if (!FK_ASSERT(ball, "the replay recorder lives in a match scene whose kick has its ball")) return;
     // A kick during a playback starts a new recording; the playback cannot go on without its frames.
     shouldReplay = false;
     _index = 0;
@@ -47,7 +48,7 @@ void ShootRecord::OnShoot() {
 void ShootRecord::OnAfterFrame() {
     if (!shouldCapture) return;
     eng::Rigidbody* ball = Ball();
-    if (!ball) return;
+    if (!FK_ASSERT(ball, "the replay recorder lives in a match scene whose kick has its ball")) return;
     const eng::Vec3 pos = ball->position();
     ballRecordPosRot.push_back({pos, eng::ToEulerDegrees(ball->rotation())});
     ballRecordSpeed.push_back({ball->velocity(), ball->angularVelocity()});

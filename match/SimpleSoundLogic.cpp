@@ -63,7 +63,7 @@ void SimpleSoundLogic::OnFrame() {
     if (!inFlight_ || oohed_) return;
     Shoot* shoot = Shoot::share.get();
     eng::Rigidbody* ball = shoot ? shoot->_ball.get() : nullptr;
-    if (!ball) return;
+    if (!ball) return; // the kick's events heard without a kick in the scene: no flight to follow
     const eng::Vec3 p = ball->position(), v = ball->velocity();
     if (p.z < -oohDistance || p.z > 0 || v.z <= 0.1f) return;
     const float t = -p.z / v.z; // seconds to the goal line

@@ -5,7 +5,7 @@
 
 void SmoothLookAt::OnAfterFrame() {
     eng::SceneObject* t = target.get();
-    if (!t) return;
+    if (!t) return; // nothing to follow (the cameras' reset lets go of it): the camera stays as it is
     eng::Transform& me = transform();
     const eng::Vec3 dir = t->transform().position() - me.position();
     if (glm::dot(dir, dir) <= 0) return;

@@ -2,10 +2,10 @@
 #include "engine/adsdk/NetworkCore.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/files/InputFile.h"
 #include <nlohmann/json.hpp>
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace eng::adsdk {
 
@@ -211,15 +211,13 @@ bool ParseAdNetworkConfig(const std::string& text, AdNetworkConfig& out, std::st
 }
 
 bool LoadAdNetworkConfig(const std::string& path, AdNetworkConfig& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("--ads {}: cannot be read", path);
+    std::string text, why;
+    if (!ReadInputFile(path, kMaxConfigBytes, text, why)) {
+        std::error_code ec;
+        error = std::filesystem::exists(path, ec) ? "--ads: " + why : fmt::format("--ads {}: cannot be read", path);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string why;
-    if (!ParseAdNetworkConfig(ss.str(), out, why)) {
+    if (!ParseAdNetworkConfig(text, out, why)) {
         error = fmt::format("--ads {}: {}", path, why);
         return false;
     }

@@ -70,7 +70,10 @@ struct AdNetworkConfig {
 /// Reads a configuration from JSON text.  On bad input returns false and sets
 /// `error` to a one-line message naming what is wrong.
 bool ParseAdNetworkConfig(const std::string& json, AdNetworkConfig& out, std::string& error);
-/// The same from a file (`--ads FILE`); the message names the file.
+/// The largest configuration file read: a configuration is a few hundred bytes.
+constexpr size_t kMaxConfigBytes = size_t(1) << 20;
+/// The same from a file (`--ads FILE`): only a regular file of at most kMaxConfigBytes
+/// is read (a FIFO or a device is refused without waiting on it); the message names the file.
 bool LoadAdNetworkConfig(const std::string& path, AdNetworkConfig& out, std::string& error);
 
 namespace detail { struct NetworkCore; }

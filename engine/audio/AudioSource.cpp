@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assert.h"
 #include "engine/core/World.h"
 #include <algorithm>
 
@@ -20,7 +21,7 @@ void AudioSource::Reap() const {
 
 void AudioSource::Play() {
     AudioBackend* b = backend();
-    if (!b) return;
+    if (!FK_ASSERT(b, "the audio service has a back end (the device or the null mixer)")) return;
     if (voice_) { b->Stop(voice_); voice_ = 0; }
     paused_ = false;
     if (!clip || !clip->HasSound()) return; // no clip: silent, as the sound designer left it
@@ -36,7 +37,7 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
     if (!c || !c->HasSound()) return;
     AudioBackend* b = backend();
-    if (!b) return;
+    if (!FK_ASSERT(b, "the audio service has a back end (the device or the null mixer)")) return;
     Reap();
     VoiceId v = b->Start(*c, false, gain() * volumeScale);
     if (!v) return;

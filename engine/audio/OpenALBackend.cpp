@@ -5,6 +5,7 @@
 // place on a half circle in front of the listener.
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
 #include <AL/al.h>
 #include <AL/alc.h>
 #if !defined(__EMSCRIPTEN__)
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -170,7 +172,13 @@ private:
         else {
             alGetError();
             alGenSources(1, &src);
-            if (alGetError() != AL_NO_ERROR) return false;
+            if (alGetError() != AL_NO_ERROR) {
+                if (!sourcesRefusedLogged_)
+                    Logf("Audio: the device gives no more sources ({} voices playing); sounds past that are dropped",
+                         voices_.size());
+                sourcesRefusedLogged_ = true;
+                return false;
+            }
         }
         // Listener-relative on a half circle in front: -1 is hard left, 1 hard right.
         const float a = pan * 1.5707963f;
@@ -197,7 +205,12 @@ private:
         alGenBuffers(1, &buf);
         alBufferData(buf, clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                      ALsizei(pcm.size() * sizeof(int16_t)), clip.sampleRate);
-        if (alGetError() != AL_NO_ERROR) { alDeleteBuffers(1, &buf); return 0; }
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buf);
+            if (refusedClips_.insert(clip.serial).second)
+                Logf("Audio: the device refused the samples of \"{}\"; it plays silent", clip.path);
+            return 0;
+        }
         buffers_[clip.serial] = buf;
         return buf;
     }
@@ -213,6 +226,8 @@ private:
     ALCcontext* context_;
     std::unordered_map<VoiceId, Voice> voices_;
     std::vector<ALuint> free_;
+    std::unordered_set<uint64_t> refusedClips_; // by serial: one line each
+    bool sourcesRefusedLogged_ = false;
     std::vector<ALuint> devicePaused_;
     std::unordered_map<uint64_t, ALuint> buffers_;
     VoiceId next_ = 0;

@@ -1,6 +1,7 @@
 // Tweens: option parsing, easing, Catmull-Rom paths, the per-frame advance and
 // callbacks by name.
 #include "engine/tween/Tween.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -342,7 +343,7 @@ void TweenSystem::Shutdown() {
 }
 
 TweenId Tween::ValueTo(SceneObject* target, const TweenArgs& args) {
-    if (!target) return 0;
+    if (!FK_ASSERT(target, "a value tween is started on an object")) return 0;
     auto& m = ImplOf(target->world());
     TweenSystem::Impl::Item t;
     t.id = m.nextId++;
@@ -365,7 +366,7 @@ TweenId Tween::ValueTo(SceneObject* target, const TweenArgs& args) {
 }
 
 TweenId Tween::PropertyTo(SceneObject* target, const TweenArgs& args) {
-    if (!target) return 0;
+    if (!FK_ASSERT(target, "a property tween is started on an object")) return 0;
     auto& m = ImplOf(target->world());
     TweenSystem::Impl::Item t;
     t.id = m.nextId++;
@@ -431,7 +432,7 @@ int Tween::Count(SceneObject* target) {
 namespace {
 template <class F>
 void BindAny(Component* owner, std::string name, F fn) {
-    if (!owner) return;
+    if (!FK_ASSERT(owner, "a tween callback is bound by the component that receives it")) return;
     auto& m = ImplOf(owner->world());
     TweenSystem::Impl::Binding b;
     b.owner = owner->handle();

@@ -1,9 +1,11 @@
 #include "RunGame.h"
 #include <gtest/gtest.h>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -15,7 +17,9 @@ std::string TempPath(const std::string& name) {
                      ("fk-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     // A folder left by an earlier run whose process had the same id is emptied the first
     // time a test asks for it, so no test starts from another run's files.
+    static std::mutex m;
     static std::set<std::filesystem::path> prepared;
+    const std::lock_guard<std::mutex> lock(m);
     if (prepared.insert(dir).second) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -31,14 +35,17 @@ static std::string Quote(const std::string& s) {
 }
 
 GameRun RunGame(const std::vector<std::string>& args, const std::string& session, const std::string& env) {
+    // Numbered files, so two runs of one test (a size on each thread) never share one.
+    static std::atomic<int> runs{0};
+    const std::string suffix = "-" + std::to_string(runs++);
     std::string cmd = (env.empty() ? "" : "env " + env + " ") + Quote(FK_FREEKICK_BIN);
     for (auto& a : args) cmd += " " + Quote(a);
     if (!session.empty()) {
-        const std::string path = TempPath("session.jsonl");
+        const std::string path = TempPath("session" + suffix + ".jsonl");
         std::ofstream(path) << session;
         cmd += " --input " + Quote(path);
     }
-    const std::string errPath = TempPath("stderr.txt");
+    const std::string errPath = TempPath("stderr" + suffix + ".txt");
     cmd += " 2>" + Quote(errPath);
     GameRun run;
     FILE* p = popen(cmd.c_str(), "r");
@@ -66,6 +73,12 @@ nlohmann::json GameRun::Dump(const std::string& kind, size_t n) const {
 bool GameRun::Has(const std::string& line) const {
     for (auto& l : lines) if (l == line) return true;
     return false;
+}
+
+std::string GameRun::Output() const {
+    std::string text;
+    for (auto& l : lines) text += l + "\n";
+    return text + err;
 }
 
 nlohmann::json GameRun::Object(const nlohmann::json& scene, const std::string& name) {

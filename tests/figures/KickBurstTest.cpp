@@ -9,6 +9,7 @@
 //            --input kick-WxH.jsonl --screenshot T:FILE ...
 //
 // (the session and the full command are written beside the pictures).
+#include "../e2e/RunGame.h"
 #include "engine/render/gl/GLTextures.h"
 #include <gtest/gtest.h>
 #include <array>
@@ -18,7 +19,6 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <future>
-#include <sys/wait.h>
 
 namespace {
 
@@ -26,23 +26,6 @@ std::string OutputDir() {
     std::string dir = std::string(FK_SOURCE_DIR) + "/build/test-output/figures";
     std::filesystem::create_directories(dir);
     return dir;
-}
-
-struct Run {
-    int exitCode = -1;
-    std::string out;
-};
-
-Run RunGame(const std::string& args) {
-    Run r;
-    const std::string cmd = std::string("ALSOFT_DRIVERS=null ") + FK_FREEKICK_BIN + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (fgets(buf, sizeof buf, p)) r.out += buf;
-    const int st = pclose(p);
-    r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
 }
 
 struct Size { int w, h; };
@@ -63,16 +46,17 @@ std::string Burst(const Size& s) {
         "{{\"t\":{},\"swipe\":{{\"from\":[{},{}],\"to\":[{},{}],\"duration\":0.25}}}}\n"
         "{{\"t\":{},\"quit\":true}}\n",
         kDown, int(270 * k), int(120 * k), int(240 * k), int(440 * k), kDown + kShots * kFrame + 0.3);
-    std::string args = fmt::format("--scene 2.ShootWall --fps 30 --screen {} --prefs :memory: --offline --input {}", tag,
-                                   session);
+    std::vector<std::string> args{"--scene", "2.ShootWall", "--fps", "30", "--screen", tag, "--prefs", ":memory:",
+                                  "--offline", "--input", session};
     for (int i = 0; i < kShots; ++i) {
         std::remove(Shot(s, i).c_str());
-        args += fmt::format(" --screenshot {:.4f}:{}", kDown + i * kFrame, Shot(s, i));
+        args.push_back("--screenshot");
+        args.push_back(fmt::format("{:.4f}:{}", kDown + i * kFrame, Shot(s, i)));
     }
-    std::ofstream(OutputDir() + "/kick-" + tag + ".command") << FK_FREEKICK_BIN << " " << args << "\n";
-    const Run r = RunGame(args);
-    if (r.out.find("could not open a window") != std::string::npos) return "skip";
-    if (r.exitCode != 0) return "the run failed:\n" + r.out;
+    std::ofstream(OutputDir() + "/kick-" + tag + ".command") << fmt::format("{} {}\n", FK_FREEKICK_BIN, fmt::join(args, " "));
+    const GameRun r = RunGame(args, {}, "ALSOFT_DRIVERS=null");
+    if (r.Output().find("could not open a window") != std::string::npos) return "skip";
+    if (r.exitCode != 0) return "the run failed:\n" + r.Output();
     return {};
 }
 

@@ -2,12 +2,12 @@
 // (SDL's offscreen driver without a display), takes screenshots at known
 // moments, and each is checked for what must be on it.  The screenshots are
 // kept under build/test-output/render.  Without GL the checks skip.
+#include "../e2e/RunGame.h"
 #include "RenderFixture.h"
 #include <nlohmann/json.hpp>
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -29,27 +29,18 @@ struct Shot {
 
 float Lum(const eng::Vec3& c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
 
-struct GameRun {
-    int exitCode = -1;
-    std::string out;
-    std::vector<nlohmann::json> dumps;
-};
-
-// Runs the game windowed with `args`; stdout is kept and the scene dumps parsed.
-GameRun RunGame(const std::string& args) {
+// Runs the game windowed with `args` and a null sound driver.
+GameRun RunWindowed(const std::vector<std::string>& args) {
     rendertest::UseOffscreenWithoutDisplay();
-    GameRun r;
-    const std::string cmd = std::string("ALSOFT_DRIVERS=null ") + FK_FREEKICK_BIN + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (fgets(buf, sizeof buf, p)) r.out += buf;
-    int st = pclose(p);
-    r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::istringstream lines(r.out);
-    for (std::string l; std::getline(lines, l);)
-        if (l.rfind("DUMP scene ", 0) == 0) r.dumps.push_back(nlohmann::json::parse(l.substr(11), nullptr, false));
-    return r;
+    return RunGame(args, {}, "ALSOFT_DRIVERS=null");
+}
+
+// Every scene dump of a run, in order.
+std::vector<nlohmann::json> SceneDumps(const GameRun& r) {
+    std::vector<nlohmann::json> dumps;
+    for (const std::string& l : r.lines)
+        if (l.rfind("DUMP scene ", 0) == 0) dumps.push_back(nlohmann::json::parse(l.substr(11), nullptr, false));
+    return dumps;
 }
 
 std::string WriteSession(const std::string& name, const std::string& text) {
@@ -73,7 +64,7 @@ bool HasLabelAt(const Shot& s, eng::Vec2 p, int hw, int hh) {
     return hi - lo > 90;
 }
 
-const std::string kPrefs = " --prefs " + rendertest::OutputDir() + "/prefs-";
+std::string PrefsFile(const std::string& tag) { return rendertest::OutputDir() + "/prefs-" + tag + ".sqlite3"; }
 
 TEST(GameScreens, SplashAndMenuAreDrawnAndReadable) {
     const std::string dir = rendertest::OutputDir();
@@ -83,14 +74,15 @@ TEST(GameScreens, SplashAndMenuAreDrawnAndReadable) {
         const std::string session = WriteSession("menu-" + tag,
             "{\"t\":1.0,\"call\":\"SplashScreenHandler.OnAcceptButton\"}\n"
             "{\"t\":7.9,\"dump\":\"scene\"}\n");
-        GameRun r = RunGame("--seconds 8.2 --screen " + tag + kPrefs + tag + ".sqlite3 --input " + session +
-                        " --screenshot 0.5:" + dir + "/splash-" + tag + ".png --screenshot 8:" + dir + "/menu-" + tag + ".png");
-        if (r.out.find("could not open a window") != std::string::npos) GTEST_SKIP() << "no GL window here";
-        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const GameRun r = RunWindowed({"--seconds", "8.2", "--screen", tag, "--prefs", PrefsFile(tag), "--input", session,
+                               "--screenshot", "0.5:" + dir + "/splash-" + tag + ".png", "--screenshot",
+                               "8:" + dir + "/menu-" + tag + ".png"});
+        if (r.Output().find("could not open a window") != std::string::npos) GTEST_SKIP() << "no GL window here";
+        ASSERT_EQ(r.exitCode, 0) << r.Output();
 
         Shot splash, menu;
-        ASSERT_TRUE(LoadShot(dir + "/splash-" + tag + ".png", splash)) << r.out;
-        ASSERT_TRUE(LoadShot(dir + "/menu-" + tag + ".png", menu)) << r.out;
+        ASSERT_TRUE(LoadShot(dir + "/splash-" + tag + ".png", splash)) << r.Output();
+        ASSERT_TRUE(LoadShot(dir + "/menu-" + tag + ".png", menu)) << r.Output();
         // Portrait splash at the --screen size, landscape menu with the sides swapped.
         const int W = std::stoi(tag.substr(0, tag.find('x'))), H = std::stoi(tag.substr(tag.find('x') + 1));
         EXPECT_EQ(splash.w, W);
@@ -101,8 +93,9 @@ TEST(GameScreens, SplashAndMenuAreDrawnAndReadable) {
         EXPECT_TRUE(HasLabelAt(splash, {W / 2.f, H * 0.6f}, W / 3, H / 20)) << tag;
 
         // Every visible text of the menu is drawn where the scene has it.
-        ASSERT_FALSE(r.dumps.empty()) << r.out;
-        const auto& dump = r.dumps.back();
+        const std::vector<nlohmann::json> dumps = SceneDumps(r);
+        ASSERT_FALSE(dumps.empty()) << r.Output();
+        const auto& dump = dumps.back();
         int texts = 0, readable = 0;
         for (const auto& o : dump["objects"]) {
             if (!o.value("active", false) || !o.contains("text") || o["text"].get<std::string>().empty()) continue;
@@ -118,12 +111,13 @@ TEST(GameScreens, SplashAndMenuAreDrawnAndReadable) {
 TEST(GameScreens, MatchAtItsFirstTurnLooksLikeFootball) {
     const std::string dir = rendertest::OutputDir();
     std::remove((dir + "/prefs-match.sqlite3").c_str());
-    GameRun r = RunGame("--scene 2.ShootWall --seconds 8.5" + kPrefs + "match.sqlite3 --screenshot 8:" + dir + "/match.png");
-    if (r.exitCode == 2 && r.out.find("unknown scene") != std::string::npos) GTEST_SKIP() << "no match scene in this build";
-    if (r.out.find("could not open a window") != std::string::npos) GTEST_SKIP() << "no GL window here";
-    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const GameRun r = RunWindowed({"--scene", "2.ShootWall", "--seconds", "8.5", "--prefs", PrefsFile("match"), "--screenshot",
+                           "8:" + dir + "/match.png"});
+    if (r.exitCode == 2 && r.Output().find("unknown scene") != std::string::npos) GTEST_SKIP() << "no match scene in this build";
+    if (r.Output().find("could not open a window") != std::string::npos) GTEST_SKIP() << "no GL window here";
+    ASSERT_EQ(r.exitCode, 0) << r.Output();
     Shot s;
-    ASSERT_TRUE(LoadShot(dir + "/match.png", s)) << r.out;
+    ASSERT_TRUE(LoadShot(dir + "/match.png", s)) << r.Output();
     EXPECT_LT(s.w, s.h) << "the match is portrait";
 
     // Pitch green across the lower part.

@@ -4,30 +4,19 @@
 // first turn, the ball in flight, a goal, and the Duel and Keeper modes.  Kept
 // under build/test-output/render as gallery-<screen>-<size>.png; each must be
 // the right size and show a picture, not a flat fill.
+#include "../e2e/RunGame.h"
 #include "RenderFixture.h"
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <future>
-#include <sstream>
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    std::string out;
-};
-
-Run RunGame(const std::string& args) {
-    Run r;
-    const std::string cmd = std::string("ALSOFT_DRIVERS=null ") + FK_FREEKICK_BIN + " --offline " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (fgets(buf, sizeof buf, p)) r.out += buf;
-    const int st = pclose(p);
-    r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// The game with --offline and a null sound driver; `args` after those.
+GameRun RunWindowed(std::vector<std::string> args) {
+    args.insert(args.begin(), "--offline");
+    return RunGame(args, {}, "ALSOFT_DRIVERS=null");
 }
 
 // The spread of brightness over a coarse grid of the picture (0 for a flat fill).
@@ -61,7 +50,11 @@ std::string P(const Size& s, int x, int y) {
 // Writes the gallery for one size; returns what went wrong, empty when all went well.
 std::string Gallery(const Size& s) {
     const std::string dir = rendertest::OutputDir(), g = dir + "/gallery-", sz = "-" + s.tag + ".png";
-    const std::string screen = " --screen " + s.tag + " --prefs " + dir + "/gallery-prefs-" + s.tag + ".sqlite3";
+    const std::vector<std::string> screen{"--screen", s.tag, "--prefs", dir + "/gallery-prefs-" + s.tag + ".sqlite3"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), screen.begin(), screen.end());
+        return args;
+    };
     std::remove((dir + "/gallery-prefs-" + s.tag + ".sqlite3").c_str());
     std::string problems;
     // The menu's road: consent, menu, player selection with the shirt styles open, modes, levels.
@@ -75,12 +68,12 @@ std::string Gallery(const Size& s) {
             "{\"t\":10.3,\"click\":\"SelectVehicle\"}\n"
             "{\"t\":16.0,\"click\":\"SelectMode:0\"}\n");
         // (Mode selection opens under a loading overlay for its first 5 s.)
-        Run r = RunGame("--seconds 17.2" + screen + " --input " + session + " --screenshot 0.5:" + g + "splash" + sz +
-                        " --screenshot 7:" + g + "menu" + sz + " --screenshot 10:" + g + "player-outfit" + sz +
-                        " --screenshot 15.7:" + g + "modes" + sz + " --screenshot 17:" + g + "levels" + sz);
-        if (r.out.find("could not open a window") != std::string::npos) return "skip";
-        if (r.exitCode != 0) problems += "menu run failed:\n" + r.out;
-        if (r.out.find("refused") != std::string::npos) problems += "a click was refused:\n" + r.out;
+        const GameRun r = RunWindowed(with({"--seconds", "17.2", "--input", session, "--screenshot", "0.5:" + g + "splash" + sz,
+                                    "--screenshot", "7:" + g + "menu" + sz, "--screenshot", "10:" + g + "player-outfit" + sz,
+                                    "--screenshot", "15.7:" + g + "modes" + sz, "--screenshot", "17:" + g + "levels" + sz}));
+        if (r.Output().find("could not open a window") != std::string::npos) return "skip";
+        if (r.exitCode != 0) problems += "menu run failed:\n" + r.Output();
+        if (r.Output().find("refused") != std::string::npos) problems += "a click was refused:\n" + r.Output();
     }
     // The match: the first turn, the ball in flight, and kicks across the goal until one scores
     // (the keeper is handed to the absent human player, so it stands); the goal's picture is the
@@ -88,21 +81,24 @@ std::string Gallery(const Size& s) {
     {
         const int kicks = 8;
         std::string text = "{\"t\":1.5,\"call\":\"GoalKeeperLevel.setGKControlByHuman\"}\n";
-        std::string shots = " --screenshot 2.5:" + g + "first-turn" + sz + " --screenshot 3.25:" + g + "flight" + sz;
+        std::vector<std::string> args = with({"--scene", "2.ShootWall", "--screenshot", "2.5:" + g + "first-turn" + sz,
+                                              "--screenshot", "3.25:" + g + "flight" + sz});
         for (int k = 0; k < kicks; ++k) {
             const double t = 3.0 + 3.5 * k;
             text += "{\"t\":" + std::to_string(t - 0.1) + ",\"dump\":\"prefs\"}\n";
             text += "{\"t\":" + std::to_string(t) + ",\"swipe\":{\"from\":" + P(s, 270, 120) + ",\"to\":" +
                     P(s, 150 + 45 * k, k % 2 ? 440 : 380) + ",\"duration\":0.25}}\n";
-            shots += " --screenshot " + std::to_string(t + 1.3) + ":" + dir + "/gallery-kick" + std::to_string(k) + sz;
+            args.push_back("--screenshot");
+            args.push_back(std::to_string(t + 1.3) + ":" + dir + "/gallery-kick" + std::to_string(k) + sz);
         }
         text += "{\"t\":" + std::to_string(3.0 + 3.5 * kicks) + ",\"quit\":true}\n";
         const std::string session = Write(dir + "/gallery-match-" + s.tag + ".jsonl", text);
-        Run r = RunGame("--scene 2.ShootWall" + screen + " --input " + session + shots);
-        if (r.exitCode != 0) problems += "match run failed:\n" + r.out;
+        args.push_back("--input");
+        args.push_back(session);
+        const GameRun r = RunWindowed(args);
+        if (r.exitCode != 0) problems += "match run failed:\n" + r.Output();
         int marker = -1, scoring = -1;
-        std::istringstream lines(r.out);
-        for (std::string l; std::getline(lines, l);) {
+        for (const std::string& l : r.lines) {
             if (l.rfind("DUMP prefs", 0) == 0) ++marker;
             if (l == "GOallllllllllllllllllllll" && scoring < 0) scoring = marker;
         }
@@ -114,8 +110,8 @@ std::string Gallery(const Size& s) {
         }
     }
     for (const char* scene : {"Duel", "Keeper"}) {
-        Run r = RunGame(std::string("--scene ") + scene + " --seconds 4" + screen + " --screenshot 3.5:" + g + scene + sz);
-        if (r.exitCode != 0) problems += std::string(scene) + " run failed:\n" + r.out;
+        const GameRun r = RunWindowed(with({"--scene", scene, "--seconds", "4", "--screenshot", "3.5:" + g + scene + sz}));
+        if (r.exitCode != 0) problems += std::string(scene) + " run failed:\n" + r.Output();
     }
     return problems;
 }
