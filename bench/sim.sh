@@ -11,16 +11,19 @@
 #     start-up under mpirun is not in it);
 #  3. a 14 x 4 x 2 sweep of 5 variants at 20,000 kicks each (and the game's tables
 #     beside them) on every core, timed from exec to exit.
-# REPS (default 5) sets the repetitions; KICKS (default 7168) the kicks of part 2.
+# REPS (default 5) sets the repetitions; KICKS (default 7168) the kicks of part 2; CORES
+# (default every core) the threads of parts 1 and 3 and the most ranks or threads of part 2,
+# for a machine shared with others (CORES=6 bench/sim.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j8 --target freekick-sim >/dev/null
+cmake --build --preset release -j"${CORES:-$(nproc)}" --target freekick-sim >/dev/null
 SIM=$PWD/build/release/tools/freekick-sim
 REPS=${REPS:-5}
 KICKS=${KICKS:-7168}
-CORES=$(nproc)
+CORES=${CORES:-$(nproc)}
+WIDE=$(( CORES < 8 ? CORES : 8 ))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -49,7 +52,7 @@ echo "$CORES threads:    $(stats < allcpu.txt) kicks per CPU-second (each thread
 
 if command -v mpirun >/dev/null; then
   echo "== 2. MPI ranks and threads, $KICKS kicks each ($REPS repetitions, interleaved)"
-  configs=("1 1" "2 1" "4 1" "8 1" "1 8")
+  configs=("1 1" "2 1" "4 1" "$WIDE 1" "1 $WIDE")
   for r in $(seq "$REPS"); do
     for c in "${configs[@]}"; do
       set -- $c
@@ -61,8 +64,8 @@ if command -v mpirun >/dev/null; then
     set -- $c
     printf "%d rank(s) x %d thread(s): %s kicks per second\n" "$1" "$2" "$(stats < "mpi-$1-$2.txt")"
   done
-  paste mpi-8-1.txt mpi-1-8.txt | awk '{print $1/$2}' > ranks-vs-threads.txt
-  echo "8 ranks x 1 / 1 rank x 8: $(stats < ranks-vs-threads.txt)"
+  paste "mpi-$WIDE-1.txt" "mpi-1-$WIDE.txt" | awk '{print $1/$2}' > ranks-vs-threads.txt
+  echo "$WIDE ranks x 1 / 1 rank x $WIDE: $(stats < ranks-vs-threads.txt)"
   for c in "${configs[@]}"; do set -- $c; cmp -s r1t1.csv "r$1t$2.csv" || echo "CSV of $1 x $2 differs!"; done
 fi
 

@@ -534,12 +534,16 @@ void AddParameters(Controller& c) {
 // Dive playback rate per level (the dives are 1 s long at rate 1).  The clone plays the
 // same dive, so the rate also sets the level's dive window (its length times the level's
 // delay factor): a faster dive lets the keeper wait longer before it commits, when the
-// ball's line is surer, and still get there.  From level 1 to 12 the window shortens by
-// 0.036 s a level, from 0.9 s to 0.505 s, and the goal rate falls with it; level 0 has
-// the slowest dive and the latest start, so it arrives late.  The human level 13 dives
-// as it always has.
-constexpr float kDiveSpeed[14] = {0.75f,  0.777f, 1.156f, 1.206f, 1.261f, 1.321f, 1.387f,
-                                   1.46f,  1.541f, 1.631f, 1.733f, 1.848f, 1.98f,  1.2f};
+// ball's line is surer, and still get there.  The window is 1 s at level 1 and 0.94 s at
+// level 2 (a longer one gains nothing: the keeper would commit at the kick), shortens by
+// 0.03 s a level to 0.7 s at level 10, then takes two wider steps, to 0.62 s and to
+// 0.505 s at level 12: between about 0.6 and 0.68 s a person's kicks meet the same
+// keeper, and below 0.6 s the computer's corner kicks do.  Level 12 cannot go below
+// 0.505 s: a kick from 5 m must still find it more than 0.3 of its dive late.  Level 0
+// has the slowest dive and the latest start, so it arrives late.  The human level 13
+// dives as it always has.
+constexpr float kDiveSpeed[14] = {0.65f,   0.7f,    1.0638f, 1.0989f, 1.1364f, 1.1765f, 1.2195f,
+                                   1.2658f, 1.3158f, 1.3699f, 1.4286f, 1.6129f, 1.98f,   1.2f};
 float DiveSpeed(int level) { return kDiveSpeed[level < 0 ? 0 : level > 13 ? 13 : level]; }
 
 std::shared_ptr<Controller> KeeperController(AnimationSet& set, int level) {

@@ -64,6 +64,7 @@ void PutTables(Writer& w, const Tables& t) {
     for (const ShootingLevel& s : t.shooting) w.Put(s);
     w.Put(uint8_t(t.shooterModel));
     for (float s : t.playerSpread) w.Put(s);
+    for (float s : t.playerHeightSpread) w.Put(s);
 }
 Tables GetTables(Reader& r) {
     Tables t;
@@ -76,6 +77,7 @@ Tables GetTables(Reader& r) {
     if (model > uint8_t(Shooter::Player)) throw std::runtime_error("freekick-sim: bad MPI message");
     t.shooterModel = Shooter(model);
     for (float& s : t.playerSpread) s = r.Get<float>();
+    for (float& s : t.playerHeightSpread) s = r.Get<float>();
     return t;
 }
 

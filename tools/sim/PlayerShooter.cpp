@@ -29,7 +29,7 @@ float Normal(eng::Random& rng) {
 
 } // namespace
 
-void ShootLikeAPlayer(ShootAI& ai, float spread) {
+void ShootLikeAPlayer(ShootAI& ai, float spread, float heightSpread) {
     auto& rng = eng::Random::Current();
     const eng::Vec3 B = ai._ball->position();
     const float side = rng.Range(0, 2) == 0 ? -1.0f : 1.0f;
@@ -51,7 +51,7 @@ void ShootLikeAPlayer(ShootAI& ai, float spread) {
     }
     // Where the ball really crosses: the aim with the person's error.
     const float xEnd = side * kPlayerAimX + spread * Normal(rng);
-    yEnd = std::max(kLowest, yEnd + 0.5f * spread * Normal(rng));
+    yEnd = std::max(kLowest, yEnd + heightSpread * Normal(rng));
     const float bend = side * rng.Range(kBendMin, kBendMax);
     const float zMid = !wallUp ? B.z * 0.5f : B.z < kFarMiddle ? B.z + kFarMiddleAhead : B.z * 0.5f;
 

@@ -266,7 +266,8 @@ Outcome KickRunner::Kick(const Cell& cell, uint64_t kickSeed) {
     // The computer's kick with this shooting level's bend and aim, or a person's with its aim error.
     s_->decided = s_->goal = s_->touched = false;
     if (s_->hasTables && s_->tables.shooterModel == Shooter::Player)
-        ShootLikeAPlayer(*ShootAI::shareAI, s_->tables.playerSpread.at(size_t(cell.shooting)));
+        ShootLikeAPlayer(*ShootAI::shareAI, s_->tables.playerSpread.at(size_t(cell.shooting)),
+                         s_->tables.playerHeightSpread.at(size_t(cell.shooting)));
     else
         ShootAI::shareAI->shoot(Direction::Both, lv.curveLevel, lv.difficulty);
     for (float t = 0; !s_->decided && t < kMaxKickSeconds; t += kFlightFrame) {

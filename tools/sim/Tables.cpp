@@ -97,6 +97,7 @@ uint64_t Tables::Fingerprint() const {
         const uint8_t model = uint8_t(shooterModel);
         h = Fnv(h, &model, sizeof model);
         for (float s : playerSpread) add(s);
+        for (float s : playerHeightSpread) add(s);
     }
     return h;
 }
@@ -145,10 +146,12 @@ bool SetNamed(Tables& t, const std::string& name, double value, std::string& err
     if (table == "player") {
         const int r = RowIndex(row, kShootingLevels);
         if (r == -2) error = fmt::format("'{}': no shooting level '{}' (0-3 or all)", name, row);
-        else if (field != "spread") error = fmt::format("'{}': no player value '{}' (spread)", name, field);
-        if (r == -2 || field != "spread" || !check(Field{"spread", 0, 5})) return false;
+        else if (field != "spread" && field != "height")
+            error = fmt::format("'{}': no player value '{}' (spread or height)", name, field);
+        if (r == -2 || (field != "spread" && field != "height") || !check(Field{field.c_str(), 0, 5})) return false;
+        auto& to = field == "spread" ? t.playerSpread : t.playerHeightSpread;
         for (int i = 0; i < kShootingLevels; ++i)
-            if (r < 0 || r == i) t.playerSpread[size_t(i)] = float(value);
+            if (r < 0 || r == i) to[size_t(i)] = float(value);
         return true;
     }
     error = fmt::format("'{}': no table '{}' (keeper, shooter, shooting or player)", name, table);
@@ -171,6 +174,7 @@ std::optional<double> GetNamed(const Tables& t, const std::string& name) {
     } else if (table == "player") {
         const int r = RowIndex(row, kShootingLevels);
         if (r >= 0 && field == "spread") return t.playerSpread[size_t(r)];
+        if (r >= 0 && field == "height") return t.playerHeightSpread[size_t(r)];
     }
     return std::nullopt;
 }

@@ -50,8 +50,10 @@ struct Tables {
     std::array<ShootingLevel, kShootingLevels> shooting{};
     Shooter shooterModel = Shooter::Computer;
     /// The person's aim error per shooting level: one standard deviation across the goal
-    /// line (m), half of it in height.  Read only with Shooter::Player.
-    std::array<float, kShootingLevels> playerSpread{1.0f, 0.75f, 0.5f, 0.25f};
+    /// line and one in height (m), as freekick-aim measures them from scripted swipes
+    /// (tools/README.md).  Read only with Shooter::Player.
+    std::array<float, kShootingLevels> playerSpread{0.75f, 0.52f, 0.31f, 0.16f};
+    std::array<float, kShootingLevels> playerHeightSpread{0.34f, 0.28f, 0.21f, 0.19f};
     bool operator==(const Tables&) const = default;
     /// A digest of every value: equal tables, equal digests.
     uint64_t Fingerprint() const;
