@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace eng::gl {
@@ -39,6 +40,18 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 flat out vec4 vColor;
 #endif
+#ifdef SKIN
+// A body bent by its bones: each point follows up to four of its member's bones by weight.
+// The member's row of the palette holds its colour, its texture slot, then three texels a
+// bone (the rows of its 3 x 4 matrix from the rest shape to the world).
+layout(location = 4) in uvec4 aBones;
+layout(location = 5) in vec4 aWeights;
+layout(location = 6) in uint aMember;
+uniform highp sampler2D uBones;
+uniform int uRowBase;
+flat out vec4 vColor;
+flat out float vSlot;
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -58,12 +71,35 @@ void main() {
 #ifdef VCOLOR
     vColor = aColor;
 #endif
+#ifdef SKIN
+    int row = uRowBase + int(aMember);
+    vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
+    for (int k = 0; k < 4; ++k) {
+        float wk = aWeights[k];
+        if (wk <= 0.0) continue;
+        int x = 2 + 3 * int(aBones[k]);
+        r0 += wk * texelFetch(uBones, ivec2(x, row), 0);
+        r1 += wk * texelFetch(uBones, ivec2(x + 1, row), 0);
+        r2 += wk * texelFetch(uBones, ivec2(x + 2, row), 0);
+    }
+    vec4 rest = vec4(aPos, 1.0);
+    // uModel: where the bent body is put (its flat shadow on the ground; else nowhere else).
+    vec4 w = uModel * vec4(dot(r0, rest), dot(r1, rest), dot(r2, rest), 1.0);
+    vColor = texelFetch(uBones, ivec2(0, row), 0);
+    vSlot = texelFetch(uBones, ivec2(1, row), 0).x;
+#else
     vec4 w = uModel * vec4(aPos, 1.0);
+#endif
 #if defined(TEX) || defined(FADE)
     vUV = aUV;
 #endif
 #if MODE == 0
+#ifdef SKIN
+    // Bones carry no shear or uneven scale: the blended matrix turns normals too.
+    vec3 n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+#else
     vec3 n = normalize(uNormalMat * aNormal);
+#endif
     // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
     if (dot(n, uCameraPos - w.xyz) < 0.0) n = -n;
     vLight = 0.55 + 0.5 * max(dot(n, normalize(uLightDir)), 0.0);
@@ -86,8 +122,12 @@ in float vLight;
 #if MODE != 3
 in float vFog;
 #endif
-#ifdef VCOLOR
+#if defined(VCOLOR) || defined(SKIN)
 flat in vec4 vColor;
+#endif
+#ifdef SKIN
+flat in float vSlot;
+uniform sampler2D uTex1, uTex2, uTex3, uTex4, uTex5;
 #endif
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -95,10 +135,21 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
-#ifdef VCOLOR
+#if defined(VCOLOR) || defined(SKIN)
     c *= vColor;
 #endif
-#ifdef TEX
+#if defined(TEX) && defined(SKIN)
+    // The member's own texture of the draw's six (none at slot 0); the gradients taken
+    // outside the branch, where every pixel of the quad still runs.
+    vec2 dx = dFdx(vUV), dy = dFdy(vUV);
+    int slot = int(vSlot + 0.5);
+    if (slot == 1) c *= textureGrad(uTex, vUV, dx, dy);
+    else if (slot == 2) c *= textureGrad(uTex1, vUV, dx, dy);
+    else if (slot == 3) c *= textureGrad(uTex2, vUV, dx, dy);
+    else if (slot == 4) c *= textureGrad(uTex3, vUV, dx, dy);
+    else if (slot == 5) c *= textureGrad(uTex4, vUV, dx, dy);
+    else if (slot == 6) c *= textureGrad(uTex5, vUV, dx, dy);
+#elif defined(TEX)
     c *= texture(uTex, vUV);
 #endif
 #if MODE == 2
@@ -184,6 +235,7 @@ GLuint Link(int key, std::string& error) {
     if (key & kTextured) defines += "#define TEX 1\n";
     if (key & kFading) defines += "#define FADE 1\n";
     if (key & kVertexColor) defines += "#define VCOLOR 1\n";
+    if (key & kSkinned) defines += (key & 3) == kFlat ? "#define SKIN 1\n" : "#define SKIN 1\n#define TEX 1\n";
     return LinkSources(defines, kVertex, kFragment, error);
 }
 
@@ -191,8 +243,22 @@ struct Program {
     GLuint id = 0;
     bool failed = false;
     GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uTex = -1, uLightDir = -1, uCameraPos = -1,
-          uFogColor = -1, uFogDensity = -1;
+          uFogColor = -1, uFogDensity = -1, uRowBase = -1;
     uint64_t pass = 0; // the camera pass whose values it holds
+};
+
+// The texture units of a skinned draw: its textures on the first DrawSkin::kTextures, the
+// bone palette after them.
+constexpr int kPaletteUnit = DrawSkin::kTextures;
+static_assert(kPaletteUnit < GLState::kUnits, "the palette's unit is one the state cache tracks");
+
+// A vertex of a skinned draw: the rest shape with the bones it follows, and its member.
+struct SkinVertex {
+    Vec3 p, n;
+    Vec2 uv;
+    std::array<uint8_t, 4> bones;
+    Vec4 weights;
+    uint32_t member;
 };
 
 struct Buffers {
@@ -281,7 +347,16 @@ struct GLBackend::Impl {
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f));
     std::unordered_map<const Mesh*, Buffers> meshes;
     std::vector<Buffers> batches;
+    std::vector<Buffers> skins; // per DrawSkin of the list: its members' rest vertices
     Buffers dynamic, overlay, points;
+    // The bone palette of every skinned draw of the frame, a row per member (RGBA32F), and
+    // what was last put there: only rows that changed go to GL again.
+    GLuint palette = 0;
+    int paletteRows = 0;
+    std::vector<Vec4> paletteTexels, paletteSent;
+    std::vector<SkinVertex> skinScratch;
+    std::vector<int> skinBases;
+    std::vector<uint32_t> skinIdx;
     GLuint ramp = 0;
     std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
@@ -310,6 +385,14 @@ struct GLBackend::Impl {
         p.uModel = U("uModel"); p.uViewProj = U("uViewProj"); p.uNormalMat = U("uNormalMat");
         p.uColor = U("uColor"); p.uTex = U("uTex"); p.uLightDir = U("uLightDir"); p.uCameraPos = U("uCameraPos");
         p.uFogColor = U("uFogColor"); p.uFogDensity = U("uFogDensity");
+        if (key & kSkinned) {
+            // The samplers' units never change: set once.
+            State().UseProgram(p.id);
+            p.uRowBase = U("uRowBase");
+            glUniform1i(U("uBones"), kPaletteUnit);
+            const char* more[] = {"uTex1", "uTex2", "uTex3", "uTex4", "uTex5"};
+            for (int k = 0; k < DrawSkin::kTextures - 1; ++k) glUniform1i(U(more[k]), k + 1);
+        }
         return true;
     }
 
@@ -371,6 +454,115 @@ struct GLBackend::Impl {
         GLTexture* gt = Upload(*it.texture);
         State().BindTexture(gt->name);
         if (gt->name) Sample(*gt, it.texture->filter == Texture::Filter::Point, level);
+    }
+
+    // The frame's bone palette: every skinned draw's rows one after another; `bases` the
+    // first row of each.  Rows as they were last frame stay in GL.
+    void FillPalette(const DrawList& list, std::vector<int>& bases, int64_t& uploaded) {
+        bases.clear();
+        int rows = 0;
+        for (const DrawSkin& sk : list.skins) {
+            bases.push_back(rows);
+            rows += int(sk.members.size());
+        }
+        if (rows == 0) return;
+        constexpr int W = DrawSkin::kRowTexels;
+        paletteTexels.resize(size_t(rows) * W);
+        for (size_t k = 0; k < list.skins.size(); ++k) list.skins[k].Palette(&paletteTexels[size_t(bases[k]) * W]);
+        GLState& s = State();
+        s.ActiveTexture(kPaletteUnit);
+        if (!palette || rows > paletteRows) {
+            if (!palette) glGenTextures(1, &palette);
+            s.BindTexture(palette);
+            paletteRows = std::max(16, paletteRows);
+            while (paletteRows < rows) paletteRows *= 2;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, W, paletteRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+            paletteSent.clear();
+        }
+        s.BindTexture(palette);
+        // The rows from the first that changed to the last that did, in one upload.
+        int first = rows, last = -1;
+        for (int r = 0; r < rows; ++r) {
+            const size_t at = size_t(r) * W;
+            if (at + W <= paletteSent.size() &&
+                std::memcmp(&paletteSent[at], &paletteTexels[at], W * sizeof(Vec4)) == 0)
+                continue;
+            first = std::min(first, r);
+            last = r;
+        }
+        if (last >= first) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, W, last - first + 1, GL_RGBA, GL_FLOAT,
+                            &paletteTexels[size_t(first) * W]);
+            uploaded += int64_t(last - first + 1) * W * int64_t(sizeof(Vec4));
+        }
+        paletteSent = paletteTexels;
+        s.ActiveTexture(0);
+    }
+
+    // The rest vertices of a skinned draw's members, kept in GL while its meshes stay.
+    Buffers& SkinBuffers(const DrawList& list, int k, int64_t& uploaded) {
+        if (skins.size() < list.skins.size()) skins.resize(list.skins.size());
+        const DrawSkin& sk = list.skins[size_t(k)];
+        Buffers& b = skins[size_t(k)];
+        if (!b.vao) {
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(1, &b.vbo);
+            glGenBuffers(1, &b.ebo);
+            State().BindVertexArray(b.vao);
+            State().BindArrayBuffer(b.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+            const GLsizei stride = sizeof(SkinVertex);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, p));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, n));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, uv));
+            glEnableVertexAttribArray(4);
+            glVertexAttribIPointer(4, 4, GL_UNSIGNED_BYTE, stride, (void*)offsetof(SkinVertex, bones));
+            glEnableVertexAttribArray(5);
+            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, weights));
+            glEnableVertexAttribArray(6);
+            glVertexAttribIPointer(6, 1, GL_UNSIGNED_INT, stride, (void*)offsetof(SkinVertex, member));
+        }
+        if (b.shape != sk.shape || b.count == 0) {
+            skinScratch.clear();
+            skinIdx.clear();
+            for (size_t m = 0; m < sk.members.size(); ++m) {
+                const DrawSkin::Member& mb = sk.members[m];
+                const Mesh& mesh = *mb.mesh;
+                const uint32_t base = uint32_t(skinScratch.size());
+                for (size_t v = 0; v < mb.info->vertices.size() && v < mesh.skinBones.size(); ++v) {
+                    const RenderVertex& rv = mb.info->vertices[v];
+                    skinScratch.push_back({rv.p, rv.n, rv.uv, mesh.skinBones[v], mesh.skinWeights[v], uint32_t(m)});
+                }
+                for (uint32_t i : mesh.indices) skinIdx.push_back(base + i);
+            }
+            b.FillWith(skinScratch, skinIdx, GL_STATIC_DRAW);
+            uploaded += int64_t(skinScratch.size() * sizeof(SkinVertex) + skinIdx.size() * sizeof(uint32_t));
+            b.count = GLsizei(skinIdx.size());
+            b.shape = sk.shape;
+        }
+        State().BindVertexArray(b.vao);
+        return b;
+    }
+
+    // A skinned draw's textures on their units, each sampled as a mesh's would be.
+    void BindSkinTextures(const DrawSkin& sk) {
+        GLState& s = State();
+        for (size_t k = 0; k < sk.textures.size(); ++k) {
+            s.ActiveTexture(int(k));
+            GLTexture* gt = Upload(*sk.textures[k]);
+            s.BindTexture(gt->name);
+            if (gt->name) Sample(*gt, sk.textures[k]->filter == Texture::Filter::Point, -1);
+        }
+        s.ActiveTexture(kPaletteUnit);
+        s.BindTexture(palette);
+        s.ActiveTexture(0);
     }
 
     void PassState(Pass p) {
@@ -466,6 +658,12 @@ void GLBackend::Shutdown() {
     I.meshes.clear();
     for (auto& b : I.batches) b.Release();
     I.batches.clear();
+    for (auto& b : I.skins) b.Release();
+    I.skins.clear();
+    DeleteTexture(I.palette);
+    I.palette = 0;
+    I.paletteRows = 0;
+    I.paletteSent.clear();
     for (auto& frame : I.queries) {
         for (const Impl::Query& q : frame) glDeleteQueries(1, &q.id);
         frame.clear();
@@ -527,6 +725,8 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.points.size() * sizeof(Vec3)), list.points.data(), GL_STREAM_DRAW);
     }
     if (I.batches.size() < list.batches.size()) I.batches.resize(list.batches.size());
+    std::vector<int>& skinBases = I.skinBases;
+    I.FillPalette(list, skinBases, stats.skinUploadBytes);
     const std::vector<ClipBox> whole{ClipBox{0, 0, W, H}};
     const bool inParts = !list.parts.empty();
     const std::vector<ClipBox>& parts = inParts ? list.parts : whole;
@@ -665,6 +865,20 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 I.BindTextureOf(it, -1);
                 glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
                 draws(it.pass, 1);
+                break;
+            }
+            case DrawItem::Source::Skinned: {
+                if (it.batch < 0 || size_t(it.batch) >= list.skins.size() || !I.palette) break;
+                const DrawSkin& sk = list.skins[size_t(it.batch)];
+                Program* p = I.Prepare(it.program, sk.onto, Vec4(1));
+                if (!p) break;
+                glUniform1i(p->uRowBase, skinBases[size_t(it.batch)]);
+                s.Cull(Face(it.cull));
+                Buffers& b = I.SkinBuffers(list, it.batch, stats.skinUploadBytes);
+                I.BindSkinTextures(sk);
+                glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+                draws(it.pass, 1);
+                if (it.pass == Pass::Transparent) ++stats.transparent;
                 break;
             }
             case DrawItem::Source::Dynamic: {
