@@ -73,25 +73,17 @@ bool SkinnedMesh::Bind(Transform& root, std::vector<SkinLevel> levels, const std
             for (float& x : w.weight) x /= sum;
         }
         Level out;
-        // The rest shape as drawn: its points, normals, uvs and triangles with the weights.
-        auto rest = std::make_shared<Mesh>(*in.rest);
-        rest->coarser.reset(); // a coarser rest shape would not follow the bones: this component picks the level
-        if (rest->normals.empty()) rest->normals.assign(rest->positions.size(), Vec3(0, 1, 0));
-        rest->skinBones.resize(rest->positions.size());
-        rest->skinWeights.resize(rest->positions.size());
         out.boxLo.assign(bound.size(), Vec3(1e30f));
         out.boxHi.assign(bound.size(), Vec3(-1e30f));
         for (size_t v = 0; v < in.weights.size(); ++v) {
             const VertexWeights& w = in.weights[v];
-            for (int k = 0; k < 4; ++k) {
-                rest->skinBones[v][size_t(k)] = uint8_t(w.bone[size_t(k)]);
-                rest->skinWeights[v][k] = w.weight[size_t(k)];
-                if (w.weight[size_t(k)] <= 0) continue;
-                out.boxLo[w.bone[size_t(k)]] = glm::min(out.boxLo[w.bone[size_t(k)]], rest->positions[v]);
-                out.boxHi[w.bone[size_t(k)]] = glm::max(out.boxHi[w.bone[size_t(k)]], rest->positions[v]);
+            for (size_t k = 0; k < 4; ++k) {
+                if (w.weight[k] <= 0) continue;
+                out.boxLo[w.bone[k]] = glm::min(out.boxLo[w.bone[k]], in.rest->positions[v]);
+                out.boxHi[w.bone[k]] = glm::max(out.boxHi[w.bone[k]], in.rest->positions[v]);
             }
         }
-        out.rest = std::move(rest);
+        out.given = std::move(in.rest);
         for (const VertexWeights& w : in.weights) {
             if (out.runs.empty() || out.runs.back().weights.bone != w.bone || out.runs.back().weights.weight != w.weight)
                 out.runs.push_back({w, 0});
@@ -115,10 +107,29 @@ bool SkinnedMesh::Bind(Transform& root, std::vector<SkinLevel> levels, const std
     return true;
 }
 
+void SkinnedMesh::MakeRest(Level& level) {
+    if (level.rest || !level.given) return;
+    auto rest = std::make_shared<Mesh>(*level.given);
+    level.given.reset();
+    rest->coarser.reset(); // a coarser rest shape would not follow the bones: this component picks the level
+    if (rest->normals.empty()) rest->normals.assign(rest->positions.size(), Vec3(0, 1, 0));
+    rest->skinBones.clear();
+    rest->skinWeights.clear();
+    for (const Run& run : level.runs) {
+        std::array<uint8_t, 4> bones;
+        for (size_t k = 0; k < 4; ++k) bones[k] = uint8_t(run.weights.bone[k]);
+        const Vec4 weights(run.weights.weight[0], run.weights.weight[1], run.weights.weight[2], run.weights.weight[3]);
+        rest->skinBones.insert(rest->skinBones.end(), run.count, bones);
+        rest->skinWeights.insert(rest->skinWeights.end(), run.count, weights);
+    }
+    level.rest = std::move(rest);
+}
+
 void SkinnedMesh::ShowLevel() {
     auto* r = object().GetComponent<MeshRenderer>();
     if (!r || levels_.empty()) return;
     Level& lv = levels_[drawn_];
+    MakeRest(lv);
     if (gpu_) {
         r->mesh = lv.rest;
         r->skin = pose_;
@@ -131,6 +142,7 @@ void SkinnedMesh::ShowLevel() {
 }
 
 void SkinnedMesh::MakeDrawn(Level& level) {
+    MakeRest(level);
     if (level.mesh || !level.rest) return;
     level.mesh = std::make_shared<Mesh>(*level.rest);
     level.mesh->skinBones.clear(); // the copy stands as deformed: nothing bends it again

@@ -88,7 +88,8 @@ public:
     const std::shared_ptr<Mesh>& levelMesh(size_t level) const {
         return level < levels_.size() ? levels_[level].mesh : none_;
     }
-    /// The rest shape of a level with its bone weights, as the renderer draws it (null beyond the last).
+    /// The rest shape of a level with its bone weights, as the renderer draws it (null beyond
+    /// the last, and for a level neither drawn nor deformed yet).
     const std::shared_ptr<Mesh>& restMesh(size_t level) const {
         return level < levels_.size() ? levels_[level].rest : none_;
     }
@@ -111,7 +112,10 @@ private:
         uint32_t count = 0;
     };
     struct Level {
-        std::shared_ptr<Mesh> rest;  ///< the rest shape with its weights: what the renderer draws
+        // The rest shape as given, until the level is first drawn or deformed; then the rest
+        // shape with its weights (from the runs), what the renderer draws.
+        std::shared_ptr<const Mesh> given;
+        std::shared_ptr<Mesh> rest;
         std::shared_ptr<Mesh> mesh;  ///< the deformed copy (Deform), while the level has one
         std::vector<Run> runs;
         // Per bone, the bounds at rest of the points it moves (empty: lo above hi).
@@ -122,6 +126,7 @@ private:
     };
     bool Skins();             // the bones' places now into skin_; false while a bone is gone
     static float Moved(const std::vector<Mat4>& a, const std::vector<Mat4>& b);
+    void MakeRest(Level& level);
     void MakeDrawn(Level& level);
     void Release(Level& level);
     void ShowLevel();          // the renderer draws the drawn level

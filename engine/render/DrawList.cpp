@@ -137,6 +137,11 @@ void DrawBatch::Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>* 
 }
 
 void DrawList::JoinSkins() {
+    struct Joined {
+        size_t item;
+        int slot;
+    };
+    std::vector<Joined> group;
     std::vector<DrawItem> out;
     out.reserve(items.size());
     std::vector<bool> taken(items.size(), false);
@@ -163,6 +168,7 @@ void DrawList::JoinSkins() {
         joined.color = Vec4(1);
         joined.rect = {};
         bool anywhere = false;
+        group.clear();
         for (size_t j = i; j < items.size() && items[j].camera == it.camera && items[j].pass == it.pass; ++j) {
             const DrawItem& o = items[j];
             const bool skinned = !taken[j] && o.source == DrawItem::Source::Skinned && o.pose && o.mesh;
@@ -185,7 +191,16 @@ void DrawList::JoinSkins() {
                 continue;
             }
             taken[j] = true;
-            skin.members.push_back({o.mesh, o.info, o.pose, o.model, o.color, slot});
+            group.push_back({j, slot});
+        }
+        // Opaque members in the order their bodies were added, not nearest first: while the
+        // same bodies are drawn, the draw's vertices stay as they are in GL however they move.
+        if (it.pass != Pass::Transparent)
+            std::sort(group.begin(), group.end(), [&](const Joined& a, const Joined& b) { return items[a.item].seq < items[b.item].seq; });
+        for (const Joined& g : group) {
+            const DrawItem& o = items[g.item];
+            skin.members.push_back({o.mesh, o.info, o.pose, o.model, o.color, g.slot, skin.texels});
+            skin.texels += DrawSkin::TexelsOf(*o.pose);
             MixValue(skin.shape, o.mesh);
             MixValue(skin.shape, o.info ? o.info->built : 0);
             anywhere = anywhere || o.rect.Empty();
@@ -199,19 +214,21 @@ void DrawList::JoinSkins() {
     items = std::move(out);
 }
 
-void DrawSkin::Palette(Vec4* texels) const {
+void DrawSkin::Palette(Vec4* out) const {
     for (const Member& m : members) {
-        Vec4* row = texels;
-        texels += kRowTexels;
-        row[0] = m.color;
-        row[1] = Vec4(float(m.slot), 0, 0, 0);
+        Vec4* row = out + m.offset;
         const size_t n = std::min(m.pose->bones.size(), kMaxSkinBones);
+        row[0] = m.color;
+        row[1] = Vec4(float(m.slot), n == 1 ? 1.f : 0.f, 0, 0);
         for (size_t b = 0; b < n; ++b) {
             // The rows of the 3 x 4 matrix that takes a rest point to the world.
             const Mat4 w = m.model * m.pose->bones[b];
             for (int r = 0; r < 3; ++r) row[2 + 3 * b + size_t(r)] = Vec4(w[0][r], w[1][r], w[2][r], w[3][r]);
         }
-        for (size_t t = 2 + 3 * n; t < size_t(kRowTexels); ++t) row[t] = Vec4(0);
+        if (n == 1) {
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m.model * m.pose->bones[0])));
+            for (int r = 0; r < 3; ++r) row[5 + r] = Vec4(nm[0][r], nm[1][r], nm[2][r], 0);
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "engine/render/FrameGeometry.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshInfo.h"
+#include "engine/render/SkinPose.h"
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -125,9 +127,14 @@ struct DrawBatch {
 struct DrawSkin {
     /// Textures one draw samples (a member's slot 0: none, k: textures[k - 1]).
     static constexpr int kTextures = 6;
-    /// Texels (RGBA) of a member's row: its colour, its slot, then three a bone (the rows of
-    /// its 3 x 4 matrix, the body's place times the bone's skin).
-    static constexpr int kRowTexels = 2 + 3 * int(kMaxSkinBones);
+    /// Texels (RGBA) of a member in the palette: its colour, its slot (x; y 1 when the normal
+    /// matrix follows), then three a bone (the rows of its 3 x 4 matrix, the body's place times
+    /// the bone's skin).  A member of one bone (a rigid part, perhaps scaled unevenly) then has
+    /// the three rows of its normals' matrix (the inverse transpose).
+    static uint32_t TexelsOf(const SkinPose& pose) {
+        const uint32_t bones = uint32_t(std::min(pose.bones.size(), kMaxSkinBones));
+        return 2 + 3 * bones + (bones == 1 ? 3 : 0);
+    }
     struct Member {
         const Mesh* mesh;
         const MeshInfo* info;
@@ -135,18 +142,20 @@ struct DrawSkin {
         Mat4 model;
         Vec4 color;
         int slot;
+        uint32_t offset; ///< its first texel in the draw's part of the palette
     };
     std::vector<Member> members;
+    uint32_t texels = 0; ///< of the palette, all members
     std::vector<Texture*> textures;
     Mat4 onto{1};
     /// Which meshes it joins, in order: while that stays, so do its vertices in GL.
     uint64_t shape = 0;
-    /// The members' rows, one after another, from `texels` on (kRowTexels each).
-    void Palette(Vec4* texels) const;
+    /// The members' texels, one after another, from `out` on (`texels` of them).
+    void Palette(Vec4* out) const;
 };
 
 /// Where the skinned program puts a rest point `p` following `bones` by `weights`, with the
-/// palette `row` of its member: the same sums the shader makes (checks).
+/// palette texels of its member from `row` on: the same sums the shader makes (checks).
 Vec3 SkinnedPoint(const Vec4* row, const std::array<uint8_t, 4>& bones, const Vec4& weights, const Vec3& p);
 
 class DrawList {

@@ -16,4 +16,8 @@ struct SkinPose {
     Vec3 boundsMin{0}, boundsMax{0};
 };
 
+/// The pose of a part that rides rigidly on a bone (MeshRenderer::withSkins): one bone that
+/// leaves it as it is, so that it is drawn with the skinned bodies, its place its own.
+const SkinPose& RigidPose();
+
 } // namespace eng

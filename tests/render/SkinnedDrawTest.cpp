@@ -16,6 +16,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/passes/Passes.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -126,27 +127,41 @@ TEST(SkinnedDraw, EveryFigureOfOneLookIsOneDrawWithItsBonesColourAndTextureInThe
     s.Add({-0.8f, 0, 0}, Plain({0.9f, 0.2f, 0.1f, 1}));
     s.Add({0, 0, 0}, kit);
     s.Add({0.8f, 0, 0}, Plain({0.1f, 0.3f, 0.9f, 1}));
+    // A boot on a figure's lower bone: a rigid part, drawn with them.
+    eng::SceneObject* boot = s.world.CreateObject("Boot", s.figures[2].lower);
+    boot->transform().SetLocalPosition({0, -0.35f, 0});
+    auto* bootR = boot->AddComponent<eng::MeshRenderer>();
+    bootR->mesh = eng::Mesh::Box({0.1f, 0.08f, 0.25f});
+    bootR->SetSharedMaterial(Plain({0.1f, 0.1f, 0.1f, 1}));
+    bootR->withSkins = true;
     for (auto& f : s.figures) f.renderer->castShadows = false;
+    bootR->castShadows = false;
     s.Bend(50);
     const DrawList list = s.List();
     const auto drawn = Skinned(list, Pass::Opaque);
-    ASSERT_EQ(drawn.size(), 1u) << "three figures, one draw";
+    ASSERT_EQ(drawn.size(), 1u) << "three figures and a boot, one draw";
     EXPECT_EQ(list.Count(Pass::Opaque), 1);
     EXPECT_TRUE(drawn[0]->program & eng::kSkinned);
     const eng::DrawSkin& skin = list.skins.at(size_t(drawn[0]->batch));
-    ASSERT_EQ(skin.members.size(), 3u);
+    ASSERT_EQ(skin.members.size(), 4u);
+    // The boot rides on its bone: one bone that leaves it where its own place puts it.
+    const auto bootAt = std::find_if(skin.members.begin(), skin.members.end(),
+                                     [&](const eng::DrawSkin::Member& m) { return m.mesh == bootR->mesh.get(); });
+    ASSERT_NE(bootAt, skin.members.end());
+    EXPECT_EQ(bootAt->pose->bones.size(), 1u);
+    EXPECT_EQ(bootAt->model, boot->transform().localToWorld());
     ASSERT_EQ(skin.textures.size(), 1u) << "the kit's texture on the draw's first unit";
     EXPECT_EQ(skin.textures[0], kit->mainTexture().get());
 
-    std::vector<Vec4> palette(skin.members.size() * eng::DrawSkin::kRowTexels);
+    std::vector<Vec4> palette(skin.texels);
     skin.Palette(palette.data());
     for (size_t m = 0; m < skin.members.size(); ++m) {
         SCOPED_TRACE(m);
         const eng::DrawSkin::Member& mb = skin.members[m];
-        const Vec4* row = &palette[m * eng::DrawSkin::kRowTexels];
+        const Vec4* row = &palette[mb.offset];
         EXPECT_EQ(row[0], mb.color);
         EXPECT_EQ(row[1].x, float(mb.slot));
-        EXPECT_EQ(mb.slot, mb.mesh && skin.members[m].color == Vec4(1) ? 1 : 0) << "the textured figure samples slot 1";
+        EXPECT_EQ(mb.slot, mb.color == Vec4(1) ? 1 : 0) << "the textured figure samples slot 1";
         // Each bone's three rows: the body's place times the bone's skin, row by row.
         for (size_t b = 0; b < mb.pose->bones.size(); ++b) {
             const eng::Mat4 w = mb.model * mb.pose->bones[b];
@@ -167,7 +182,7 @@ TEST(SkinnedDraw, TheProgramsSumsPutEveryPointWhereTheCpuSkinningDoes) {
         const DrawList list = s.List();
         ASSERT_EQ(list.skins.size(), 1u);
         const eng::DrawSkin& skin = list.skins[0];
-        std::vector<Vec4> palette(eng::DrawSkin::kRowTexels);
+        std::vector<Vec4> palette(skin.texels);
         skin.Palette(palette.data());
         ASSERT_TRUE(f.skin->Deform() || degrees == 0.f);
         const eng::Mesh& cpu = *f.skin->mesh();
@@ -206,7 +221,7 @@ TEST(SkinnedDraw, TheirFlatShadowsAreOneSkinnedDrawPressedOntoTheGround) {
     const eng::DrawSkin& skin = list.skins.at(size_t(shadows[0]->batch));
     EXPECT_EQ(skin.members.size(), 2u);
     // Every bent point pressed onto the ground.
-    std::vector<Vec4> palette(eng::DrawSkin::kRowTexels);
+    std::vector<Vec4> palette(skin.texels);
     skin.Palette(palette.data());
     const eng::Mesh& rest = *skin.members[0].mesh;
     for (size_t i = 0; i < rest.positions.size(); ++i) {

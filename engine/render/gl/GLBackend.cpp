@@ -42,13 +42,15 @@ flat out vec4 vColor;
 #endif
 #ifdef SKIN
 // A body bent by its bones: each point follows up to four of its member's bones by weight.
-// The member's row of the palette holds its colour, its texture slot, then three texels a
-// bone (the rows of its 3 x 4 matrix from the rest shape to the world).
+// The member's texels of the palette (from its first, aMember after the draw's uBase) hold
+// its colour, its texture slot, then three a bone (the rows of its 3 x 4 matrix from the
+// rest shape to the world); the palette is PALETTE_WIDTH texels wide.
 layout(location = 4) in uvec4 aBones;
 layout(location = 5) in vec4 aWeights;
 layout(location = 6) in uint aMember;
 uniform highp sampler2D uBones;
-uniform int uRowBase;
+uniform int uBase;
+vec4 Palette(int i) { return texelFetch(uBones, ivec2(i % PALETTE_WIDTH, i / PALETTE_WIDTH), 0); }
 flat out vec4 vColor;
 flat out float vSlot;
 #endif
@@ -72,21 +74,22 @@ void main() {
     vColor = aColor;
 #endif
 #ifdef SKIN
-    int row = uRowBase + int(aMember);
+    int first = uBase + int(aMember);
     vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
     for (int k = 0; k < 4; ++k) {
         float wk = aWeights[k];
         if (wk <= 0.0) continue;
-        int x = 2 + 3 * int(aBones[k]);
-        r0 += wk * texelFetch(uBones, ivec2(x, row), 0);
-        r1 += wk * texelFetch(uBones, ivec2(x + 1, row), 0);
-        r2 += wk * texelFetch(uBones, ivec2(x + 2, row), 0);
+        int x = first + 2 + 3 * int(aBones[k]);
+        r0 += wk * Palette(x);
+        r1 += wk * Palette(x + 1);
+        r2 += wk * Palette(x + 2);
     }
     vec4 rest = vec4(aPos, 1.0);
     // uModel: where the bent body is put (its flat shadow on the ground; else nowhere else).
     vec4 w = uModel * vec4(dot(r0, rest), dot(r1, rest), dot(r2, rest), 1.0);
-    vColor = texelFetch(uBones, ivec2(0, row), 0);
-    vSlot = texelFetch(uBones, ivec2(1, row), 0).x;
+    vColor = Palette(first);
+    vec4 info = Palette(first + 1);
+    vSlot = info.x;
 #else
     vec4 w = uModel * vec4(aPos, 1.0);
 #endif
@@ -95,8 +98,15 @@ void main() {
 #endif
 #if MODE == 0
 #ifdef SKIN
-    // Bones carry no shear or uneven scale: the blended matrix turns normals too.
-    vec3 n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+    // Bones carry no shear or uneven scale: the blended matrix turns normals too.  A member
+    // of one bone (a rigid part, perhaps scaled unevenly) brings its normals' own matrix.
+    vec3 n;
+    if (info.y > 0.5) {
+        vec3 a = Palette(first + 5).xyz, b = Palette(first + 6).xyz, c = Palette(first + 7).xyz;
+        n = normalize(vec3(dot(a, aNormal), dot(b, aNormal), dot(c, aNormal)));
+    } else {
+        n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+    }
 #else
     vec3 n = normalize(uNormalMat * aNormal);
 #endif
@@ -190,6 +200,9 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUV); }
 )";
 
+// Texels in a row of the bone palette (a member's may run on into the next row).
+constexpr int kPaletteWidth = 256;
+
 GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
     const char* parts[3] = {kVersion, defines.c_str(), body};
@@ -235,7 +248,10 @@ GLuint Link(int key, std::string& error) {
     if (key & kTextured) defines += "#define TEX 1\n";
     if (key & kFading) defines += "#define FADE 1\n";
     if (key & kVertexColor) defines += "#define VCOLOR 1\n";
-    if (key & kSkinned) defines += (key & 3) == kFlat ? "#define SKIN 1\n" : "#define SKIN 1\n#define TEX 1\n";
+    if (key & kSkinned) {
+        defines += "#define SKIN 1\n#define PALETTE_WIDTH " + std::to_string(kPaletteWidth) + "\n";
+        if ((key & 3) != kFlat) defines += "#define TEX 1\n";
+    }
     return LinkSources(defines, kVertex, kFragment, error);
 }
 
@@ -243,7 +259,7 @@ struct Program {
     GLuint id = 0;
     bool failed = false;
     GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uTex = -1, uLightDir = -1, uCameraPos = -1,
-          uFogColor = -1, uFogDensity = -1, uRowBase = -1;
+          uFogColor = -1, uFogDensity = -1, uBase = -1;
     uint64_t pass = 0; // the camera pass whose values it holds
 };
 
@@ -388,7 +404,7 @@ struct GLBackend::Impl {
         if (key & kSkinned) {
             // The samplers' units never change: set once.
             State().UseProgram(p.id);
-            p.uRowBase = U("uRowBase");
+            p.uBase = U("uBase");
             glUniform1i(U("uBones"), kPaletteUnit);
             const char* more[] = {"uTex1", "uTex2", "uTex3", "uTex4", "uTex5"};
             for (int k = 0; k < DrawSkin::kTextures - 1; ++k) glUniform1i(U(more[k]), k + 1);
@@ -456,19 +472,20 @@ struct GLBackend::Impl {
         if (gt->name) Sample(*gt, it.texture->filter == Texture::Filter::Point, level);
     }
 
-    // The frame's bone palette: every skinned draw's rows one after another; `bases` the
-    // first row of each.  Rows as they were last frame stay in GL.
+    // The frame's bone palette: every skinned draw's texels one after another; `bases` the
+    // first of each.  Rows as they were last frame stay in GL.
     void FillPalette(const DrawList& list, std::vector<int>& bases, int64_t& uploaded) {
         bases.clear();
-        int rows = 0;
+        size_t total = 0;
         for (const DrawSkin& sk : list.skins) {
-            bases.push_back(rows);
-            rows += int(sk.members.size());
+            bases.push_back(int(total));
+            total += sk.texels;
         }
-        if (rows == 0) return;
-        constexpr int W = DrawSkin::kRowTexels;
-        paletteTexels.resize(size_t(rows) * W);
-        for (size_t k = 0; k < list.skins.size(); ++k) list.skins[k].Palette(&paletteTexels[size_t(bases[k]) * W]);
+        if (total == 0) return;
+        constexpr int W = kPaletteWidth;
+        const int rows = int((total + W - 1) / W);
+        paletteTexels.assign(size_t(rows) * W, Vec4(0));
+        for (size_t k = 0; k < list.skins.size(); ++k) list.skins[k].Palette(&paletteTexels[size_t(bases[k])]);
         GLState& s = State();
         s.ActiveTexture(kPaletteUnit);
         if (!palette || rows > paletteRows) {
@@ -536,9 +553,12 @@ struct GLBackend::Impl {
                 const DrawSkin::Member& mb = sk.members[m];
                 const Mesh& mesh = *mb.mesh;
                 const uint32_t base = uint32_t(skinScratch.size());
-                for (size_t v = 0; v < mb.info->vertices.size() && v < mesh.skinBones.size(); ++v) {
+                // A rigid part follows its one bone wholly.
+                const bool bent = mesh.skinned();
+                for (size_t v = 0; v < mb.info->vertices.size(); ++v) {
                     const RenderVertex& rv = mb.info->vertices[v];
-                    skinScratch.push_back({rv.p, rv.n, rv.uv, mesh.skinBones[v], mesh.skinWeights[v], uint32_t(m)});
+                    skinScratch.push_back({rv.p, rv.n, rv.uv, bent ? mesh.skinBones[v] : std::array<uint8_t, 4>{0, 0, 0, 0},
+                                           bent ? mesh.skinWeights[v] : Vec4(1, 0, 0, 0), mb.offset});
                 }
                 for (uint32_t i : mesh.indices) skinIdx.push_back(base + i);
             }
@@ -872,7 +892,7 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 const DrawSkin& sk = list.skins[size_t(it.batch)];
                 Program* p = I.Prepare(it.program, sk.onto, Vec4(1));
                 if (!p) break;
-                glUniform1i(p->uRowBase, skinBases[size_t(it.batch)]);
+                glUniform1i(p->uBase, skinBases[size_t(it.batch)]);
                 s.Cull(Face(it.cull));
                 Buffers& b = I.SkinBuffers(list, it.batch, stats.skinUploadBytes);
                 I.BindSkinTextures(sk);

@@ -86,7 +86,7 @@ void AddTransparent(const PassContext& ctx, int camera, DrawList& list) {
         it.program = ModeOf(*b.material);
         it.color = ColorOf(*b.material);
         it.rect = b.rect;
-        if (b.pose) {
+        if (b.pose && b.pose != &RigidPose()) {
             it.source = DrawItem::Source::Skinned;
             it.pose = b.pose;
         }
