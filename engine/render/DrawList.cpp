@@ -172,8 +172,9 @@ void DrawList::JoinSkins() {
         for (size_t j = i; j < items.size() && items[j].camera == it.camera && items[j].pass == it.pass; ++j) {
             const DrawItem& o = items[j];
             const bool skinned = !taken[j] && o.source == DrawItem::Source::Skinned && o.pose && o.mesh;
+            // Of one culled face: a draw culling none would shade every hidden inner face.
             bool joins = skinned && (o.program & 3) == (it.program & 3) && o.onto == it.onto &&
-                         (o.cull == it.cull || it.pass != Pass::Transparent);
+                         (o.cull == it.cull || it.pass == Pass::Shadows);
             int slot = 0;
             if (joins && o.texture) {
                 const auto at = std::find(skin.textures.begin(), skin.textures.end(), o.texture);

@@ -50,7 +50,8 @@ layout(location = 5) in vec4 aWeights;
 layout(location = 6) in uint aMember;
 uniform highp sampler2D uBones;
 uniform int uBase;
-vec4 Palette(int i) { return texelFetch(uBones, ivec2(i % PALETTE_WIDTH, i / PALETTE_WIDTH), 0); }
+// A power of two wide: no division per fetch (integer division is slow on software GL).
+vec4 Palette(int i) { return texelFetch(uBones, ivec2(i & (PALETTE_WIDTH - 1), i >> PALETTE_SHIFT), 0); }
 flat out vec4 vColor;
 flat out float vSlot;
 #endif
@@ -75,11 +76,13 @@ void main() {
 #endif
 #ifdef SKIN
     int first = uBase + int(aMember);
-    vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
-    for (int k = 0; k < 4; ++k) {
+    // The first bone always; the others where they weigh (most points follow one or two).
+    int x = first + 2 + 3 * int(aBones.x);
+    vec4 r0 = aWeights.x * Palette(x), r1 = aWeights.x * Palette(x + 1), r2 = aWeights.x * Palette(x + 2);
+    for (int k = 1; k < 4; ++k) {
         float wk = aWeights[k];
-        if (wk <= 0.0) continue;
-        int x = first + 2 + 3 * int(aBones[k]);
+        if (wk <= 0.0) break; // the weights come heaviest first, unused slots last
+        x = first + 2 + 3 * int(aBones[k]);
         r0 += wk * Palette(x);
         r1 += wk * Palette(x + 1);
         r2 += wk * Palette(x + 2);
@@ -201,7 +204,7 @@ void main() { fragColor = vColor * texture(uTex, vUV); }
 )";
 
 // Texels in a row of the bone palette (a member's may run on into the next row).
-constexpr int kPaletteWidth = 256;
+constexpr int kPaletteShift = 8, kPaletteWidth = 1 << kPaletteShift;
 
 GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -249,7 +252,8 @@ GLuint Link(int key, std::string& error) {
     if (key & kFading) defines += "#define FADE 1\n";
     if (key & kVertexColor) defines += "#define VCOLOR 1\n";
     if (key & kSkinned) {
-        defines += "#define SKIN 1\n#define PALETTE_WIDTH " + std::to_string(kPaletteWidth) + "\n";
+        defines += "#define SKIN 1\n#define PALETTE_WIDTH " + std::to_string(kPaletteWidth) + "\n#define PALETTE_SHIFT " +
+                   std::to_string(kPaletteShift) + "\n";
         if ((key & 3) != kFlat) defines += "#define TEX 1\n";
     }
     return LinkSources(defines, kVertex, kFragment, error);
@@ -557,8 +561,17 @@ struct GLBackend::Impl {
                 const bool bent = mesh.skinned();
                 for (size_t v = 0; v < mb.info->vertices.size(); ++v) {
                     const RenderVertex& rv = mb.info->vertices[v];
-                    skinScratch.push_back({rv.p, rv.n, rv.uv, bent ? mesh.skinBones[v] : std::array<uint8_t, 4>{0, 0, 0, 0},
-                                           bent ? mesh.skinWeights[v] : Vec4(1, 0, 0, 0), mb.offset});
+                    SkinVertex sv{rv.p, rv.n, rv.uv, {0, 0, 0, 0}, Vec4(1, 0, 0, 0), mb.offset};
+                    if (bent) {
+                        // Heaviest first, unused slots last: the program stops at the first that weighs nothing.
+                        int order[4] = {0, 1, 2, 3};
+                        std::stable_sort(order, order + 4, [&](int a, int b) { return mesh.skinWeights[v][a] > mesh.skinWeights[v][b]; });
+                        for (int k = 0; k < 4; ++k) {
+                            sv.bones[size_t(k)] = mesh.skinBones[v][size_t(order[k])];
+                            sv.weights[k] = std::max(0.f, mesh.skinWeights[v][order[k]]);
+                        }
+                    }
+                    skinScratch.push_back(sv);
                 }
                 for (uint32_t i : mesh.indices) skinIdx.push_back(base + i);
             }

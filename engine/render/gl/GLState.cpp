@@ -57,7 +57,7 @@ void GLState::BindVertexArray(uint32_t v) { FK_STATE(Set(vao_, v), glBindVertexA
 void GLState::BindArrayBuffer(uint32_t b) { FK_STATE(Set(arrayBuffer_, b), glBindBuffer(GL_ARRAY_BUFFER, b)); }
 void GLState::BindTexture(uint32_t t) {
     const int unit = active_ >= 0 && active_ < kUnits ? int(active_) : 0;
-    FK_STATE(Set(texture_[unit], t) || active_ == kUnknown, glBindTexture(GL_TEXTURE_2D, t));
+    FK_STATE(Set(texture_[unit], t), glBindTexture(GL_TEXTURE_2D, t));
 }
 void GLState::ActiveTexture(int unit) { FK_STATE(Set(active_, unit), glActiveTexture(GLenum(GL_TEXTURE0 + unit))); }
 void GLState::TextureDeleted(uint32_t t) {

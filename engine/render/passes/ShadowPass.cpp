@@ -1,7 +1,9 @@
 // Flat shadows of lit opaque casters standing above the ground, all of a camera's in one
 // draw.  Every caster's triangles are projected onto the ground along the light; of a
 // closed surface only the faces towards the light are kept (they cover its whole shadow),
-// and a convex one's shadow is the outline of its points' shadows.
+// and a convex one's shadow is the outline of its points' shadows.  Skinned bodies (and the
+// parts drawn with them) are not projected here: each adds a skinned item that the back end
+// bends by its bones and presses onto the ground, all of them in one more draw.
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/passes/Passes.h"
