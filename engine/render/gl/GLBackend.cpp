@@ -369,8 +369,8 @@ struct GLBackend::Impl {
     std::vector<Buffers> batches;
     std::vector<Buffers> skins; // per DrawSkin of the list: its members' rest vertices
     Buffers dynamic, overlay, points;
-    // The bone palette of every skinned draw of the frame, a row per member (RGBA32F), and
-    // what was last put there: only rows that changed go to GL again.
+    // The bone palette of every skinned draw of the frame (RGBA32F), each member's texels
+    // after the last one's, and what was last put there: only rows that changed go to GL again.
     GLuint palette = 0;
     int paletteRows = 0;
     std::vector<Vec4> paletteTexels, paletteSent;
