@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinPose.h"
+#include "engine/render/Texture.h"
 #include <algorithm>
 
 namespace eng {
@@ -168,13 +169,18 @@ void DrawList::JoinSkins() {
         joined.color = Vec4(1);
         joined.rect = {};
         bool anywhere = false;
+        uint32_t texels = 0;
         group.clear();
         for (size_t j = i; j < items.size() && items[j].camera == it.camera && items[j].pass == it.pass; ++j) {
             const DrawItem& o = items[j];
             const bool skinned = !taken[j] && o.source == DrawItem::Source::Skinned && o.pose && o.mesh;
             // Of one culled face: a draw culling none would shade every hidden inner face.
             bool joins = skinned && (o.program & 3) == (it.program & 3) && o.onto == it.onto &&
-                         (o.cull == it.cull || it.pass == Pass::Shadows);
+                         (o.cull == it.cull || it.pass == Pass::Shadows) &&
+                         texels + DrawSkin::TexelsOf(*o.pose) <= DrawSkin::kMaxTexels;
+            // The draw's textures are sampled as one (the layers of an array): of one filter.
+            if (joins && o.texture && !skin.textures.empty() && o.texture->filter != skin.textures[0]->filter)
+                joins = false;
             int slot = 0;
             if (joins && o.texture) {
                 const auto at = std::find(skin.textures.begin(), skin.textures.end(), o.texture);
@@ -192,6 +198,7 @@ void DrawList::JoinSkins() {
                 continue;
             }
             taken[j] = true;
+            texels += DrawSkin::TexelsOf(*o.pose);
             group.push_back({j, slot});
         }
         // Opaque members in the order their bodies were added, not nearest first: while the

@@ -122,11 +122,13 @@ struct DrawBatch {
 
 /// Skinned bodies of one look drawn in one call: every member's rest points bent by its own
 /// bones.  The bones (each with the member's place), its colour and which texture it
-/// samples are one row of a palette per member, which the back end puts in a float texture
+/// samples are one row of a palette per member, which the back end puts in a uniform buffer
 /// every frame; the rest points with their weights stay in GL while the members' meshes do.
 struct DrawSkin {
-    /// Textures one draw samples (a member's slot 0: none, k: textures[k - 1]).
+    /// Textures one draw samples, all of one filter (a member's slot 0: none, k: textures[k - 1]).
     static constexpr int kTextures = 6;
+    /// Palette vectors one draw may take (16 KB); members past them go to the next draw.
+    static constexpr uint32_t kMaxTexels = 1024;
     /// Texels (RGBA) of a member in the palette: its colour, its slot (x; y 1 when the normal
     /// matrix follows), then three a bone (the rows of its 3 x 4 matrix, the body's place times
     /// the bone's skin).  A member of one bone (a rigid part, perhaps scaled unevenly) then has

@@ -42,16 +42,15 @@ flat out vec4 vColor;
 #endif
 #ifdef SKIN
 // A body bent by its bones: each point follows up to four of its member's bones by weight.
-// The member's texels of the palette (from its first, aMember after the draw's uBase) hold
-// its colour, its texture slot, then three a bone (the rows of its 3 x 4 matrix from the
-// rest shape to the world); the palette is PALETTE_WIDTH texels wide.
+// The member's vectors of the draw's palette (from its first, aMember) hold its colour, its
+// texture slot, then three a bone (the rows of its 3 x 4 matrix from the rest shape to the
+// world).  A uniform block, not a texture: software GL reads it as plain memory, where a
+// texel fetch runs the whole sampler for every point.
 layout(location = 4) in uvec4 aBones;
 layout(location = 5) in vec4 aWeights;
 layout(location = 6) in uint aMember;
-uniform highp sampler2D uBones;
-uniform int uBase;
-// A power of two wide: no division per fetch (integer division is slow on software GL).
-vec4 Palette(int i) { return texelFetch(uBones, ivec2(i & (PALETTE_WIDTH - 1), i >> PALETTE_SHIFT), 0); }
+layout(std140) uniform Bones { vec4 uPalette[PALETTE_SIZE]; };
+vec4 Palette(int i) { return uPalette[i]; }
 flat out vec4 vColor;
 flat out float vSlot;
 #endif
@@ -75,7 +74,7 @@ void main() {
     vColor = aColor;
 #endif
 #ifdef SKIN
-    int first = uBase + int(aMember);
+    int first = int(aMember);
     // The first bone always; the others where they weigh (most points follow one or two).
     int x = first + 2 + 3 * int(aBones.x);
     vec4 r0 = aWeights.x * Palette(x), r1 = aWeights.x * Palette(x + 1), r2 = aWeights.x * Palette(x + 2);
@@ -140,7 +139,9 @@ flat in vec4 vColor;
 #endif
 #ifdef SKIN
 flat in float vSlot;
-uniform sampler2D uTex1, uTex2, uTex3, uTex4, uTex5;
+// The draw's textures as the layers of one: a single sample a pixel (software GL runs
+// every branch of a choice between samplers, each sample in full).
+uniform mediump sampler2DArray uSkinTex;
 #endif
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -152,16 +153,11 @@ void main() {
     c *= vColor;
 #endif
 #if defined(TEX) && defined(SKIN)
-    // The member's own texture of the draw's six (none at slot 0); the gradients taken
-    // outside the branch, where every pixel of the quad still runs.
-    vec2 dx = dFdx(vUV), dy = dFdy(vUV);
+    // The member's own layer (none at slot 0), sampled outside the choice: the level is
+    // taken from neighbouring pixels, which all run it.
     int slot = int(vSlot + 0.5);
-    if (slot == 1) c *= textureGrad(uTex, vUV, dx, dy);
-    else if (slot == 2) c *= textureGrad(uTex1, vUV, dx, dy);
-    else if (slot == 3) c *= textureGrad(uTex2, vUV, dx, dy);
-    else if (slot == 4) c *= textureGrad(uTex3, vUV, dx, dy);
-    else if (slot == 5) c *= textureGrad(uTex4, vUV, dx, dy);
-    else if (slot == 6) c *= textureGrad(uTex5, vUV, dx, dy);
+    vec4 t = texture(uSkinTex, vec3(vUV, float(max(slot - 1, 0))));
+    if (slot > 0) c *= t;
 #elif defined(TEX)
     c *= texture(uTex, vUV);
 #endif
@@ -203,8 +199,9 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUV); }
 )";
 
-// Texels in a row of the bone palette (a member's may run on into the next row).
-constexpr int kPaletteShift = 8, kPaletteWidth = 1 << kPaletteShift;
+// The palette's vectors compared at a time: only the stretch from the first that changed
+// to the last goes to GL again.
+constexpr int kPaletteChunk = 256;
 
 GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -252,8 +249,7 @@ GLuint Link(int key, std::string& error) {
     if (key & kFading) defines += "#define FADE 1\n";
     if (key & kVertexColor) defines += "#define VCOLOR 1\n";
     if (key & kSkinned) {
-        defines += "#define SKIN 1\n#define PALETTE_WIDTH " + std::to_string(kPaletteWidth) + "\n#define PALETTE_SHIFT " +
-                   std::to_string(kPaletteShift) + "\n";
+        defines += "#define SKIN 1\n#define PALETTE_SIZE " + std::to_string(DrawSkin::kMaxTexels) + "\n";
         if ((key & 3) != kFlat) defines += "#define TEX 1\n";
     }
     return LinkSources(defines, kVertex, kFragment, error);
@@ -263,14 +259,15 @@ struct Program {
     GLuint id = 0;
     bool failed = false;
     GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uTex = -1, uLightDir = -1, uCameraPos = -1,
-          uFogColor = -1, uFogDensity = -1, uBase = -1;
+          uFogColor = -1, uFogDensity = -1;
     uint64_t pass = 0; // the camera pass whose values it holds
 };
 
-// The texture units of a skinned draw: its textures on the first DrawSkin::kTextures, the
-// bone palette after them.
-constexpr int kPaletteUnit = DrawSkin::kTextures;
-static_assert(kPaletteUnit < GLState::kUnits, "the palette's unit is one the state cache tracks");
+// The uniform block binding of the bone palette; a draw's part of it, DrawSkin::kMaxTexels
+// vectors (16 KB, the least WebGL2 allows a block), is what the program sees.
+constexpr GLuint kPaletteBinding = 0;
+constexpr GLsizeiptr kPaletteBytes = GLsizeiptr(DrawSkin::kMaxTexels * sizeof(Vec4));
+static_assert(kPaletteBytes <= 16384, "a draw's palette fits the uniform block every WebGL2 has");
 
 // A vertex of a skinned draw: the rest shape with the bones it follows, and its member.
 struct SkinVertex {
@@ -368,11 +365,21 @@ struct GLBackend::Impl {
     std::unordered_map<const Mesh*, Buffers> meshes;
     std::vector<Buffers> batches;
     std::vector<Buffers> skins; // per DrawSkin of the list: its members' rest vertices
+    // Per DrawSkin of the list: its textures copied into the layers of one, and which
+    // textures they are (held weakly: one that is gone is not taken for a new one).
+    struct SkinLayers {
+        GLuint name = 0;
+        std::vector<std::weak_ptr<void>> from;
+    };
+    std::vector<SkinLayers> skinLayers;
+    GLuint blitRead = 0, blitDraw = 0;
     Buffers dynamic, overlay, points;
-    // The bone palette of every skinned draw of the frame (RGBA32F), each member's texels
-    // after the last one's, and what was last put there: only rows that changed go to GL again.
+    // The bone palette of every skinned draw of the frame (a uniform buffer), each draw's part
+    // at an offset GL allows a block to start at, and what was last put there: only the
+    // stretch that changed goes to GL again.
     GLuint palette = 0;
-    int paletteRows = 0;
+    GLsizeiptr paletteSize = 0;
+    GLint paletteAlign = 0;
     std::vector<Vec4> paletteTexels, paletteSent;
     std::vector<SkinVertex> skinScratch;
     std::vector<int> skinBases;
@@ -408,10 +415,9 @@ struct GLBackend::Impl {
         if (key & kSkinned) {
             // The samplers' units never change: set once.
             State().UseProgram(p.id);
-            p.uBase = U("uBase");
-            glUniform1i(U("uBones"), kPaletteUnit);
-            const char* more[] = {"uTex1", "uTex2", "uTex3", "uTex4", "uTex5"};
-            for (int k = 0; k < DrawSkin::kTextures - 1; ++k) glUniform1i(U(more[k]), k + 1);
+            const GLuint block = glGetUniformBlockIndex(p.id, "Bones");
+            if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kPaletteBinding);
+            glUniform1i(U("uSkinTex"), 0);
         }
         return true;
     }
@@ -476,52 +482,56 @@ struct GLBackend::Impl {
         if (gt->name) Sample(*gt, it.texture->filter == Texture::Filter::Point, level);
     }
 
-    // The frame's bone palette: every skinned draw's texels one after another; `bases` the
-    // first of each.  Rows as they were last frame stay in GL.
+    // The frame's bone palette: every skinned draw's vectors, each draw's from an offset
+    // (in vectors, `bases`) a uniform block may be bound at.  What is as it was last frame
+    // stays in GL.
     void FillPalette(const DrawList& list, std::vector<int>& bases, int64_t& uploaded) {
         bases.clear();
+        if (list.skins.empty()) return;
+        if (!paletteAlign) {
+            glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &paletteAlign);
+            paletteAlign = std::max<GLint>(paletteAlign, GLint(sizeof(Vec4)));
+        }
+        const size_t align = size_t(paletteAlign) / sizeof(Vec4) + (size_t(paletteAlign) % sizeof(Vec4) != 0);
         size_t total = 0;
         for (const DrawSkin& sk : list.skins) {
+            total = (total + align - 1) / align * align;
             bases.push_back(int(total));
             total += sk.texels;
         }
-        if (total == 0) return;
-        constexpr int W = kPaletteWidth;
-        const int rows = int((total + W - 1) / W);
-        paletteTexels.assign(size_t(rows) * W, Vec4(0));
+        // Room after the last draw's part for the whole block the program declares.
+        const size_t vectors = size_t(bases.back()) + DrawSkin::kMaxTexels;
+        paletteTexels.assign(vectors, Vec4(0));
         for (size_t k = 0; k < list.skins.size(); ++k) list.skins[k].Palette(&paletteTexels[size_t(bases[k])]);
-        GLState& s = State();
-        s.ActiveTexture(kPaletteUnit);
-        if (!palette || rows > paletteRows) {
-            if (!palette) glGenTextures(1, &palette);
-            s.BindTexture(palette);
-            paletteRows = std::max(16, paletteRows);
-            while (paletteRows < rows) paletteRows *= 2;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, W, paletteRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        const GLsizeiptr bytes = GLsizeiptr(vectors * sizeof(Vec4));
+        if (!palette) glGenBuffers(1, &palette);
+        glBindBuffer(GL_UNIFORM_BUFFER, palette);
+        if (bytes > paletteSize) {
+            paletteSize = std::max<GLsizeiptr>(paletteSize, 4 * kPaletteBytes);
+            while (paletteSize < bytes) paletteSize *= 2;
+            glBufferData(GL_UNIFORM_BUFFER, paletteSize, nullptr, GL_DYNAMIC_DRAW);
             paletteSent.clear();
         }
-        s.BindTexture(palette);
-        // The rows from the first that changed to the last that did, in one upload.
-        int first = rows, last = -1;
-        for (int r = 0; r < rows; ++r) {
-            const size_t at = size_t(r) * W;
-            if (at + W <= paletteSent.size() &&
-                std::memcmp(&paletteSent[at], &paletteTexels[at], W * sizeof(Vec4)) == 0)
+        // The chunks from the first that changed to the last that did, in one upload.
+        const size_t chunks = (vectors + kPaletteChunk - 1) / kPaletteChunk;
+        size_t first = chunks, last = 0;
+        bool any = false;
+        for (size_t c = 0; c < chunks; ++c) {
+            const size_t at = c * kPaletteChunk, n = std::min<size_t>(kPaletteChunk, vectors - at);
+            if (at + n <= paletteSent.size() && std::memcmp(&paletteSent[at], &paletteTexels[at], n * sizeof(Vec4)) == 0)
                 continue;
-            first = std::min(first, r);
-            last = r;
+            first = std::min(first, c);
+            last = c;
+            any = true;
         }
-        if (last >= first) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, W, last - first + 1, GL_RGBA, GL_FLOAT,
-                            &paletteTexels[size_t(first) * W]);
-            uploaded += int64_t(last - first + 1) * W * int64_t(sizeof(Vec4));
+        if (any) {
+            const size_t from = first * kPaletteChunk, to = std::min(vectors, (last + 1) * kPaletteChunk);
+            glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(from * sizeof(Vec4)), GLsizeiptr((to - from) * sizeof(Vec4)),
+                            &paletteTexels[from]);
+            uploaded += int64_t((to - from) * sizeof(Vec4));
         }
         paletteSent = paletteTexels;
-        s.ActiveTexture(0);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
     }
 
     // The rest vertices of a skinned draw's members, kept in GL while its meshes stay.
@@ -584,18 +594,70 @@ struct GLBackend::Impl {
         return b;
     }
 
-    // A skinned draw's textures on their units, each sampled as a mesh's would be.
-    void BindSkinTextures(const DrawSkin& sk) {
-        GLState& s = State();
-        for (size_t k = 0; k < sk.textures.size(); ++k) {
-            s.ActiveTexture(int(k));
-            GLTexture* gt = Upload(*sk.textures[k]);
-            s.BindTexture(gt->name);
-            if (gt->name) Sample(*gt, sk.textures[k]->filter == Texture::Filter::Point, -1);
+    // A skinned draw's textures as the layers of one array texture on unit 0, sampled as a
+    // mesh's would be (every level, bilinear within one).  Copied by GL (a blit a level a
+    // layer) when the draw's textures change; one of another size is scaled to the first's.
+    void MakeSkinLayers(const DrawList& list, int k) {
+        const DrawSkin& sk = list.skins[size_t(k)];
+        if (skinLayers.size() < list.skins.size()) skinLayers.resize(list.skins.size());
+        SkinLayers& layers = skinLayers[size_t(k)];
+        std::vector<GLTexture*> gts;
+        bool same = layers.name && layers.from.size() == sk.textures.size();
+        for (size_t t = 0; t < sk.textures.size(); ++t) {
+            gts.push_back(Upload(*sk.textures[t]));
+            same = same && layers.from[t].lock() == sk.textures[t]->backendData;
         }
-        s.ActiveTexture(kPaletteUnit);
-        s.BindTexture(palette);
-        s.ActiveTexture(0);
+        GLState& s = State();
+        if (!same) {
+            int w = 0, h = 0, levels = 0;
+            for (const GLTexture* gt : gts)
+                if (gt->name && !w) w = gt->w, h = gt->h, levels = std::max(1, gt->levels);
+            if (!w) w = h = levels = 1;
+            if (!layers.name) glGenTextures(1, &layers.name);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, layers.name);
+            const GLsizei n = GLsizei(std::max<size_t>(1, sk.textures.size()));
+            for (int l = 0; l < levels; ++l)
+                glTexImage3D(GL_TEXTURE_2D_ARRAY, l, GL_RGBA8, std::max(1, w >> l), std::max(1, h >> l), n, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
+            const bool point = !sk.textures.empty() && sk.textures[0]->filter == Texture::Filter::Point;
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            if (!blitRead) glGenFramebuffers(1, &blitRead);
+            if (!blitDraw) glGenFramebuffers(1, &blitDraw);
+            const int64_t drawn = s.Framebuffer();
+            s.Scissor(false);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, blitRead);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDraw);
+            for (size_t t = 0; t < gts.size(); ++t) {
+                const GLTexture* gt = gts[t];
+                for (int l = 0; l < levels; ++l) {
+                    const int lw = std::max(1, w >> l), lh = std::max(1, h >> l);
+                    glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, layers.name, l, GLint(t));
+                    if (!gt->name) {
+                        // No image: what sampling a texture without one gives.
+                        const GLfloat none[4] = {0, 0, 0, 1};
+                        glClearBufferfv(GL_COLOR, 0, none);
+                        continue;
+                    }
+                    const int sl = std::min(l, std::max(1, gt->levels) - 1);
+                    const int sw = std::max(1, gt->w >> sl), sh = std::max(1, gt->h >> sl);
+                    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gt->name, sl);
+                    glBlitFramebuffer(0, 0, sw, sh, 0, 0, lw, lh, GL_COLOR_BUFFER_BIT,
+                                      sw == lw && sh == lh ? GL_NEAREST : GL_LINEAR);
+                }
+            }
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+            // The target the frame was bound to again (when the cache knew it).
+            if (drawn >= 0) glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawn));
+            s.FramebufferBound(drawn >= 0 ? GLuint(drawn) : 0xFFFFFFFFu);
+            layers.from.clear();
+            for (Texture* t : sk.textures) layers.from.push_back(t->backendData);
+        }
     }
 
     void PassState(Pass p) {
@@ -693,9 +755,14 @@ void GLBackend::Shutdown() {
     I.batches.clear();
     for (auto& b : I.skins) b.Release();
     I.skins.clear();
-    DeleteTexture(I.palette);
+    for (auto& l : I.skinLayers) DeleteTexture(l.name);
+    I.skinLayers.clear();
+    if (I.blitRead) glDeleteFramebuffers(1, &I.blitRead);
+    if (I.blitDraw) glDeleteFramebuffers(1, &I.blitDraw);
+    I.blitRead = I.blitDraw = 0;
+    if (I.palette) glDeleteBuffers(1, &I.palette);
     I.palette = 0;
-    I.paletteRows = 0;
+    I.paletteSize = 0;
     I.paletteSent.clear();
     for (auto& frame : I.queries) {
         for (const Impl::Query& q : frame) glDeleteQueries(1, &q.id);
@@ -760,6 +827,7 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     if (I.batches.size() < list.batches.size()) I.batches.resize(list.batches.size());
     std::vector<int>& skinBases = I.skinBases;
     I.FillPalette(list, skinBases, stats.skinUploadBytes);
+    for (size_t k = 0; k < list.skins.size(); ++k) I.MakeSkinLayers(list, int(k));
     const std::vector<ClipBox> whole{ClipBox{0, 0, W, H}};
     const bool inParts = !list.parts.empty();
     const std::vector<ClipBox>& parts = inParts ? list.parts : whole;
@@ -905,10 +973,12 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 const DrawSkin& sk = list.skins[size_t(it.batch)];
                 Program* p = I.Prepare(it.program, sk.onto, Vec4(1));
                 if (!p) break;
-                glUniform1i(p->uBase, skinBases[size_t(it.batch)]);
+                glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, I.palette,
+                                  GLintptr(size_t(skinBases[size_t(it.batch)]) * sizeof(Vec4)), kPaletteBytes);
                 s.Cull(Face(it.cull));
                 Buffers& b = I.SkinBuffers(list, it.batch, stats.skinUploadBytes);
-                I.BindSkinTextures(sk);
+                s.ActiveTexture(0);
+                glBindTexture(GL_TEXTURE_2D_ARRAY, I.skinLayers[size_t(it.batch)].name);
                 glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
                 draws(it.pass, 1);
                 if (it.pass == Pass::Transparent) ++stats.transparent;

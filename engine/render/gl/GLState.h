@@ -27,6 +27,8 @@ public:
     void BindFramebuffer(uint32_t fbo);
     /// Code that bound a framebuffer itself (a blit's read and draw targets) says what it left bound.
     void FramebufferBound(uint32_t fbo) { fbo_ = fbo; }
+    /// The framebuffer this cache last bound, or -1 when it does not know.
+    int64_t Framebuffer() const { return fbo_; }
     /// The binding of a vertex array, buffer or framebuffer of this name is no longer known.
     void VertexArrayDeleted(uint32_t vao);
 
