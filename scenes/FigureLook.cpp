@@ -207,6 +207,13 @@ void Head(World& w, SceneObject& figure, const FigureLook& look, const std::shar
     Part(w, head, "Mouth", s.mouth, PlainMaterial("Mouth", kMouthColour), c + Vec3(0, -0.05f, -(r - 0.014f)));
 }
 
+// The rigid parts on the bones (head, hair, hands, boots...) are drawn with the skinned
+// body, in its one draw, rather than each on its own or moved to the world every frame.
+void PartsWithSkins(SceneObject& figure) {
+    for (MeshRenderer* r : figure.GetComponentsInChildren<MeshRenderer>(true))
+        if (!r->skin) r->withSkins = true;
+}
+
 void Numbers(World& w, SceneObject& figure, const FigureLook& look, float depth) {
     SceneObject* chest = FindBone(figure, "chest");
     // A Quad's texture runs along -x: mirrored once more (scale -1 across) it reads the right
@@ -281,6 +288,7 @@ void DressFigure(World& w, SceneObject& figure, const FigureLook& look) {
         if (SceneObject* boot = Part(w, FindBone(figure, "foot_" + sd), "Boot", s.boot, boots, {0, -0.015f, -0.06f}))
             Part(w, boot, "Sole", s.sole, PlainMaterial("Sole", kSoleColour), {0, kBootSole, 0});
     }
+    PartsWithSkins(figure);
 }
 
 void NoFlatShadows(SceneObject& figure) {
@@ -351,6 +359,7 @@ void DressKeeperLook(World& w, SceneObject& keeper, GoalKeeper& gk) {
     // The number on the front, where the kicker reads it (the back view sees through the kit).
     look.numberFront = NumberMaterial(kKeeperNumber);
     Numbers(w, keeper, look, chestDepth > 0 ? chestDepth + kNumberLift : 0.185f);
+    PartsWithSkins(keeper);
     NoFlatShadows(keeper);
     AddBlobShadow(w, keeper, kKeeperBlob);
 }

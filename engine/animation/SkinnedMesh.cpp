@@ -73,7 +73,17 @@ bool SkinnedMesh::Bind(Transform& root, std::vector<SkinLevel> levels, const std
             for (float& x : w.weight) x /= sum;
         }
         Level out;
-        out.rest = std::move(in.rest);
+        out.boxLo.assign(bound.size(), Vec3(1e30f));
+        out.boxHi.assign(bound.size(), Vec3(-1e30f));
+        for (size_t v = 0; v < in.weights.size(); ++v) {
+            const VertexWeights& w = in.weights[v];
+            for (size_t k = 0; k < 4; ++k) {
+                if (w.weight[k] <= 0) continue;
+                out.boxLo[w.bone[k]] = glm::min(out.boxLo[w.bone[k]], in.rest->positions[v]);
+                out.boxHi[w.bone[k]] = glm::max(out.boxHi[w.bone[k]], in.rest->positions[v]);
+            }
+        }
+        out.given = std::move(in.rest);
         for (const VertexWeights& w : in.weights) {
             if (out.runs.empty() || out.runs.back().weights.bone != w.bone || out.runs.back().weights.weight != w.weight)
                 out.runs.push_back({w, 0});
@@ -87,36 +97,60 @@ bool SkinnedMesh::Bind(Transform& root, std::vector<SkinLevel> levels, const std
     bones_ = std::move(bound);
     skin_.assign(bones_.size(), Mat4(1));
     drawn_ = 0;
-    MakeDrawn(levels_[0]);
-    auto* r = object().GetComponent<MeshRenderer>();
-    if (!r) r = object().AddComponent<MeshRenderer>();
-    r->mesh = levels_[0].mesh;
-    Deform();
+    gpu_ = bones_.size() <= SkinPose::kMaxBones && bones_.size() <= 256;
+    pose_ = std::make_shared<SkinPose>();
+    pose_->bones.assign(bones_.size(), Mat4(0));
+    posedLevel_ = SIZE_MAX;
+    if (!object().GetComponent<MeshRenderer>()) object().AddComponent<MeshRenderer>();
+    ShowLevel();
+    Pose();
     return true;
 }
 
+void SkinnedMesh::MakeRest(Level& level) {
+    if (level.rest || !level.given) return;
+    auto rest = std::make_shared<Mesh>(*level.given);
+    level.given.reset();
+    rest->coarser.reset(); // a coarser rest shape would not follow the bones: this component picks the level
+    if (rest->normals.empty()) rest->normals.assign(rest->positions.size(), Vec3(0, 1, 0));
+    rest->skinBones.clear();
+    rest->skinWeights.clear();
+    for (const Run& run : level.runs) {
+        std::array<uint8_t, 4> bones;
+        for (size_t k = 0; k < 4; ++k) bones[k] = uint8_t(run.weights.bone[k]);
+        const Vec4 weights(run.weights.weight[0], run.weights.weight[1], run.weights.weight[2], run.weights.weight[3]);
+        rest->skinBones.insert(rest->skinBones.end(), run.count, bones);
+        rest->skinWeights.insert(rest->skinWeights.end(), run.count, weights);
+    }
+    level.rest = std::move(rest);
+}
+
+void SkinnedMesh::ShowLevel() {
+    auto* r = object().GetComponent<MeshRenderer>();
+    if (!r || levels_.empty()) return;
+    Level& lv = levels_[drawn_];
+    MakeRest(lv);
+    if (gpu_) {
+        r->mesh = lv.rest;
+        r->skin = pose_;
+    } else {
+        // Too many bones for the back end to bend: the deformed copy is drawn, kept to the bones every frame.
+        MakeDrawn(lv);
+        r->mesh = lv.mesh;
+        r->skin.reset();
+    }
+}
+
 void SkinnedMesh::MakeDrawn(Level& level) {
+    MakeRest(level);
     if (level.mesh || !level.rest) return;
     level.mesh = std::make_shared<Mesh>(*level.rest);
-    // A coarser rest shape would not follow the bones: this component picks the level.
-    level.mesh->coarser.reset();
-    if (level.mesh->normals.empty()) level.mesh->normals.assign(level.mesh->positions.size(), Vec3(0, 1, 0));
-    level.restPositions = level.rest->positions;
-    level.restNormals = level.rest->normals;
-    level.rest.reset();
+    level.mesh->skinBones.clear(); // the copy stands as deformed: nothing bends it again
+    level.mesh->skinWeights.clear();
+    level.deformed = false;
 }
 
 void SkinnedMesh::Release(Level& level) {
-    if (!level.mesh) return;
-    auto rest = std::make_shared<Mesh>();
-    rest->name = level.mesh->name;
-    rest->positions = std::move(level.restPositions);
-    rest->normals = std::move(level.restNormals);
-    rest->uvs = level.mesh->uvs;
-    rest->indices = level.mesh->indices;
-    level.rest = std::move(rest);
-    level.restPositions = {};
-    level.restNormals = {};
     level.mesh.reset();
     level.deformed = false;
 }
@@ -127,10 +161,9 @@ void SkinnedMesh::UseLevel(size_t level) {
     if (level == drawn_) return;
     const size_t left = drawn_;
     drawn_ = level;
-    MakeDrawn(levels_[level]);
-    if (auto* r = object().GetComponent<MeshRenderer>()) r->mesh = levels_[level].mesh;
-    // The level just left keeps its drawn copy (a figure on the edge between two sizes goes
-    // back and forth); the others give theirs back, and the renderer its buffers.
+    ShowLevel();
+    // The level just left keeps its deformed copy (a figure on the edge between two sizes goes
+    // back and forth); the others give theirs back.
     for (size_t l = 0; l < levels_.size(); ++l)
         if (l != level && l != left) Release(levels_[l]);
 }
@@ -156,27 +189,62 @@ size_t SkinnedMesh::LevelForCameras() const {
     return level;
 }
 
-bool SkinnedMesh::Deform() {
-    if (levels_.empty()) return false;
+bool SkinnedMesh::Skins() {
     const Mat4 fromWorld = transform().worldToLocal();
     for (size_t b = 0; b < bones_.size(); ++b) {
         SceneObject* o = bones_[b].object.get();
         if (!o) return false; // the figure is being taken apart: keep the last shape
         skin_[b] = fromWorld * o->transform().localToWorld() * bones_[b].inverseRest;
     }
-    Level& lv = levels_[drawn_];
-    // How far the bones moved since this level's shape last changed: the largest shift of a
-    // point within a metre of its bone.
+    return true;
+}
+
+// How far the bones moved between two sets of skins: the largest shift of a point within a
+// metre of its bone.
+float SkinnedMesh::Moved(const std::vector<Mat4>& a, const std::vector<Mat4>& b) {
     float moved = 0;
-    for (size_t b = 0; b < bones_.size(); ++b)
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k)
         for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 3; ++r) moved = std::max(moved, std::fabs(skin_[b][c][r] - lv.last[b][c][r]));
-    if (lv.deformed && moved <= tolerance) return false;
+            for (int r = 0; r < 3; ++r) moved = std::max(moved, std::fabs(a[k][c][r] - b[k][c][r]));
+    return moved;
+}
+
+bool SkinnedMesh::Pose() {
+    if (levels_.empty() || !pose_ || !Skins()) return false;
+    const bool moved = Moved(skin_, pose_->bones) > tolerance;
+    if (!moved && posedLevel_ == drawn_) return false;
+    if (moved) pose_->bones = skin_;
+    // The bounds of the bent shape: each bone's box of the points it moves, where it carries
+    // it (a point between two bones lies between where each would carry it).
+    const Level& lv = levels_[drawn_];
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (size_t b = 0; b < bones_.size(); ++b) {
+        if (lv.boxLo[b].x > lv.boxHi[b].x) continue;
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 p((c & 1) ? lv.boxHi[b].x : lv.boxLo[b].x, (c & 2) ? lv.boxHi[b].y : lv.boxLo[b].y,
+                         (c & 4) ? lv.boxHi[b].z : lv.boxLo[b].z);
+            const Vec3 q = Vec3(pose_->bones[b] * Vec4(p, 1));
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+        }
+    }
+    if (lo.x > hi.x) lo = hi = Vec3(0);
+    pose_->boundsMin = lo;
+    pose_->boundsMax = hi;
+    posedLevel_ = drawn_;
+    return moved;
+}
+
+bool SkinnedMesh::Deform() {
+    if (levels_.empty() || !Skins()) return false;
+    Level& lv = levels_[drawn_];
+    MakeDrawn(lv);
+    if (lv.deformed && Moved(skin_, lv.last) <= tolerance) return false;
     lv.last = skin_;
     lv.deformed = true;
     Mesh& out = *lv.mesh;
-    const std::vector<Vec3>& rp = lv.restPositions;
-    const std::vector<Vec3>& rn = lv.restNormals;
+    const std::vector<Vec3>& rp = lv.rest->positions;
+    const std::vector<Vec3>& rn = lv.rest->normals;
     const bool restNormals = rn.size() == rp.size();
     // Each run of vertices that follow the same bones alike (a ring round a limb) has its
     // blended matrix made once.
@@ -203,11 +271,12 @@ bool SkinnedMesh::Deform() {
 
 // Where nothing is drawn (headless: tests, the simulator) the body is not seen, and its
 // shape is worked out only when asked for (Deform).  Where frames are drawn, the level the
-// cameras need is drawn, and only that one follows the bones.
+// cameras need is drawn in the bones' pose.
 void SkinnedMesh::OnAfterFrame() {
     if (World::current().platform().headless) return;
     UseLevel(LevelForCameras());
-    Deform();
+    if (gpu_) Pose();
+    else Deform();
 }
 
 } // namespace eng::anim

@@ -1,5 +1,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/SkinPose.h"
+#include "engine/render/Texture.h"
 #include <algorithm>
 
 namespace eng {
@@ -22,6 +24,7 @@ void DrawList::Clear() {
     cameras.clear();
     items.clear();
     batches.clear();
+    skins.clear();
     vertices.clear();
     indices.clear();
     points.clear();
@@ -132,6 +135,122 @@ void DrawBatch::Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>* 
         if (idx)
             for (uint32_t k : m.mesh->indices) idx->push_back(base + k);
     }
+}
+
+void DrawList::JoinSkins() {
+    struct Joined {
+        size_t item;
+        int slot;
+    };
+    std::vector<Joined> group;
+    std::vector<DrawItem> out;
+    out.reserve(items.size());
+    std::vector<bool> taken(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (taken[i]) continue;
+        const DrawItem& it = items[i];
+        if (it.source != DrawItem::Source::Skinned || !it.pose || !it.mesh) {
+            out.push_back(it);
+            continue;
+        }
+        DrawSkin skin;
+        skin.onto = it.onto;
+        skin.shape = kHashSeed;
+        DrawItem joined = it;
+        joined.source = DrawItem::Source::Skinned;
+        joined.batch = int(skins.size());
+        joined.program = (it.program & 3) | kSkinned;
+        joined.texture = nullptr;
+        joined.mesh = nullptr;
+        joined.info = nullptr;
+        joined.pose = nullptr;
+        joined.material = nullptr;
+        joined.model = it.onto;
+        joined.color = Vec4(1);
+        joined.rect = {};
+        bool anywhere = false;
+        uint32_t texels = 0;
+        group.clear();
+        for (size_t j = i; j < items.size() && items[j].camera == it.camera && items[j].pass == it.pass; ++j) {
+            const DrawItem& o = items[j];
+            const bool skinned = !taken[j] && o.source == DrawItem::Source::Skinned && o.pose && o.mesh;
+            // Of one culled face: a draw culling none would shade every hidden inner face.
+            bool joins = skinned && (o.program & 3) == (it.program & 3) && o.onto == it.onto &&
+                         (o.cull == it.cull || it.pass == Pass::Shadows) &&
+                         texels + DrawSkin::TexelsOf(*o.pose) <= DrawSkin::kMaxTexels;
+            // The draw's textures are sampled as one (the layers of an array): of one filter.
+            if (joins && o.texture && !skin.textures.empty() && o.texture->filter != skin.textures[0]->filter)
+                joins = false;
+            int slot = 0;
+            if (joins && o.texture) {
+                const auto at = std::find(skin.textures.begin(), skin.textures.end(), o.texture);
+                if (at != skin.textures.end()) slot = int(at - skin.textures.begin()) + 1;
+                else if (int(skin.textures.size()) < DrawSkin::kTextures) {
+                    skin.textures.push_back(o.texture);
+                    slot = int(skin.textures.size());
+                } else {
+                    joins = false; // out of texture units: the next draw takes it
+                }
+            }
+            // Blended: only the ones right behind each other keep the order back to front.
+            if (!joins) {
+                if (it.pass == Pass::Transparent) break;
+                continue;
+            }
+            taken[j] = true;
+            texels += DrawSkin::TexelsOf(*o.pose);
+            group.push_back({j, slot});
+        }
+        // Opaque members in the order their bodies were added, not nearest first: while the
+        // same bodies are drawn, the draw's vertices stay as they are in GL however they move.
+        if (it.pass != Pass::Transparent)
+            std::sort(group.begin(), group.end(), [&](const Joined& a, const Joined& b) { return items[a.item].seq < items[b.item].seq; });
+        for (const Joined& g : group) {
+            const DrawItem& o = items[g.item];
+            skin.members.push_back({o.mesh, o.info, o.pose, o.model, o.color, g.slot, skin.texels});
+            skin.texels += DrawSkin::TexelsOf(*o.pose);
+            MixValue(skin.shape, o.mesh);
+            MixValue(skin.shape, o.info ? o.info->built : 0);
+            anywhere = anywhere || o.rect.Empty();
+            joined.rect.Add(o.rect);
+            if (o.cull != joined.cull) joined.cull = Cull::None; // the hidden faces fail the depth test
+        }
+        if (anywhere) joined.rect = {};
+        skins.push_back(std::move(skin));
+        out.push_back(joined);
+    }
+    items = std::move(out);
+}
+
+void DrawSkin::Palette(Vec4* out) const {
+    for (const Member& m : members) {
+        Vec4* row = out + m.offset;
+        const size_t n = std::min(m.pose->bones.size(), kMaxSkinBones);
+        row[0] = m.color;
+        row[1] = Vec4(float(m.slot), n == 1 ? 1.f : 0.f, 0, 0);
+        for (size_t b = 0; b < n; ++b) {
+            // The rows of the 3 x 4 matrix that takes a rest point to the world.
+            const Mat4 w = m.model * m.pose->bones[b];
+            for (int r = 0; r < 3; ++r) row[2 + 3 * b + size_t(r)] = Vec4(w[0][r], w[1][r], w[2][r], w[3][r]);
+        }
+        if (n == 1) {
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m.model * m.pose->bones[0])));
+            for (int r = 0; r < 3; ++r) row[5 + r] = Vec4(nm[0][r], nm[1][r], nm[2][r], 0);
+        }
+    }
+}
+
+Vec3 SkinnedPoint(const Vec4* row, const std::array<uint8_t, 4>& bones, const Vec4& weights, const Vec3& p) {
+    Vec4 r0(0), r1(0), r2(0);
+    for (int k = 0; k < 4; ++k) {
+        if (weights[k] <= 0) continue;
+        const Vec4* b = row + 2 + 3 * int(bones[size_t(k)]);
+        r0 += weights[k] * b[0];
+        r1 += weights[k] * b[1];
+        r2 += weights[k] * b[2];
+    }
+    const Vec4 rest(p, 1);
+    return {glm::dot(r0, rest), glm::dot(r1, rest), glm::dot(r2, rest)};
 }
 
 int DrawList::Count(Pass p) const {

@@ -5,7 +5,11 @@
 // small opaque meshes of one material into one draw.  The GL back end only executes it.
 #include "engine/core/Math.h"
 #include "engine/render/FrameGeometry.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshInfo.h"
+#include "engine/render/SkinPose.h"
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,16 +18,18 @@ namespace eng {
 class Material;
 class Mesh;
 class Texture;
+struct SkinPose;
 
 /// The passes of a camera, in drawing order.
 enum class Pass : uint8_t { Clear, Opaque, Ground, Shadows, Edges, Transparent, Trails, Count };
 const char* PassName(Pass p);
 
 /// The programs the back end builds: a look (lit, unlit, a particle tinted twice over,
-/// a flat colour for shadows), with or without a texture, fading along u (trails).
+/// a flat colour for shadows), with or without a texture, fading along u (trails), bending
+/// skinned bodies by their bones.
 enum ProgramMode : int { kLit = 0, kUnlit = 1, kParticle = 2, kFlat = 3 };
-constexpr int kTextured = 4, kFading = 8, kVertexColor = 16;
-constexpr int kProgramKeys = 32;
+constexpr int kTextured = 4, kFading = 8, kVertexColor = 16, kSkinned = 32;
+constexpr int kProgramKeys = 64;
 
 /// A vertex of a batch: in the world, with its member's colour.
 struct ColoredVertex {
@@ -57,7 +63,8 @@ struct DrawCamera {
 };
 
 struct DrawItem {
-    enum class Source : uint8_t { Mesh, Batch, Dynamic };
+    /// Skinned: a body bent by its bones (`pose`), one of the list's skins once joined.
+    enum class Source : uint8_t { Mesh, Batch, Dynamic, Skinned };
     Pass pass = Pass::Opaque;
     uint8_t camera = 0;
     Source source = Source::Mesh;
@@ -77,6 +84,10 @@ struct DrawItem {
     bool points = false; // the range is of the list's bare points (flat shadows), not its vertices
     Mat4 model{1};
     Vec4 color{1};
+    /// Source::Skinned: the bones the mesh is bent by, and where the bent body is put after
+    /// (its flat shadow's projection onto the ground; identity for the body itself).
+    const SkinPose* pose = nullptr;
+    Mat4 onto{1};
     /// Within its pass: opaque nearest first, ground layers highest first, blended
     /// farthest first; others in the order added.
     float depth = 0;
@@ -109,11 +120,52 @@ struct DrawBatch {
     void Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>* idx) const;
 };
 
+/// Skinned bodies of one look drawn in one call: every member's rest points bent by its own
+/// bones.  The bones (each with the member's place), its colour and which texture it
+/// samples are one row of a palette per member, which the back end puts in a uniform buffer
+/// every frame; the rest points with their weights stay in GL while the members' meshes do.
+struct DrawSkin {
+    /// Textures one draw samples, all of one filter (a member's slot 0: none, k: textures[k - 1]).
+    static constexpr int kTextures = 6;
+    /// Palette vectors one draw may take (16 KB); members past them go to the next draw.
+    static constexpr uint32_t kMaxTexels = 1024;
+    /// Texels (RGBA) of a member in the palette: its colour, its slot (x; y 1 when the normal
+    /// matrix follows), then three a bone (the rows of its 3 x 4 matrix, the body's place times
+    /// the bone's skin).  A member of one bone (a rigid part, perhaps scaled unevenly) then has
+    /// the three rows of its normals' matrix (the inverse transpose).
+    static uint32_t TexelsOf(const SkinPose& pose) {
+        const uint32_t bones = uint32_t(std::min(pose.bones.size(), kMaxSkinBones));
+        return 2 + 3 * bones + (bones == 1 ? 3 : 0);
+    }
+    struct Member {
+        const Mesh* mesh;
+        const MeshInfo* info;
+        const SkinPose* pose;
+        Mat4 model;
+        Vec4 color;
+        int slot;
+        uint32_t offset; ///< its first texel in the draw's part of the palette
+    };
+    std::vector<Member> members;
+    uint32_t texels = 0; ///< of the palette, all members
+    std::vector<Texture*> textures;
+    Mat4 onto{1};
+    /// Which meshes it joins, in order: while that stays, so do its vertices in GL.
+    uint64_t shape = 0;
+    /// The members' texels, one after another, from `out` on (`texels` of them).
+    void Palette(Vec4* out) const;
+};
+
+/// Where the skinned program puts a rest point `p` following `bones` by `weights`, with the
+/// palette texels of its member from `row` on: the same sums the shader makes (checks).
+Vec3 SkinnedPoint(const Vec4* row, const std::array<uint8_t, 4>& bones, const Vec4& weights, const Vec3& p);
+
 class DrawList {
 public:
     std::vector<DrawCamera> cameras;
     std::vector<DrawItem> items;
     std::vector<DrawBatch> batches;
+    std::vector<DrawSkin> skins;
     /// The frame's dynamic geometry (shadows, soft edges, trails), uploaded once.
     std::vector<RenderVertex> vertices;
     std::vector<uint32_t> indices;
@@ -133,6 +185,10 @@ public:
     /// or freshly changed ones in others.  Blended meshes of one program and texture that
     /// follow each other back to front join too.
     void Batch();
+    /// After the looks are resolved: joins skinned bodies of one pass, look and culled face
+    /// (up to DrawSkin::kTextures textures) into one draw of the list's skins at the place of
+    /// the first; blended ones only while they follow each other back to front.
+    void JoinSkins();
     /// Items of a pass (checks).
     int Count(Pass p) const;
 };

@@ -24,6 +24,11 @@ Vec4 ColorOf(const Material& m) {
     return m.color();
 }
 
+const SkinPose& RigidPose() {
+    static const SkinPose rigid{{Mat4(1)}, Vec3(0), Vec3(0)};
+    return rigid;
+}
+
 MeshRenderer* DrawnMesh(Renderer* r) {
     if (!r || !r->isActiveAndEnabled()) return nullptr;
     auto* mr = dynamic_cast<MeshRenderer*>(r);
@@ -82,7 +87,11 @@ FramePlan PlanFrame(const std::vector<Camera*>& cams, const RenderRegistry& reg,
             b.transparent = b.material->shader() && b.material->shader()->transparent;
             b.dist = glm::length(Vec3(b.model[3]) - pc.position);
             b.castShadows = mr->castShadows;
-            b.inView = InView(pc.viewProj * b.model, b.info->boundsMin, b.info->boundsMax);
+            b.pose = mr->pose();
+            b.boundsMin = b.pose ? b.pose->boundsMin : b.info->boundsMin;
+            b.boundsMax = b.pose ? b.pose->boundsMax : b.info->boundsMax;
+            if (!b.pose && mr->withSkins) b.pose = &RigidPose();
+            b.inView = InView(pc.viewProj * b.model, b.boundsMin, b.boundsMax);
             if (still) still->Note(mr, b.info->built, b.model, frame, b.settled, b.fresh);
             if (!plan.parts.empty() && rest)
                 if (const ClipBox* seen = rest->Seen(mr)) b.rect = *seen;

@@ -18,6 +18,7 @@ class Mesh;
 class Renderer;
 class RenderRegistry;
 class RestPlanner;
+struct SkinPose;
 class TrailRenderer;
 
 struct PlannedBody {
@@ -25,6 +26,8 @@ struct PlannedBody {
     const Material* material = nullptr;
     std::shared_ptr<Mesh> mesh; // the level of detail drawn
     MeshInfo* info = nullptr;
+    const SkinPose* pose = nullptr; // a skinned mesh: the bones it is bent by as it is drawn
+    Vec3 boundsMin{0}, boundsMax{0}; // in its own space, as drawn (bent by its pose)
     Mat4 model{1};
     float dist = 0;             // from the camera
     bool transparent = false;

@@ -3,12 +3,16 @@
 // coordinates and triangles.  The back end uploads them; `version` grows with
 // every change so it knows when to upload again.
 #include "engine/core/Math.h"
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+/// Most bones a skinned mesh's pose may have for the back end to bend it as it draws it.
+constexpr size_t kMaxSkinBones = 20;
 
 class Mesh {
 public:
@@ -17,6 +21,12 @@ public:
     std::vector<Vec3> normals;     ///< one per position (may be empty: the back end derives flat ones)
     std::vector<Vec2> uvs;         ///< one per position (may be empty)
     std::vector<uint32_t> indices; ///< three per triangle, counter-clockwise seen from outside
+    /// A body bent by bones (drawn skinned, its renderer's SkinPose moving it): per position
+    /// the bones it follows (rows of the pose) and how much, the weights adding up to 1.
+    /// Empty for a rigid mesh.
+    std::vector<std::array<uint8_t, 4>> skinBones;
+    std::vector<Vec4> skinWeights;
+    bool skinned() const { return !positions.empty() && skinWeights.size() == positions.size() && skinBones.size() == positions.size(); }
     uint64_t version = 1;
     /// After editing the data: the back end uploads it again, and a coarser version made
     /// from the old shape no longer stands for it.

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/SkinPose.h"
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,13 @@ private:
 class MeshRenderer : public Renderer {
 public:
     std::shared_ptr<Mesh> mesh;
+    /// With a skinned mesh (Mesh::skinned): its bones now.  Null: drawn as it stands.
+    std::shared_ptr<const SkinPose> skin;
+    /// A rigid part of a skinned figure (a boot, a glove, the head on their bones): drawn
+    /// opaque in the skinned bodies' draw, as a body of one bone, instead of on its own.
+    bool withSkins = false;
+    /// The pose the mesh is drawn in, or null when it is drawn as it stands.
+    const SkinPose* pose() const { return skin && mesh && mesh->skinned() && skin->bones.size() <= SkinPose::kMaxBones ? skin.get() : nullptr; }
 };
 
 } // namespace eng

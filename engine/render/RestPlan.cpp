@@ -10,6 +10,13 @@
 
 namespace eng {
 
+namespace {
+// A body bent by its bones looks as it did while they stand as they stood.
+void MixPose(uint64_t& h, const MeshRenderer& mr) {
+    if (const SkinPose* pose = mr.pose()) Mix(h, pose->bones.data(), pose->bones.size() * sizeof(Mat4));
+}
+} // namespace
+
 uint64_t FrameSignature(const std::vector<Camera*>& cams, const RenderRegistry& reg, int W, int H, int TW, int TH,
                         uint64_t overlay, uint64_t& view, bool& moved) {
     uint64_t h = kHashSeed;
@@ -34,6 +41,7 @@ uint64_t FrameSignature(const std::vector<Camera*>& cams, const RenderRegistry& 
         const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
         MixValue(h, ids);
         MixValue(h, mr->mesh->version);
+        MixPose(h, *mr);
         MixValue(h, r->transform().localToWorld());
         MixValue(h, ColorOf(m));
         MixValue(h, r->castShadows);
@@ -95,6 +103,7 @@ bool RestPlanner::Plan(const std::vector<Camera*>& cams, const RenderRegistry& r
         const void* ids[4] = {mr->mesh.get(), &m, m.shader(), m.mainTexture().get()};
         MixValue(h, ids);
         MixValue(h, mr->mesh->version);
+        MixPose(h, *mr);
         const Mat4 model = r->transform().localToWorld();
         MixValue(h, model);
         MixValue(h, ColorOf(m));
@@ -105,10 +114,11 @@ bool RestPlanner::Plan(const std::vector<Camera*>& cams, const RenderRegistry& r
             continue;
         }
         const MeshInfo* g = &meshes.Get(mr->mesh);
+        const SkinPose* pose = mr->pose();
+        const Vec3 lo = pose ? pose->boundsMin : g->boundsMin, hi = pose ? pose->boundsMax : g->boundsMax;
         pts.clear();
         for (int c = 0; c < 8; ++c) {
-            const Vec3 p((c & 1) ? g->boundsMax.x : g->boundsMin.x, (c & 2) ? g->boundsMax.y : g->boundsMin.y,
-                         (c & 4) ? g->boundsMax.z : g->boundsMin.z);
+            const Vec3 p((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
             const Vec4 wp = model * Vec4(p, 1);
             pts.push_back(Vec3(wp));
             if (r->castShadows) pts.push_back(Vec3(shadow * wp)); // its flat shadow on the ground

@@ -73,8 +73,11 @@ void ExpectNear(Vec3 got, Vec3 want, const char* what) {
 
 TEST_F(SkinnedArm, VerticesFollowTheirBonesByWeight) {
     SkinnedMesh* s = Bound();
-    ASSERT_TRUE(s->mesh());
-    EXPECT_EQ(skinObj->GetComponent<MeshRenderer>()->mesh, s->mesh()) << "the renderer draws the deformed copy";
+    auto* r = skinObj->GetComponent<MeshRenderer>();
+    EXPECT_EQ(r->mesh, s->restMesh(0)) << "the renderer draws the rest shape";
+    EXPECT_EQ(r->pose(), s->pose().get()) << "bent by the pose";
+    EXPECT_FALSE(s->mesh()) << "no deformed copy until one is asked for";
+    EXPECT_TRUE(s->Deform());
     ExpectNear(s->mesh()->positions[2], {0.05f, 1.0f, 0}, "at rest the shape is the rest shape");
 
     // Bend the elbow 90 degrees about z: the lower bone's vertex swings round the joint.
@@ -99,10 +102,16 @@ TEST_F(SkinnedArm, VerticesFollowTheirBonesByWeight) {
     EXPECT_FALSE(s->Deform()) << "under a millimetre";
     lower->transform().SetLocalRotation(bent * glm::angleAxis(glm::radians(0.5f), Vec3(0, 0, 1)));
     EXPECT_TRUE(s->Deform()) << "several millimetres";
+    // A drawn frame moves the pose, not the points: those are worked out on request only.
     upper->transform().SetLocalRotation(glm::angleAxis(glm::radians(10.0f), Vec3(1, 0, 0)));
     const uint64_t v2 = s->mesh()->version;
+    const std::vector<Mat4> before = s->pose()->bones;
     world.Frame(1 / 60.f);
-    EXPECT_GT(s->mesh()->version, v2) << "the frame deforms the mesh after a bone moved";
+    EXPECT_NE(s->pose()->bones, before) << "the frame poses the body after a bone moved";
+    EXPECT_EQ(s->mesh()->version, v2) << "and leaves the deformed copy alone";
+    const std::vector<Mat4> posed = s->pose()->bones;
+    world.Frame(1 / 60.f);
+    EXPECT_EQ(s->pose()->bones, posed) << "bones standing still leave the pose as it is";
 }
 
 TEST_F(SkinnedArm, BadBindingsAreRefused) {
@@ -165,20 +174,21 @@ TEST_F(SkinnedArm, TheLevelTheCameraNeedsFollowsItsBones) {
     camObj->AddComponent<Camera>();
     camObj->transform().SetPosition({2, 1.2f, -103});
     EXPECT_EQ(s->LevelForCameras(), 1u);
-    const uint64_t fine = s->mesh()->version;
     lower->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));
     world.Frame(1 / 60.f);
     EXPECT_EQ(s->drawnLevel(), 1u);
-    EXPECT_EQ(r->mesh, s->levelMesh(1)) << "the renderer draws the coarse level";
+    EXPECT_EQ(r->mesh, s->restMesh(1)) << "the renderer draws the coarse level";
+    EXPECT_TRUE(s->Deform());
     ExpectNear(s->levelMesh(1)->positions[1], Vec3(0.2f, 1.25f, 0), "the coarse level's vertex turns with its bone");
     ExpectNear(s->levelMesh(1)->positions[0], {0.05f, 1.4f, 0}, "and the other stays with its own");
-    EXPECT_EQ(s->mesh()->version, fine) << "the fine level, not drawn, is not deformed";
+    EXPECT_FALSE(s->mesh()) << "the fine level, not drawn, is not deformed";
 
     // Near (3 m): the fine level, brought to the bones as they are now.
     camObj->transform().SetPosition({2, 1.2f, -6});
     world.Frame(1 / 60.f);
     EXPECT_EQ(s->drawnLevel(), 0u);
-    EXPECT_EQ(r->mesh, s->mesh());
+    EXPECT_EQ(r->mesh, s->restMesh(0));
+    EXPECT_TRUE(s->Deform());
     ExpectNear(s->mesh()->positions[2], Vec3(0.2f, 1.25f, 0), "the fine level follows the bent bone");
 
     // Of the levels not drawn only the one drawn last keeps its drawn copy.
@@ -186,7 +196,9 @@ TEST_F(SkinnedArm, TheLevelTheCameraNeedsFollowsItsBones) {
     SceneObject* other = world.CreateObject("Three", root);
     auto* t = other->AddComponent<SkinnedMesh>();
     ASSERT_TRUE(t->Bind(root->transform(), three, {"upper", "lower"}, &error)) << error;
+    t->Deform();
     t->UseLevel(1);
+    t->Deform();
     t->UseLevel(2);
     EXPECT_FALSE(t->levelMesh(0)) << "given back";
     EXPECT_TRUE(t->levelMesh(1));

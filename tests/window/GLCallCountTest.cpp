@@ -87,6 +87,22 @@ extern "C" void APIENTRY glBufferData(GLenum t, GLsizeiptr size, const void* dat
     real(t, size, data, usage);
 }
 
+// Texels sent to a texture count as uploads too (the skinned bodies' bone palette).
+extern "C" void APIENTRY glTexSubImage2D(GLenum t, GLint l, GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty,
+                                         const void* px) {
+    static const auto real =
+        Real<void(APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>("glTexSubImage2D");
+    const long channels = f == GL_RGBA ? 4 : f == GL_RGB ? 3 : f == GL_RG ? 2 : 1;
+    const long size = ty == GL_FLOAT ? 4 : 1;
+    if (g_counting) g_counts.uploadBytes += long(w) * long(h) * channels * size;
+    real(t, l, x, y, w, h, f, ty, px);
+}
+extern "C" void APIENTRY glBufferSubData(GLenum t, GLintptr o, GLsizeiptr size, const void* data) {
+    static const auto real = Real<void(APIENTRY*)(GLenum, GLintptr, GLsizeiptr, const void*)>("glBufferSubData");
+    if (g_counting) g_counts.uploadBytes += long(size);
+    real(t, o, size, data);
+}
+
 namespace {
 
 // After every other drawing system: takes the frame's counts.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace eng::gl {
@@ -39,6 +40,20 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 flat out vec4 vColor;
 #endif
+#ifdef SKIN
+// A body bent by its bones: each point follows up to four of its member's bones by weight.
+// The member's vectors of the draw's palette (from its first, aMember) hold its colour, its
+// texture slot, then three a bone (the rows of its 3 x 4 matrix from the rest shape to the
+// world).  A uniform block, not a texture: software GL reads it as plain memory, where a
+// texel fetch runs the whole sampler for every point.
+layout(location = 4) in uvec4 aBones;
+layout(location = 5) in vec4 aWeights;
+layout(location = 6) in uint aMember;
+layout(std140) uniform Bones { vec4 uPalette[PALETTE_SIZE]; };
+vec4 Palette(int i) { return uPalette[i]; }
+flat out vec4 vColor;
+flat out float vSlot;
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -58,12 +73,45 @@ void main() {
 #ifdef VCOLOR
     vColor = aColor;
 #endif
+#ifdef SKIN
+    int first = int(aMember);
+    // The first bone always; the others where they weigh (most points follow one or two).
+    int x = first + 2 + 3 * int(aBones.x);
+    vec4 r0 = aWeights.x * Palette(x), r1 = aWeights.x * Palette(x + 1), r2 = aWeights.x * Palette(x + 2);
+    for (int k = 1; k < 4; ++k) {
+        float wk = aWeights[k];
+        if (wk <= 0.0) break; // the weights come heaviest first, unused slots last
+        x = first + 2 + 3 * int(aBones[k]);
+        r0 += wk * Palette(x);
+        r1 += wk * Palette(x + 1);
+        r2 += wk * Palette(x + 2);
+    }
+    vec4 rest = vec4(aPos, 1.0);
+    // uModel: where the bent body is put (its flat shadow on the ground; else nowhere else).
+    vec4 w = uModel * vec4(dot(r0, rest), dot(r1, rest), dot(r2, rest), 1.0);
+    vColor = Palette(first);
+    vec4 info = Palette(first + 1);
+    vSlot = info.x;
+#else
     vec4 w = uModel * vec4(aPos, 1.0);
+#endif
 #if defined(TEX) || defined(FADE)
     vUV = aUV;
 #endif
 #if MODE == 0
+#ifdef SKIN
+    // Bones carry no shear or uneven scale: the blended matrix turns normals too.  A member
+    // of one bone (a rigid part, perhaps scaled unevenly) brings its normals' own matrix.
+    vec3 n;
+    if (info.y > 0.5) {
+        vec3 a = Palette(first + 5).xyz, b = Palette(first + 6).xyz, c = Palette(first + 7).xyz;
+        n = normalize(vec3(dot(a, aNormal), dot(b, aNormal), dot(c, aNormal)));
+    } else {
+        n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+    }
+#else
     vec3 n = normalize(uNormalMat * aNormal);
+#endif
     // Two-sided: a face seen from behind (nets, flat boards) is lit as its front.
     if (dot(n, uCameraPos - w.xyz) < 0.0) n = -n;
     vLight = 0.55 + 0.5 * max(dot(n, normalize(uLightDir)), 0.0);
@@ -86,8 +134,14 @@ in float vLight;
 #if MODE != 3
 in float vFog;
 #endif
-#ifdef VCOLOR
+#if defined(VCOLOR) || defined(SKIN)
 flat in vec4 vColor;
+#endif
+#ifdef SKIN
+flat in float vSlot;
+// The draw's textures as the layers of one: a single sample a pixel (software GL runs
+// every branch of a choice between samplers, each sample in full).
+uniform mediump sampler2DArray uSkinTex;
 #endif
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -95,10 +149,16 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
-#ifdef VCOLOR
+#if defined(VCOLOR) || defined(SKIN)
     c *= vColor;
 #endif
-#ifdef TEX
+#if defined(TEX) && defined(SKIN)
+    // The member's own layer (none at slot 0), sampled outside the choice: the level is
+    // taken from neighbouring pixels, which all run it.
+    int slot = int(vSlot + 0.5);
+    vec4 t = texture(uSkinTex, vec3(vUV, float(max(slot - 1, 0))));
+    if (slot > 0) c *= t;
+#elif defined(TEX)
     c *= texture(uTex, vUV);
 #endif
 #if MODE == 2
@@ -138,6 +198,10 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUV); }
 )";
+
+// The palette's vectors compared at a time: only the stretch from the first that changed
+// to the last goes to GL again.
+constexpr int kPaletteChunk = 256;
 
 GLuint Compile(GLenum type, const std::string& defines, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -184,6 +248,10 @@ GLuint Link(int key, std::string& error) {
     if (key & kTextured) defines += "#define TEX 1\n";
     if (key & kFading) defines += "#define FADE 1\n";
     if (key & kVertexColor) defines += "#define VCOLOR 1\n";
+    if (key & kSkinned) {
+        defines += "#define SKIN 1\n#define PALETTE_SIZE " + std::to_string(DrawSkin::kMaxTexels) + "\n";
+        if ((key & 3) != kFlat) defines += "#define TEX 1\n";
+    }
     return LinkSources(defines, kVertex, kFragment, error);
 }
 
@@ -193,6 +261,21 @@ struct Program {
     GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uTex = -1, uLightDir = -1, uCameraPos = -1,
           uFogColor = -1, uFogDensity = -1;
     uint64_t pass = 0; // the camera pass whose values it holds
+};
+
+// The uniform block binding of the bone palette; a draw's part of it, DrawSkin::kMaxTexels
+// vectors (16 KB, the least WebGL2 allows a block), is what the program sees.
+constexpr GLuint kPaletteBinding = 0;
+constexpr GLsizeiptr kPaletteBytes = GLsizeiptr(DrawSkin::kMaxTexels * sizeof(Vec4));
+static_assert(kPaletteBytes <= 16384, "a draw's palette fits the uniform block every WebGL2 has");
+
+// A vertex of a skinned draw: the rest shape with the bones it follows, and its member.
+struct SkinVertex {
+    Vec3 p, n;
+    Vec2 uv;
+    std::array<uint8_t, 4> bones;
+    Vec4 weights;
+    uint32_t member;
 };
 
 struct Buffers {
@@ -281,7 +364,26 @@ struct GLBackend::Impl {
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f));
     std::unordered_map<const Mesh*, Buffers> meshes;
     std::vector<Buffers> batches;
+    std::vector<Buffers> skins; // per DrawSkin of the list: its members' rest vertices
+    // Per DrawSkin of the list: its textures copied into the layers of one, and which
+    // textures they are (held weakly: one that is gone is not taken for a new one).
+    struct SkinLayers {
+        GLuint name = 0;
+        std::vector<std::weak_ptr<void>> from;
+    };
+    std::vector<SkinLayers> skinLayers;
+    GLuint blitRead = 0, blitDraw = 0;
     Buffers dynamic, overlay, points;
+    // The bone palette of every skinned draw of the frame (a uniform buffer), each draw's part
+    // at an offset GL allows a block to start at, and what was last put there: only the
+    // stretch that changed goes to GL again.
+    GLuint palette = 0;
+    GLsizeiptr paletteSize = 0;
+    GLint paletteAlign = 0;
+    std::vector<Vec4> paletteTexels, paletteSent;
+    std::vector<SkinVertex> skinScratch;
+    std::vector<int> skinBases;
+    std::vector<uint32_t> skinIdx;
     GLuint ramp = 0;
     std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
@@ -310,6 +412,13 @@ struct GLBackend::Impl {
         p.uModel = U("uModel"); p.uViewProj = U("uViewProj"); p.uNormalMat = U("uNormalMat");
         p.uColor = U("uColor"); p.uTex = U("uTex"); p.uLightDir = U("uLightDir"); p.uCameraPos = U("uCameraPos");
         p.uFogColor = U("uFogColor"); p.uFogDensity = U("uFogDensity");
+        if (key & kSkinned) {
+            // The samplers' units never change: set once.
+            State().UseProgram(p.id);
+            const GLuint block = glGetUniformBlockIndex(p.id, "Bones");
+            if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kPaletteBinding);
+            glUniform1i(U("uSkinTex"), 0);
+        }
         return true;
     }
 
@@ -371,6 +480,184 @@ struct GLBackend::Impl {
         GLTexture* gt = Upload(*it.texture);
         State().BindTexture(gt->name);
         if (gt->name) Sample(*gt, it.texture->filter == Texture::Filter::Point, level);
+    }
+
+    // The frame's bone palette: every skinned draw's vectors, each draw's from an offset
+    // (in vectors, `bases`) a uniform block may be bound at.  What is as it was last frame
+    // stays in GL.
+    void FillPalette(const DrawList& list, std::vector<int>& bases, int64_t& uploaded) {
+        bases.clear();
+        if (list.skins.empty()) return;
+        if (!paletteAlign) {
+            glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &paletteAlign);
+            paletteAlign = std::max<GLint>(paletteAlign, GLint(sizeof(Vec4)));
+        }
+        const size_t align = size_t(paletteAlign) / sizeof(Vec4) + (size_t(paletteAlign) % sizeof(Vec4) != 0);
+        size_t total = 0;
+        for (const DrawSkin& sk : list.skins) {
+            total = (total + align - 1) / align * align;
+            bases.push_back(int(total));
+            total += sk.texels;
+        }
+        // Room after the last draw's part for the whole block the program declares.
+        const size_t vectors = size_t(bases.back()) + DrawSkin::kMaxTexels;
+        paletteTexels.assign(vectors, Vec4(0));
+        for (size_t k = 0; k < list.skins.size(); ++k) list.skins[k].Palette(&paletteTexels[size_t(bases[k])]);
+        const GLsizeiptr bytes = GLsizeiptr(vectors * sizeof(Vec4));
+        if (!palette) glGenBuffers(1, &palette);
+        glBindBuffer(GL_UNIFORM_BUFFER, palette);
+        if (bytes > paletteSize) {
+            paletteSize = std::max<GLsizeiptr>(paletteSize, 4 * kPaletteBytes);
+            while (paletteSize < bytes) paletteSize *= 2;
+            glBufferData(GL_UNIFORM_BUFFER, paletteSize, nullptr, GL_DYNAMIC_DRAW);
+            paletteSent.clear();
+        }
+        // The chunks from the first that changed to the last that did, in one upload.
+        const size_t chunks = (vectors + kPaletteChunk - 1) / kPaletteChunk;
+        size_t first = chunks, last = 0;
+        bool any = false;
+        for (size_t c = 0; c < chunks; ++c) {
+            const size_t at = c * kPaletteChunk, n = std::min<size_t>(kPaletteChunk, vectors - at);
+            if (at + n <= paletteSent.size() && std::memcmp(&paletteSent[at], &paletteTexels[at], n * sizeof(Vec4)) == 0)
+                continue;
+            first = std::min(first, c);
+            last = c;
+            any = true;
+        }
+        if (any) {
+            const size_t from = first * kPaletteChunk, to = std::min(vectors, (last + 1) * kPaletteChunk);
+            glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(from * sizeof(Vec4)), GLsizeiptr((to - from) * sizeof(Vec4)),
+                            &paletteTexels[from]);
+            uploaded += int64_t((to - from) * sizeof(Vec4));
+        }
+        paletteSent = paletteTexels;
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    }
+
+    // The rest vertices of a skinned draw's members, kept in GL while its meshes stay.
+    Buffers& SkinBuffers(const DrawList& list, int k, int64_t& uploaded) {
+        if (skins.size() < list.skins.size()) skins.resize(list.skins.size());
+        const DrawSkin& sk = list.skins[size_t(k)];
+        Buffers& b = skins[size_t(k)];
+        if (!b.vao) {
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(1, &b.vbo);
+            glGenBuffers(1, &b.ebo);
+            State().BindVertexArray(b.vao);
+            State().BindArrayBuffer(b.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+            const GLsizei stride = sizeof(SkinVertex);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, p));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, n));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, uv));
+            glEnableVertexAttribArray(4);
+            glVertexAttribIPointer(4, 4, GL_UNSIGNED_BYTE, stride, (void*)offsetof(SkinVertex, bones));
+            glEnableVertexAttribArray(5);
+            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinVertex, weights));
+            glEnableVertexAttribArray(6);
+            glVertexAttribIPointer(6, 1, GL_UNSIGNED_INT, stride, (void*)offsetof(SkinVertex, member));
+        }
+        if (b.shape != sk.shape || b.count == 0) {
+            skinScratch.clear();
+            skinIdx.clear();
+            for (size_t m = 0; m < sk.members.size(); ++m) {
+                const DrawSkin::Member& mb = sk.members[m];
+                const Mesh& mesh = *mb.mesh;
+                const uint32_t base = uint32_t(skinScratch.size());
+                // A rigid part follows its one bone wholly.
+                const bool bent = mesh.skinned();
+                for (size_t v = 0; v < mb.info->vertices.size(); ++v) {
+                    const RenderVertex& rv = mb.info->vertices[v];
+                    SkinVertex sv{rv.p, rv.n, rv.uv, {0, 0, 0, 0}, Vec4(1, 0, 0, 0), mb.offset};
+                    if (bent) {
+                        // Heaviest first, unused slots last: the program stops at the first that weighs nothing.
+                        int order[4] = {0, 1, 2, 3};
+                        std::stable_sort(order, order + 4, [&](int a, int b) { return mesh.skinWeights[v][a] > mesh.skinWeights[v][b]; });
+                        for (int k = 0; k < 4; ++k) {
+                            sv.bones[size_t(k)] = mesh.skinBones[v][size_t(order[k])];
+                            sv.weights[k] = std::max(0.f, mesh.skinWeights[v][order[k]]);
+                        }
+                    }
+                    skinScratch.push_back(sv);
+                }
+                for (uint32_t i : mesh.indices) skinIdx.push_back(base + i);
+            }
+            b.FillWith(skinScratch, skinIdx, GL_STATIC_DRAW);
+            uploaded += int64_t(skinScratch.size() * sizeof(SkinVertex) + skinIdx.size() * sizeof(uint32_t));
+            b.count = GLsizei(skinIdx.size());
+            b.shape = sk.shape;
+        }
+        State().BindVertexArray(b.vao);
+        return b;
+    }
+
+    // A skinned draw's textures as the layers of one array texture on unit 0, sampled as a
+    // mesh's would be (every level, bilinear within one).  Copied by GL (a blit a level a
+    // layer) when the draw's textures change; one of another size is scaled to the first's.
+    void MakeSkinLayers(const DrawList& list, int k) {
+        const DrawSkin& sk = list.skins[size_t(k)];
+        if (skinLayers.size() < list.skins.size()) skinLayers.resize(list.skins.size());
+        SkinLayers& layers = skinLayers[size_t(k)];
+        std::vector<GLTexture*> gts;
+        bool same = layers.name && layers.from.size() == sk.textures.size();
+        for (size_t t = 0; t < sk.textures.size(); ++t) {
+            gts.push_back(Upload(*sk.textures[t]));
+            same = same && layers.from[t].lock() == sk.textures[t]->backendData;
+        }
+        GLState& s = State();
+        if (!same) {
+            int w = 0, h = 0, levels = 0;
+            for (const GLTexture* gt : gts)
+                if (gt->name && !w) w = gt->w, h = gt->h, levels = std::max(1, gt->levels);
+            if (!w) w = h = levels = 1;
+            if (!layers.name) glGenTextures(1, &layers.name);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, layers.name);
+            const GLsizei n = GLsizei(std::max<size_t>(1, sk.textures.size()));
+            for (int l = 0; l < levels; ++l)
+                glTexImage3D(GL_TEXTURE_2D_ARRAY, l, GL_RGBA8, std::max(1, w >> l), std::max(1, h >> l), n, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
+            const bool point = !sk.textures.empty() && sk.textures[0]->filter == Texture::Filter::Point;
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            if (!blitRead) glGenFramebuffers(1, &blitRead);
+            if (!blitDraw) glGenFramebuffers(1, &blitDraw);
+            const int64_t drawn = s.Framebuffer();
+            s.Scissor(false);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, blitRead);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDraw);
+            for (size_t t = 0; t < gts.size(); ++t) {
+                const GLTexture* gt = gts[t];
+                for (int l = 0; l < levels; ++l) {
+                    const int lw = std::max(1, w >> l), lh = std::max(1, h >> l);
+                    glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, layers.name, l, GLint(t));
+                    if (!gt->name) {
+                        // No image: what sampling a texture without one gives.
+                        const GLfloat none[4] = {0, 0, 0, 1};
+                        glClearBufferfv(GL_COLOR, 0, none);
+                        continue;
+                    }
+                    const int sl = std::min(l, std::max(1, gt->levels) - 1);
+                    const int sw = std::max(1, gt->w >> sl), sh = std::max(1, gt->h >> sl);
+                    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gt->name, sl);
+                    glBlitFramebuffer(0, 0, sw, sh, 0, 0, lw, lh, GL_COLOR_BUFFER_BIT,
+                                      sw == lw && sh == lh ? GL_NEAREST : GL_LINEAR);
+                }
+            }
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+            // The target the frame was bound to again (when the cache knew it).
+            if (drawn >= 0) glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawn));
+            s.FramebufferBound(drawn >= 0 ? GLuint(drawn) : 0xFFFFFFFFu);
+            layers.from.clear();
+            for (Texture* t : sk.textures) layers.from.push_back(t->backendData);
+        }
     }
 
     void PassState(Pass p) {
@@ -466,6 +753,17 @@ void GLBackend::Shutdown() {
     I.meshes.clear();
     for (auto& b : I.batches) b.Release();
     I.batches.clear();
+    for (auto& b : I.skins) b.Release();
+    I.skins.clear();
+    for (auto& l : I.skinLayers) DeleteTexture(l.name);
+    I.skinLayers.clear();
+    if (I.blitRead) glDeleteFramebuffers(1, &I.blitRead);
+    if (I.blitDraw) glDeleteFramebuffers(1, &I.blitDraw);
+    I.blitRead = I.blitDraw = 0;
+    if (I.palette) glDeleteBuffers(1, &I.palette);
+    I.palette = 0;
+    I.paletteSize = 0;
+    I.paletteSent.clear();
     for (auto& frame : I.queries) {
         for (const Impl::Query& q : frame) glDeleteQueries(1, &q.id);
         frame.clear();
@@ -527,6 +825,9 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.points.size() * sizeof(Vec3)), list.points.data(), GL_STREAM_DRAW);
     }
     if (I.batches.size() < list.batches.size()) I.batches.resize(list.batches.size());
+    std::vector<int>& skinBases = I.skinBases;
+    I.FillPalette(list, skinBases, stats.skinUploadBytes);
+    for (size_t k = 0; k < list.skins.size(); ++k) I.MakeSkinLayers(list, int(k));
     const std::vector<ClipBox> whole{ClipBox{0, 0, W, H}};
     const bool inParts = !list.parts.empty();
     const std::vector<ClipBox>& parts = inParts ? list.parts : whole;
@@ -665,6 +966,22 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 I.BindTextureOf(it, -1);
                 glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
                 draws(it.pass, 1);
+                break;
+            }
+            case DrawItem::Source::Skinned: {
+                if (it.batch < 0 || size_t(it.batch) >= list.skins.size() || !I.palette) break;
+                const DrawSkin& sk = list.skins[size_t(it.batch)];
+                Program* p = I.Prepare(it.program, sk.onto, Vec4(1));
+                if (!p) break;
+                glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, I.palette,
+                                  GLintptr(size_t(skinBases[size_t(it.batch)]) * sizeof(Vec4)), kPaletteBytes);
+                s.Cull(Face(it.cull));
+                Buffers& b = I.SkinBuffers(list, it.batch, stats.skinUploadBytes);
+                s.ActiveTexture(0);
+                glBindTexture(GL_TEXTURE_2D_ARRAY, I.skinLayers[size_t(it.batch)].name);
+                glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+                draws(it.pass, 1);
+                if (it.pass == Pass::Transparent) ++stats.transparent;
                 break;
             }
             case DrawItem::Source::Dynamic: {

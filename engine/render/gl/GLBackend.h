@@ -20,6 +20,9 @@ struct BackendStats {
     std::array<double, size_t(Pass::Count)> passMs{};
     /// GPU ms per pass, from timer queries of a frame two frames back (-1: not known).
     std::array<double, size_t(Pass::Count)> passGpuMs{};
+    /// Bytes of skinned bodies that went to GL: their bone palettes, and their rest vertices
+    /// when the meshes of a skinned draw changed.
+    int64_t skinUploadBytes = 0;
 };
 
 class GLBackend {

@@ -288,6 +288,7 @@ void GLRenderer::Render() {
     list.Sort();
     list.Batch();
     ResolveLooks(ctx, list);
+    list.JoinSkins();
     stats_.cameras = int(plan.cameras.size()) * int(std::max<size_t>(1, I.clips.size()));
     FrameProfile& profile = w.profile();
     profile.AddPass("plan", Since(start));

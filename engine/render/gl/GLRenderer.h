@@ -6,7 +6,9 @@
 // camera (lowest depth first): opaque meshes ("Diffuse" lit, "Unlit/*"), flat shadows
 // of lit opaque casters on the ground, soft edges, then blended meshes
 // ("Transparent/Diffuse", "Unlit/Transparent", "Particles/Alpha Blended" tinted by
-// "_TintColor") and trails, back to front.  The UI's vertex lists go through the same
+// "_TintColor") and trails, back to front.  Skinned figures (bodies bent by their bones and
+// the parts riding on them) are drawn by a skinned program, every figure of one look in
+// one draw, their bones in a float texture.  The UI's vertex lists go through the same
 // back end (DrawOverlay).  Keeps to the common subset of OpenGL 3.3 core and GLES 3.0.
 // Only this module includes GL.
 #include "engine/core/FrameSystem.h"

@@ -55,9 +55,14 @@ GLState::Counts GLState::TakeCounts() {
 void GLState::UseProgram(uint32_t p) { FK_STATE(Set(program_, p), glUseProgram(p)); }
 void GLState::BindVertexArray(uint32_t v) { FK_STATE(Set(vao_, v), glBindVertexArray(v)); }
 void GLState::BindArrayBuffer(uint32_t b) { FK_STATE(Set(arrayBuffer_, b), glBindBuffer(GL_ARRAY_BUFFER, b)); }
-void GLState::BindTexture(uint32_t t) { FK_STATE(Set(texture_, t), glBindTexture(GL_TEXTURE_2D, t)); }
+void GLState::BindTexture(uint32_t t) {
+    const int unit = active_ >= 0 && active_ < kUnits ? int(active_) : 0;
+    FK_STATE(Set(texture_[unit], t), glBindTexture(GL_TEXTURE_2D, t));
+}
+void GLState::ActiveTexture(int unit) { FK_STATE(Set(active_, unit), glActiveTexture(GLenum(GL_TEXTURE0 + unit))); }
 void GLState::TextureDeleted(uint32_t t) {
-    if (texture_ == int64_t(t)) texture_ = kUnknown;
+    for (int64_t& bound : texture_)
+        if (bound == int64_t(t)) bound = kUnknown;
 }
 void GLState::VertexArrayDeleted(uint32_t v) {
     if (vao_ == int64_t(v)) vao_ = kUnknown;

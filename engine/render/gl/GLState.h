@@ -16,13 +16,19 @@ public:
     void UseProgram(uint32_t program);
     void BindVertexArray(uint32_t vao);
     void BindArrayBuffer(uint32_t buffer);
-    /// Binds on texture unit 0, the only unit the back end draws with.
+    /// Binds on the active texture unit (unit 0 but while skinned bodies take their
+    /// textures: ActiveTexture).
     void BindTexture(uint32_t texture);
+    /// Makes unit `unit` (below kUnits) the active one; everything else expects unit 0 back.
+    void ActiveTexture(int unit);
+    static constexpr int kUnits = 8;
     /// A texture was deleted: a binding of its name is no longer known.
     void TextureDeleted(uint32_t texture);
     void BindFramebuffer(uint32_t fbo);
     /// Code that bound a framebuffer itself (a blit's read and draw targets) says what it left bound.
     void FramebufferBound(uint32_t fbo) { fbo_ = fbo; }
+    /// The framebuffer this cache last bound, or -1 when it does not know.
+    int64_t Framebuffer() const { return fbo_; }
     /// The binding of a vertex array, buffer or framebuffer of this name is no longer known.
     void VertexArrayDeleted(uint32_t vao);
 
@@ -57,7 +63,9 @@ public:
 
 private:
     static constexpr int kUnknown = -1;
-    int64_t program_ = kUnknown, vao_ = kUnknown, arrayBuffer_ = kUnknown, texture_ = kUnknown, fbo_ = kUnknown;
+    int64_t program_ = kUnknown, vao_ = kUnknown, arrayBuffer_ = kUnknown, fbo_ = kUnknown;
+    int64_t texture_[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
+    int64_t active_ = 0; // GL starts at unit 0
     int blend_ = kUnknown, depthTest_ = kUnknown, depthMask_ = kUnknown, scissor_ = kUnknown, stencil_ = kUnknown,
         colorMask_ = kUnknown, polygonOffset_ = kUnknown;
     int64_t cullFace_ = kUnknown, depthFunc_ = kUnknown, stencilMask_ = kUnknown;

@@ -13,7 +13,7 @@ Cull CullOf(const PlannedCamera& cam, const PlannedBody& b, int mode) {
     const MeshInfo& g = *b.info;
     if (!g.closed || mode == kFlat || b.transparent) return Cull::None;
     const Vec3 local = Vec3(glm::inverse(b.model) * Vec4(cam.position, 1));
-    if (glm::all(glm::greaterThanEqual(local, g.boundsMin)) && glm::all(glm::lessThanEqual(local, g.boundsMax)))
+    if (glm::all(glm::greaterThanEqual(local, b.boundsMin)) && glm::all(glm::lessThanEqual(local, b.boundsMax)))
         return Cull::None;
     const bool mirrored = (glm::determinant(glm::mat3(b.model)) < 0) != cam.mirrors;
     return g.outward != mirrored ? Cull::Back : Cull::Front;
@@ -62,6 +62,10 @@ void AddOpaque(const PassContext& ctx, int camera, DrawList& list) {
         it.rect = b.rect;
         it.settled = b.settled;
         it.fresh = b.fresh;
+        if (b.pose) {
+            it.source = DrawItem::Source::Skinned;
+            it.pose = b.pose;
+        }
         list.Add(it);
     }
 }
@@ -82,6 +86,10 @@ void AddTransparent(const PassContext& ctx, int camera, DrawList& list) {
         it.program = ModeOf(*b.material);
         it.color = ColorOf(*b.material);
         it.rect = b.rect;
+        if (b.pose && b.pose != &RigidPose()) {
+            it.source = DrawItem::Source::Skinned;
+            it.pose = b.pose;
+        }
         list.Add(it);
     }
 }

@@ -1,13 +1,19 @@
 // Flat shadows of lit opaque casters standing above the ground, all of a camera's in one
 // draw.  Every caster's triangles are projected onto the ground along the light; of a
 // closed surface only the faces towards the light are kept (they cover its whole shadow),
-// and a convex one's shadow is the outline of its points' shadows.
+// and a convex one's shadow is the outline of its points' shadows.  Skinned bodies (and the
+// parts drawn with them) are not projected here: each adds a skinned item that the back end
+// bends by its bones and presses onto the ground, all of them in one more draw.
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/passes/Passes.h"
 #include <cstring>
 
 namespace eng {
+
+namespace {
+const Vec4 kShadowColor{0.0f, 0.05f, 0.0f, 0.38f};
+}
 
 void ShadowCache::Sweep(uint64_t frame) {
     for (auto it = casts.begin(); it != casts.end();) it = frame - it->second.frame > 120 ? casts.erase(it) : std::next(it);
@@ -29,9 +35,28 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list) {
         const PlannedBody& b = *bp;
         if (!b.castShadows || ModeOf(*b.material) != kLit) continue;
         const MeshInfo& g = *b.info;
-        const float top = Vec3(b.model * Vec4(0, g.boundsMax.y, 0, 1)).y;
-        const float bottom = Vec3(b.model * Vec4(0, g.boundsMin.y, 0, 1)).y;
+        const float top = Vec3(b.model * Vec4(0, b.boundsMax.y, 0, 1)).y;
+        const float bottom = Vec3(b.model * Vec4(0, b.boundsMin.y, 0, 1)).y;
         if (std::max(top, bottom) < 0.05f || std::max(top, bottom) > 12.f) continue; // ground and backdrop
+        if (b.pose) {
+            // A body bent by its bones: its shadow is the same bent body pressed onto the
+            // ground, drawn by the skinned program (all of them in one draw once joined).
+            DrawItem it;
+            it.camera = uint8_t(camera);
+            it.pass = Pass::Shadows;
+            it.source = DrawItem::Source::Skinned;
+            it.mesh = b.mesh.get();
+            it.info = b.info;
+            it.pose = b.pose;
+            it.model = b.model;
+            it.onto = shadow;
+            it.program = kFlat;
+            it.color = kShadowColor;
+            it.rect = b.rect;
+            list.Add(it);
+            ++casters;
+            continue;
+        }
         anywhere = anywhere || b.rect.Empty();
         rect.Add(b.rect);
         const Mesh& m = *b.mesh;
@@ -85,7 +110,7 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list) {
         it.first = uint32_t(start);
         it.count = uint32_t(out.size() - start);
         it.program = kFlat;
-        it.color = Vec4(0.0f, 0.05f, 0.0f, 0.38f);
+        it.color = kShadowColor;
         it.rect = anywhere ? ClipBox{} : rect;
         list.Add(it);
     }
