@@ -1,5 +1,8 @@
 #include "engine/render/DrawList.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include <fmt/format.h>
 #include <algorithm>
 
 namespace eng {
@@ -132,6 +135,31 @@ void DrawBatch::Build(std::vector<ColoredVertex>& verts, std::vector<uint32_t>* 
         if (idx)
             for (uint32_t k : m.mesh->indices) idx->push_back(base + k);
     }
+}
+
+std::string DrawList::Describe() const {
+    std::string out = parts.empty() ? std::string("drawn whole\n") : fmt::format("drawn in {} parts:", parts.size());
+    for (const ClipBox& b : parts) out += fmt::format(" [{},{} {}x{}]", b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    if (!parts.empty()) out += "\n";
+    auto meshName = [](const Mesh* m, const Material* mat) {
+        return fmt::format("{}/{}", m ? m->name : std::string("-"), mat ? mat->name : std::string("-"));
+    };
+    for (const DrawItem& it : items) {
+        static const char* kSource[] = {"mesh", "batch", "dynamic", "crowd"};
+        out += fmt::format("cam{} {:<11} {:<7} prog={:<2} tex={:<24}", int(it.camera), PassName(it.pass),
+                           kSource[int(it.source)], it.program, it.texture ? it.texture->path() : std::string("-"));
+        if (it.source == DrawItem::Source::Mesh && it.mesh) out += " " + meshName(it.mesh, it.material);
+        if (it.source == DrawItem::Source::Batch && it.batch >= 0 && size_t(it.batch) < batches.size()) {
+            const DrawBatch& b = batches[size_t(it.batch)];
+            out += fmt::format(" {} members{}:", b.members.size(), b.settled ? " settled" : "");
+            for (const DrawBatch::Member& m : b.members) out += " " + (m.mesh ? m.mesh->name : std::string("-"));
+        }
+        if (it.source == DrawItem::Source::Dynamic) out += fmt::format(" {} {}", it.count, it.points ? "points" : "indices");
+        if (it.sampling.split > 0) out += fmt::format(" split={}", it.sampling.split);
+        else if (it.sampling.level >= 0) out += fmt::format(" level={}", it.sampling.level);
+        out += "\n";
+    }
+    return out;
 }
 
 int DrawList::Count(Pass p) const {

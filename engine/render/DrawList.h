@@ -7,10 +7,12 @@
 #include "engine/render/FrameGeometry.h"
 #include "engine/render/MeshInfo.h"
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace eng {
 
+class CrowdRenderer;
 class Material;
 class Mesh;
 class Texture;
@@ -57,7 +59,7 @@ struct DrawCamera {
 };
 
 struct DrawItem {
-    enum class Source : uint8_t { Mesh, Batch, Dynamic };
+    enum class Source : uint8_t { Mesh, Batch, Dynamic, Crowd };
     Pass pass = Pass::Opaque;
     uint8_t camera = 0;
     Source source = Source::Mesh;
@@ -75,6 +77,8 @@ struct DrawItem {
     uint32_t first = 0, count = 0;
     bool indexed = true;
     bool points = false; // the range is of the list's bare points (flat shadows), not its vertices
+    // Source::Crowd: the crowd, its cards moved by the back end's crowd program.
+    const CrowdRenderer* crowd = nullptr;
     Mat4 model{1};
     Vec4 color{1};
     /// Within its pass: opaque nearest first, ground layers highest first, blended
@@ -135,6 +139,9 @@ public:
     void Batch();
     /// Items of a pass (checks).
     int Count(Pass p) const;
+    /// One line per item in drawing order: pass, source, program, texture, what it draws
+    /// (a mesh's name and material, a batch's members), for finding where a frame's draws go.
+    std::string Describe() const;
 };
 
 } // namespace eng

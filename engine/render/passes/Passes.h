@@ -41,6 +41,8 @@ struct PassContext {
     /// The texels of a texture's image (0 x 0 when it has none).
     std::function<Vec2(Texture&)> textureSize;
     ShadowCache* shadows = nullptr; // null: worked out every frame
+    /// Where each renderer was last seen lying on the kept frame (parts at rest); may be null.
+    std::function<const ClipBox*(const void*)> seen;
     uint64_t frame = 0;
 };
 
@@ -56,6 +58,8 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list);
 void AddEdges(const PassContext& ctx, int camera, DrawList& list);
 void AddTransparent(const PassContext& ctx, int camera, DrawList& list);
 void AddTrails(const PassContext& ctx, int camera, DrawList& list);
+/// The crowds in view, each one instanced draw, first of the opaque ones (see CrowdPass.cpp).
+void AddCrowds(const PassContext& ctx, int camera, DrawList& list);
 /// After batching: the program and sampling of each single mesh (a lit flat plane's light
 /// once per draw; a plane's texture level where GL would pick one).
 void ResolveLooks(const PassContext& ctx, DrawList& list);

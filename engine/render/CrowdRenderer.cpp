@@ -1,0 +1,56 @@
+#include "engine/render/CrowdRenderer.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FrameGeometry.h"
+#include "engine/render/RenderRegistry.h"
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+void CrowdRenderer::Changed() {
+    static uint64_t builds = 1; // unique across crowds: a back end that drew another one sees the change
+    version_ = ++builds;
+    boundsMin_ = Vec3(1e30f);
+    boundsMax_ = Vec3(-1e30f);
+    // Half the card's width and its height, raised by the most any motion lifts it.
+    const float reach = 0.5f * cardSize.x + sway;
+    const float rise = cardSize.y + bobHeight + std::max(waveHeight, 0.f) + std::max(jumpHeight, 0.f);
+    for (const CrowdMember& m : members) {
+        boundsMin_ = glm::min(boundsMin_, m.position - Vec3(reach, 0, reach));
+        boundsMax_ = glm::max(boundsMax_, m.position + Vec3(reach, rise, reach));
+    }
+    if (members.empty()) boundsMin_ = boundsMax_ = Vec3(0);
+}
+
+void CrowdRenderer::Cheer() { cheerAge_ = 0; }
+
+float CrowdRenderer::waveAngle() const {
+    const float period = std::max(wavePeriod, 1e-3f);
+    return std::fmod(clock_, period) * waveSpeed;
+}
+
+bool CrowdRenderer::waveRunning() const { return waveAngle() < 6.2831853f + 2 * waveWidth; }
+
+void CrowdRenderer::Advance(float dt, bool viewMoved) {
+    dt = std::max(dt, 0.f);
+    const bool cheer = cheering();
+    if (viewMoved || cheer) clock_ += dt;
+    if (cheerAge_ >= 0) {
+        cheerAge_ += dt;
+        if (cheerAge_ >= cheerSeconds) cheerAge_ = -1;
+    }
+}
+
+void CrowdRenderer::OnAfterFrame() {
+    uint64_t h = kHashSeed;
+    for (Camera* c : RenderRegistry::Of(world()).CamerasByDepth()) {
+        if (!c->isActiveAndEnabled()) continue;
+        MixValue(h, c->projectionMatrix() * c->viewMatrix());
+    }
+    const bool moved = h != viewHash_;
+    viewHash_ = h;
+    Advance(Time::deltaTime(), moved);
+}
+
+} // namespace eng
