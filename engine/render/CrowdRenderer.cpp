@@ -16,9 +16,19 @@ void CrowdRenderer::Changed() {
     // Half the card's width and its height, raised by the most any motion lifts it.
     const float reach = 0.5f * cardSize.x + sway;
     const float rise = cardSize.y + bobHeight + std::max(waveHeight, 0.f) + std::max(jumpHeight, 0.f);
-    for (const CrowdMember& m : members) {
-        boundsMin_ = glm::min(boundsMin_, m.position - Vec3(reach, 0, reach));
-        boundsMax_ = glm::max(boundsMax_, m.position + Vec3(reach, rise, reach));
+    auto around = [&](const CrowdMember& m) { return std::atan2(m.position.x - centre.x, m.position.z - centre.z); };
+    std::stable_sort(members.begin(), members.end(), [&](const CrowdMember& a, const CrowdMember& b) { return around(a) < around(b); });
+    wedges_.clear();
+    const size_t n = members.size(), per = std::max<size_t>(1, (n + kWedges - 1) / kWedges);
+    for (size_t i = 0; i < n; ++i) {
+        const CrowdMember& m = members[i];
+        if (i % per == 0) wedges_.push_back({uint32_t(i), 0, Vec3(1e30f), Vec3(-1e30f)});
+        Wedge& w = wedges_.back();
+        ++w.count;
+        w.lo = glm::min(w.lo, m.position - Vec3(reach, 0, reach));
+        w.hi = glm::max(w.hi, m.position + Vec3(reach, rise, reach));
+        boundsMin_ = glm::min(boundsMin_, w.lo);
+        boundsMax_ = glm::max(boundsMax_, w.hi);
     }
     if (members.empty()) boundsMin_ = boundsMax_ = Vec3(0);
 }

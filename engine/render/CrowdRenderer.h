@@ -43,9 +43,20 @@ public:
     float jumpRate = 1.6f;      ///< jumps per second
     float cheerSeconds = 4;     ///< how long a cheer lasts (it fades over its course)
 
-    /// The cards.  After changing them call Changed(): the back end uploads them again.
+    /// The cards.  After changing them call Changed(): it orders them round the bowl (by
+    /// their angle about `centre`) and the back end uploads them again.
     std::vector<CrowdMember> members;
     void Changed();
+    /// Wedges of the bowl, each of consecutive cards (in the order Changed() left them) with
+    /// a box round them in any pose: a draw takes only the run of wedges in view.  Going
+    /// round, the last wedge is followed by the first again (the back end keeps the cards
+    /// twice over, so a run across that seam is one run too).
+    struct Wedge {
+        uint32_t first = 0, count = 0;
+        Vec3 lo{0}, hi{0};
+    };
+    const std::vector<Wedge>& wedges() const { return wedges_; }
+    static constexpr int kWedges = 48;
     uint64_t version() const { return version_; }
     /// A box round every card in any pose (the world), worked out by Changed().
     const Vec3& boundsMin() const { return boundsMin_; }
@@ -69,6 +80,7 @@ public:
     void Advance(float dt, bool viewMoved);
 
 private:
+    std::vector<Wedge> wedges_;
     uint64_t version_ = 1;
     Vec3 boundsMin_{0}, boundsMax_{0};
     float clock_ = 0, cheerAge_ = -1;

@@ -154,6 +154,7 @@ std::string DrawList::Describe() const {
             out += fmt::format(" {} members{}:", b.members.size(), b.settled ? " settled" : "");
             for (const DrawBatch::Member& m : b.members) out += " " + (m.mesh ? m.mesh->name : std::string("-"));
         }
+        if (it.source == DrawItem::Source::Crowd) out += fmt::format(" cards {} from {}", it.count, it.first);
         if (it.source == DrawItem::Source::Dynamic) out += fmt::format(" {} {}", it.count, it.points ? "points" : "indices");
         if (it.sampling.split > 0) out += fmt::format(" split={}", it.sampling.split);
         else if (it.sampling.level >= 0) out += fmt::format(" level={}", it.sampling.level);

@@ -77,7 +77,8 @@ struct DrawItem {
     uint32_t first = 0, count = 0;
     bool indexed = true;
     bool points = false; // the range is of the list's bare points (flat shadows), not its vertices
-    // Source::Crowd: the crowd, its cards moved by the back end's crowd program.
+    // Source::Crowd: the crowd, its cards moved by the back end's crowd program; of them
+    // `count` from `first` (going round: past the last card on into the first).
     const CrowdRenderer* crowd = nullptr;
     Mat4 model{1};
     Vec4 color{1};

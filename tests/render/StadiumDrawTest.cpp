@@ -17,6 +17,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/passes/Passes.h"
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -255,6 +256,42 @@ TEST(Crowd, ItsBoundsHoldEveryCardInAnyPose) {
     EXPECT_LE(c->boundsMin().y, 2.f);
     EXPECT_GE(c->boundsMax().x, 30 + c->cardSize.x / 2);
     EXPECT_GE(c->boundsMax().y, 8 + c->cardSize.y + c->jumpHeight + c->waveHeight);
+}
+
+TEST(Crowd, ADrawTakesOnlyTheRunOfCardsInViewEvenAcrossTheRingsSeam) {
+    eng::World w{eng::WorldConfig{}};
+    auto* c = w.CreateObject("Crowd")->AddComponent<eng::CrowdRenderer>();
+    c->centre = Vec3(0);
+    for (int i = 0; i < 720; ++i) { // a ring of cards 40 m round the middle, facing it
+        const float a = float(i) / 720 * 6.2831853f;
+        c->members.push_back({{40 * std::sin(a), 2, 40 * std::cos(a)}, a + 3.14159f, {1, 1, 1}, 0.5f});
+    }
+    c->Changed();
+    const size_t n = c->members.size();
+    for (float look : {0.f, 3.14159f, 1.5f}) { // +z, -z (across the seam of the angles), +x
+        const eng::Mat4 proj = glm::perspective(glm::radians(40.f), 540.f / 960, 0.3f, 1000.f);
+        const eng::Mat4 view = glm::lookAt(Vec3(0, 2, 0), Vec3(std::sin(look), 2, std::cos(look)), Vec3(0, 1, 0));
+        uint32_t first = 0, count = 0;
+        ASSERT_TRUE(eng::CrowdRun(*c, proj * view, first, count)) << look;
+        EXPECT_LT(count, n / 3) << "more than the view's share of the ring drawn";
+        int seenOutside = 0, seen = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const eng::CrowdMember& m = c->members[i];
+            if (!eng::InView(proj * view, m.position - Vec3(1.5f, 0, 1.5f), m.position + Vec3(1.5f, 3, 1.5f))) continue;
+            ++seen;
+            const size_t along = (i + n - first) % n; // its place in the run, going round
+            seenOutside += along >= count;
+        }
+        EXPECT_GT(seen, 0);
+        EXPECT_EQ(seenOutside, 0) << "a card in view is left out of the run looking at " << look;
+        if (look > 3) EXPECT_GT(first + count, n) << "looking at the seam, the run goes on past the last card";
+    }
+    // Seen from high above, all of it.
+    const eng::Mat4 top = glm::perspective(glm::radians(60.f), 1.f, 1.f, 1000.f) *
+                          glm::lookAt(Vec3(0, 200, 0), Vec3(0), Vec3(0, 0, 1));
+    uint32_t first = 0, count = 0;
+    ASSERT_TRUE(eng::CrowdRun(*c, top, first, count));
+    EXPECT_EQ(count, n);
 }
 
 struct CrowdScene {

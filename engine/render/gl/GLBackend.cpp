@@ -683,7 +683,8 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
             case DrawItem::Source::Crowd: {
                 s.Cull(0);
                 I.BindTextureOf(it, -1);
-                if (it.crowd && I.crowd.Draw(*it.crowd, list.cameras[it.camera], &it.color[0], it.texture != nullptr))
+                if (it.crowd &&
+                    I.crowd.Draw(*it.crowd, it.first, it.count, list.cameras[it.camera], &it.color[0], it.texture != nullptr))
                     draws(it.pass, 1);
                 break;
             }

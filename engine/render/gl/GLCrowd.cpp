@@ -104,6 +104,7 @@ struct GLCrowd::Impl {
     const CrowdRenderer* uploaded = nullptr;
     uint64_t version = 0;
     GLsizei count = 0;
+    uint32_t pointedAt = ~0u;
 
     CrowdProgram* Use(bool textured) {
         CrowdProgram& p = programs[textured ? 1 : 0];
@@ -137,33 +138,48 @@ struct GLCrowd::Impl {
             glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-            State().BindArrayBuffer(cards);
-            const GLsizei stride = sizeof(CrowdMember);
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(CrowdMember, position));
             glVertexAttribDivisor(1, 1);
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(CrowdMember, shirt));
             glVertexAttribDivisor(2, 1);
         }
         State().BindVertexArray(vao);
         if (uploaded == &c && version == c.version()) return;
+        // Twice over: a run of cards across the end of the ring reads on into the copy.
         State().BindArrayBuffer(cards);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.members.size() * sizeof(CrowdMember)), c.members.data(), GL_STATIC_DRAW);
+        const size_t bytes = c.members.size() * sizeof(CrowdMember);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(2 * bytes), nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), c.members.data());
+        glBufferSubData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), GLsizeiptr(bytes), c.members.data());
         uploaded = &c;
         version = c.version();
         count = GLsizei(c.members.size());
+        pointedAt = ~0u;
+    }
+    // The cards' attributes start at card `first` (no base instance in GLES 3.0).
+    void PointAt(uint32_t first) {
+        if (first == pointedAt) return;
+        State().BindArrayBuffer(cards);
+        const GLsizei stride = sizeof(CrowdMember);
+        const size_t at = size_t(first) * sizeof(CrowdMember);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, (void*)(at + offsetof(CrowdMember, position)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)(at + offsetof(CrowdMember, shirt)));
+        pointedAt = first;
     }
 };
 
 GLCrowd::GLCrowd() : impl_(std::make_unique<Impl>()) {}
 GLCrowd::~GLCrowd() = default;
 
-bool GLCrowd::Draw(const CrowdRenderer& c, const DrawCamera& cam, const float color[4], bool textured) {
+bool GLCrowd::Draw(const CrowdRenderer& c, uint32_t first, uint32_t count, const DrawCamera& cam, const float color[4],
+                   bool textured) {
     auto& I = *impl_;
     CrowdProgram* p = I.Use(textured);
     if (!p) return false;
     I.Upload(c);
+    if (I.count == 0 || first >= uint32_t(I.count)) return false;
+    count = std::min(count, uint32_t(I.count));
+    I.PointAt(first);
     glUniformMatrix4fv(p->uViewProj, 1, GL_FALSE, &cam.viewProj[0][0]);
     glUniform3fv(p->uCameraPos, 1, &cam.position[0]);
     glUniform1f(p->uFogDensity, cam.fogDensity);
@@ -177,7 +193,7 @@ bool GLCrowd::Draw(const CrowdRenderer& c, const DrawCamera& cam, const float co
     glUniform3f(p->uJump, c.jumpHeight, c.jumpRate, std::max(c.waveWidth, 1e-3f));
     glUniform4fv(p->uColor, 1, color);
     glUniform1i(p->uTex, 0);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, I.count);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(count));
     return true;
 }
 
@@ -192,6 +208,7 @@ void GLCrowd::Release() {
     I.vao = I.corners = I.cards = 0;
     I.uploaded = nullptr;
     I.version = 0;
+    I.pointedAt = ~0u;
     for (CrowdProgram& p : I.programs) {
         if (p.id) glDeleteProgram(p.id);
         p = CrowdProgram{};

@@ -22,7 +22,9 @@ public:
     ~GLCrowd();
     /// Draws the crowd's cards seen by `cam` with the texture bound on unit 0 (`textured`:
     /// one is); false when its program cannot be built.
-    bool Draw(const CrowdRenderer& crowd, const DrawCamera& cam, const float color[4], bool textured);
+    /// Of its cards `count` from `first` (going round past the last into the first ones).
+    bool Draw(const CrowdRenderer& crowd, uint32_t first, uint32_t count, const DrawCamera& cam, const float color[4],
+              bool textured);
     void Release();
 
 private:

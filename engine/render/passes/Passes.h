@@ -13,6 +13,7 @@
 
 namespace eng {
 
+class CrowdRenderer;
 class Texture;
 
 /// Each caster's flat shadow as last worked out, kept while it stands where it stood (the
@@ -60,6 +61,9 @@ void AddTransparent(const PassContext& ctx, int camera, DrawList& list);
 void AddTrails(const PassContext& ctx, int camera, DrawList& list);
 /// The crowds in view, each one instanced draw, first of the opaque ones (see CrowdPass.cpp).
 void AddCrowds(const PassContext& ctx, int camera, DrawList& list);
+/// The run of a crowd's cards in view, going round the bowl from `first` (which may run on
+/// past its last card into the first ones again); false when none is.
+bool CrowdRun(const CrowdRenderer& c, const Mat4& viewProj, uint32_t& first, uint32_t& count);
 /// After batching: the program and sampling of each single mesh (a lit flat plane's light
 /// once per draw; a plane's texture level where GL would pick one).
 void ResolveLooks(const PassContext& ctx, DrawList& list);
