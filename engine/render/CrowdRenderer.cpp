@@ -20,6 +20,12 @@ void CrowdRenderer::Changed() {
     std::stable_sort(members.begin(), members.end(), [&](const CrowdMember& a, const CrowdMember& b) { return around(a) < around(b); });
     wedges_.clear();
     const size_t n = members.size(), per = std::max<size_t>(1, (n + kWedges - 1) / kWedges);
+    // Within a wedge the front rows first: seen from the pitch they are nearest, and the
+    // rows behind them then lose their hidden pixels to the depth test before shading.
+    auto reach2 = [&](const CrowdMember& m) { return glm::length(Vec2(m.position.x - centre.x, m.position.z - centre.z)); };
+    for (size_t at = 0; at < n; at += per)
+        std::stable_sort(members.begin() + std::ptrdiff_t(at), members.begin() + std::ptrdiff_t(std::min(n, at + per)),
+                         [&](const CrowdMember& a, const CrowdMember& b) { return reach2(a) < reach2(b); });
     for (size_t i = 0; i < n; ++i) {
         const CrowdMember& m = members[i];
         if (i % per == 0) wedges_.push_back({uint32_t(i), 0, Vec3(1e30f), Vec3(-1e30f)});

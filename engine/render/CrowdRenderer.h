@@ -44,7 +44,8 @@ public:
     float cheerSeconds = 4;     ///< how long a cheer lasts (it fades over its course)
 
     /// The cards.  After changing them call Changed(): it orders them round the bowl (by
-    /// their angle about `centre`) and the back end uploads them again.
+    /// their angle about `centre`; within a wedge the nearest the middle first) and the back
+    /// end uploads them again.
     std::vector<CrowdMember> members;
     void Changed();
     /// Wedges of the bowl, each of consecutive cards (in the order Changed() left them) with

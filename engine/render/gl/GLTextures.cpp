@@ -279,7 +279,9 @@ DecodeQueue& Decodes() {
 float MaxAnisotropy() {
     // GL_EXT/ARB_texture_filter_anisotropic (core in GL 4.6; WebGL 2 as an extension).
     constexpr GLenum kMaxAnisotropy = 0x84FF;
-    static constexpr float kCap = 8; // enough for the pitch's lines at the grazing angles the cameras see
+    // Enough for the pitch's lines at the grazing angles the cameras see; on a software GPU
+    // each doubling of the samples along the slant costs the ground's pass about as much again.
+    static constexpr float kCap = 2;
     static const float known = [] {
         GLint count = 0;
         glGetIntegerv(GL_NUM_EXTENSIONS, &count);
