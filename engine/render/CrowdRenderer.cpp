@@ -60,8 +60,9 @@ void CrowdRenderer::Advance(float dt, bool viewMoved) {
 
 void CrowdRenderer::OnAfterFrame() {
     uint64_t h = kHashSeed;
-    for (Camera* c : RenderRegistry::Of(world()).CamerasByDepth()) {
-        if (!c->isActiveAndEnabled()) continue;
+    for (const auto& ref : RenderRegistry::Of(world()).cameras()) { // in the order enabled: no list made
+        const Camera* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
         MixValue(h, c->projectionMatrix() * c->viewMatrix());
     }
     const bool moved = h != viewHash_;
