@@ -1,5 +1,5 @@
 #pragma once
-// A crowd in the stands, drawn in one instanced draw: each member a card of a few seated
+// A crowd in the stands, drawn in one draw: each member a card of a few seated
 // spectators standing upright on the steps and facing the pitch, its picture one of the
 // sheet's (the material's main texture, pictures in rows), its shirts in its own colour.
 // The cards move in the vertex stage from the crowd's clock: an idle bob and sway, a wave

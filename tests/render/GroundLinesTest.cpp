@@ -82,7 +82,9 @@ TEST(GroundLines, TheCentreCircleFarAwayIsSmoothAndSteady) {
     // Seen this flat, a texture sampled as if square-on (one level for the steepest slant)
     // smears the line into the grass: with samples along the slant it keeps its white
     // (about 400 such pixels here; 200 without).
-    if (eng::gl::MaxAnisotropy() > 1) EXPECT_GT(full, 300) << "the far line is smeared into the grass";
+    if (eng::gl::MaxAnisotropy() > 1) {
+        EXPECT_GT(full, 300) << "the far line is smeared into the grass";
+    }
     // A step of 5 cm towards it: the crop changes little (a shimmering line flips pixels).
     const std::vector<uint8_t> b = shoot(-0.05f);
     double diff = 0;

@@ -284,7 +284,9 @@ TEST(Crowd, ADrawTakesOnlyTheRunOfCardsInViewEvenAcrossTheRingsSeam) {
         }
         EXPECT_GT(seen, 0);
         EXPECT_EQ(seenOutside, 0) << "a card in view is left out of the run looking at " << look;
-        if (look > 3) EXPECT_GT(first + count, n) << "looking at the seam, the run goes on past the last card";
+        if (look > 3) {
+            EXPECT_GT(first + count, n) << "looking at the seam, the run goes on past the last card";
+        }
     }
     // Seen from high above, all of it.
     const eng::Mat4 top = glm::perspective(glm::radians(60.f), 1.f, 1.f, 1000.f) *

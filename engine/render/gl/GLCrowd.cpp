@@ -6,13 +6,15 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace eng::gl {
 
 namespace {
 
-// Per point of the card: its corner (x across -0.5..0.5, y up 0..1).  Per card: its place
-// and facing, its shirts and seed.  All the motion is worked out here, per point: the
+// Per point: its card's corner (x across -0.5..0.5, y up 0..1), and the card's place and
+// facing, its shirts and seed (the same on its four points).  All the motion is worked out here, per point: the
 // fragment stage only looks the picture up, keeps the spectators' pixels (the rest of the
 // card is left out) and colours their shirts.
 const char* kCrowdVertex = R"(
@@ -89,6 +91,13 @@ void main() {
 }
 )";
 
+// One point of the crowd's buffer: a corner of a card, with its card's attributes.
+struct CrowdPoint {
+    float corner[2]; // x across -0.5..0.5, y up 0..1
+    float place[4];  // position xyz, yaw
+    float look[4];   // shirt rgb, seed
+};
+
 struct CrowdProgram {
     GLuint id = 0;
     bool failed = false;
@@ -100,11 +109,12 @@ struct CrowdProgram {
 
 struct GLCrowd::Impl {
     CrowdProgram programs[2]; // untextured, textured
-    GLuint vao = 0, corners = 0, cards = 0;
+    GLuint vao = 0, points = 0, indices = 0;
     const CrowdRenderer* uploaded = nullptr;
     uint64_t version = 0;
     GLsizei count = 0;
-    uint32_t pointedAt = ~0u;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    size_t indexBytes = 2;
 
     CrowdProgram* Use(bool textured) {
         CrowdProgram& p = programs[textured ? 1 : 0];
@@ -127,44 +137,63 @@ struct GLCrowd::Impl {
         return &p;
     }
 
+    // Every card's four points in one buffer, each with its card's place and look; the
+    // indices go round the ring twice (the second time naming the same points), so a run of
+    // cards across the end of the ring is one range of them.
     void Upload(const CrowdRenderer& c) {
         if (!vao) {
             glGenVertexArrays(1, &vao);
-            glGenBuffers(1, &corners);
-            glGenBuffers(1, &cards);
+            glGenBuffers(1, &points);
+            glGenBuffers(1, &indices);
             State().BindVertexArray(vao);
-            State().BindArrayBuffer(corners);
-            const float quad[8] = {-0.5f, 0, 0.5f, 0, -0.5f, 1, 0.5f, 1}; // a strip
-            glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+            State().BindArrayBuffer(points);
+            constexpr GLsizei stride = sizeof(CrowdPoint);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(CrowdPoint, corner));
             glEnableVertexAttribArray(1);
-            glVertexAttribDivisor(1, 1);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(CrowdPoint, place));
             glEnableVertexAttribArray(2);
-            glVertexAttribDivisor(2, 1);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(CrowdPoint, look));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices); // kept by the vertex array
         }
         State().BindVertexArray(vao);
         if (uploaded == &c && version == c.version()) return;
-        // Twice over: a run of cards across the end of the ring reads on into the copy.
-        State().BindArrayBuffer(cards);
-        const size_t bytes = c.members.size() * sizeof(CrowdMember);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(2 * bytes), nullptr, GL_STATIC_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), c.members.data());
-        glBufferSubData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), GLsizeiptr(bytes), c.members.data());
+        const size_t n = c.members.size();
+        static constexpr float kCorner[4][2] = {{-0.5f, 0}, {0.5f, 0}, {-0.5f, 1}, {0.5f, 1}};
+        std::vector<CrowdPoint> pts(4 * n);
+        for (size_t i = 0; i < n; ++i) {
+            const CrowdMember& m = c.members[i];
+            for (int k = 0; k < 4; ++k) {
+                CrowdPoint& p = pts[4 * i + size_t(k)];
+                p.corner[0] = kCorner[k][0];
+                p.corner[1] = kCorner[k][1];
+                p.place[0] = m.position.x; p.place[1] = m.position.y; p.place[2] = m.position.z; p.place[3] = m.yaw;
+                p.look[0] = m.shirt.x; p.look[1] = m.shirt.y; p.look[2] = m.shirt.z; p.look[3] = m.seed;
+            }
+        }
+        State().BindArrayBuffer(points);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pts.size() * sizeof(CrowdPoint)), pts.data(), GL_STATIC_DRAW);
+        // Two triangles a card, wound as the strip of its corners was.
+        static constexpr uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+        auto fill = [&](auto* idx) {
+            for (size_t k = 0; k < 2 * n; ++k)
+                for (int j = 0; j < 6; ++j) idx[6 * k + size_t(j)] = decltype(+idx[0])(4 * (k % n) + kQuad[j]);
+        };
+        const bool shortIndices = 4 * n <= 65536;
+        indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        indexBytes = shortIndices ? 2 : 4;
+        if (shortIndices) {
+            std::vector<uint16_t> idx(12 * n);
+            fill(idx.data());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+        } else {
+            std::vector<uint32_t> idx(12 * n);
+            fill(idx.data());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        }
         uploaded = &c;
         version = c.version();
-        count = GLsizei(c.members.size());
-        pointedAt = ~0u;
-    }
-    // The cards' attributes start at card `first` (no base instance in GLES 3.0).
-    void PointAt(uint32_t first) {
-        if (first == pointedAt) return;
-        State().BindArrayBuffer(cards);
-        const GLsizei stride = sizeof(CrowdMember);
-        const size_t at = size_t(first) * sizeof(CrowdMember);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, (void*)(at + offsetof(CrowdMember, position)));
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)(at + offsetof(CrowdMember, shirt)));
-        pointedAt = first;
+        count = GLsizei(n);
     }
 };
 
@@ -179,7 +208,6 @@ bool GLCrowd::Draw(const CrowdRenderer& c, uint32_t first, uint32_t count, const
     I.Upload(c);
     if (I.count == 0 || first >= uint32_t(I.count)) return false;
     count = std::min(count, uint32_t(I.count));
-    I.PointAt(first);
     glUniformMatrix4fv(p->uViewProj, 1, GL_FALSE, &cam.viewProj[0][0]);
     glUniform3fv(p->uCameraPos, 1, &cam.position[0]);
     glUniform1f(p->uFogDensity, cam.fogDensity);
@@ -193,7 +221,7 @@ bool GLCrowd::Draw(const CrowdRenderer& c, uint32_t first, uint32_t count, const
     glUniform3f(p->uJump, c.jumpHeight, c.jumpRate, std::max(c.waveWidth, 1e-3f));
     glUniform4fv(p->uColor, 1, color);
     glUniform1i(p->uTex, 0);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(count));
+    glDrawElements(GL_TRIANGLES, GLsizei(6 * count), I.indexType, (void*)(size_t(first) * 6 * I.indexBytes));
     return true;
 }
 
@@ -202,13 +230,12 @@ void GLCrowd::Release() {
     if (I.vao) {
         State().VertexArrayDeleted(I.vao);
         glDeleteVertexArrays(1, &I.vao);
-        glDeleteBuffers(1, &I.corners);
-        glDeleteBuffers(1, &I.cards);
+        glDeleteBuffers(1, &I.points);
+        glDeleteBuffers(1, &I.indices);
     }
-    I.vao = I.corners = I.cards = 0;
+    I.vao = I.points = I.indices = 0;
     I.uploaded = nullptr;
     I.version = 0;
-    I.pointedAt = ~0u;
     for (CrowdProgram& p : I.programs) {
         if (p.id) glDeleteProgram(p.id);
         p = CrowdProgram{};

@@ -1,7 +1,9 @@
 #pragma once
-// The crowd's drawing in the GL back end: one instanced draw of a crowd's cards (a unit
-// quad, four points, once per card), moved in the vertex stage.  Instancing
-// (glVertexAttribDivisor, glDrawArraysInstanced) is core in GL 3.3 and GLES 3.0.
+// The crowd's drawing in the GL back end: one ordinary indexed draw of a crowd's cards (all
+// of them baked into one static buffer at load, four points a card, each point carrying its
+// card's attributes), moved in the vertex stage.  No instancing: a software rasteriser
+// (llvmpipe) runs each instance on its own, and thousands of four-point instances cost it
+// far more than the same points in one draw.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -59,7 +59,7 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list);
 void AddEdges(const PassContext& ctx, int camera, DrawList& list);
 void AddTransparent(const PassContext& ctx, int camera, DrawList& list);
 void AddTrails(const PassContext& ctx, int camera, DrawList& list);
-/// The crowds in view, each one instanced draw, first of the opaque ones (see CrowdPass.cpp).
+/// The crowds in view, each one draw, first of the opaque ones (see CrowdPass.cpp).
 void AddCrowds(const PassContext& ctx, int camera, DrawList& list);
 /// The run of a crowd's cards in view, going round the bowl from `first` (which may run on
 /// past its last card into the first ones again); false when none is.
