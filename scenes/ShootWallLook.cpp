@@ -30,6 +30,9 @@ namespace {
 // The pitch texture covers 70 m x 70 m centred 28 m in front of the goal line
 // (its markings: goal line at z = 0, penalty area 16.5 m, halfway line 52.5 m).
 constexpr float kMarkingsSize = 70, kMarkingsCentreZ = -28, kMarkingsLift = 0.003f;
+// A texel of the pitch image's plain grass border (its outer 4 texels of 1024), in texture
+// coordinates: the grass round the marked square shows it.
+constexpr float kPitchBorderTexel = 1.5f / 1024;
 const Vec4 kSky{0.50f, 0.68f, 0.90f, 1};
 const Vec4 kNetColour{1, 1, 1, 0.75f};
 const Vec4 kFrameEdge{0.93f, 0.94f, 0.94f, 1}; // the bars' soft edges, as the lit white of their sides
@@ -87,48 +90,60 @@ std::shared_ptr<Mesh> NetWithCords(const Mesh& shape) {
     return m;
 }
 
-// The grass plane with the marked pitch's square cut out of it, so no ground pixel is
-// shaded twice: a frame of four rectangles in the grass's own space (`hole` is the
-// square's centre there).  Null when the plane is not the expected flat rectangle.
-std::shared_ptr<Mesh> GrassAround(const Mesh& plane, Vec2 hole, float half) {
+// The whole ground as one flat mesh in the marked pitch's space (`hole` its square, `half`
+// its half size, `plane` the grass rectangle moved there): the square with the pitch's
+// texture over it, and round it a frame of four rectangles of plain grass.  The frame's
+// points all take the texture at one texel of the image's plain border, the grass colour
+// (the same point everywhere: no level is picked, that texel is what they show), so the
+// ground is one draw and no ground pixel is shaded twice.  Null when the grass plane is
+// not the expected flat rectangle round the square.
+std::shared_ptr<Mesh> GroundWithMarkings(const Mesh& plane, Vec3 planeAt, float half) {
     if (plane.positions.size() != 4) return nullptr;
     float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
-    for (const Vec3& p : plane.positions) {
-        if (std::abs(p.y) > 1e-4f) return nullptr;
+    for (const Vec3& q : plane.positions) {
+        const Vec3 p = q + planeAt;
+        if (std::abs(q.y) > 1e-4f) return nullptr;
         x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
         z0 = std::min(z0, p.z); z1 = std::max(z1, p.z);
     }
-    const float hx0 = hole.x - half, hx1 = hole.x + half, hz0 = hole.y - half, hz1 = hole.y + half;
-    if (hx0 <= x0 || hx1 >= x1 || hz0 <= z0 || hz1 >= z1) return nullptr;
+    if (-half <= x0 || half >= x1 || -half <= z0 || half >= z1) return nullptr;
     auto m = std::make_shared<Mesh>();
-    m->name = "Grass";
-    auto rect = [&](float ax, float az, float bx, float bz) {
+    m->name = "Ground";
+    const Vec2 border(kPitchBorderTexel, kPitchBorderTexel);
+    auto rect = [&](float ax, float az, float bx, float bz, bool marked) {
         const uint32_t base = uint32_t(m->positions.size());
         m->positions.insert(m->positions.end(), {{ax, 0, az}, {ax, 0, bz}, {bx, 0, bz}, {bx, 0, az}});
         m->normals.insert(m->normals.end(), 4, Vec3(0, 1, 0));
-        m->uvs.insert(m->uvs.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        // The pitch image: u along +x, v along -z (as Mesh::Plane maps it).
+        auto uv = [&](float x, float z) { return marked ? Vec2((x + half) / (2 * half), (half - z) / (2 * half)) : border; };
+        m->uvs.insert(m->uvs.end(), {uv(ax, az), uv(ax, bz), uv(bx, bz), uv(bx, az)});
         m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3}); // facing +y
     };
-    rect(x0, z0, x1, hz0);   // the near side, whole width
-    rect(x0, hz1, x1, z1);   // the far side, whole width
-    rect(x0, hz0, hx0, hz1); // left of the square
-    rect(hx1, hz0, x1, hz1); // right of it
+    rect(-half, -half, half, half, true);
+    rect(x0, z0, x1, -half, false);   // the near side, whole width
+    rect(x0, half, x1, z1, false);    // the far side, whole width
+    rect(x0, -half, -half, half, false); // left of the square
+    rect(half, -half, x1, half, false);  // right of it
     return m;
 }
 
 } // namespace
 
 void AddShootWallLookAndSound(World& w) {
-    // Grass around the marked pitch (plain: it is mostly far away), and the markings over it.
-    if (Material* grass = MaterialOf(RendererOf(w, "Grass"))) grass->SetColor({0.19f, 0.47f, 0.17f, 1});
-    if (auto* g = RendererOf(w, "Grass")) {
+    // The ground: the marked pitch and the plain grass round it in one mesh and one draw
+    // (its lines smooth far away: two levels blended, several samples along the slant).
+    // The grass object and its collider stay; only its drawing moves into the ground's.
+    MeshRenderer* pitch = AddQuadObject(w, "PitchMarkings", Mesh::Plane(kMarkingsSize, kMarkingsSize),
+                                        {0, kMarkingsLift, kMarkingsCentreZ}, {0, 0, 0}, "Diffuse", "Textures/pitch");
+    if (const auto& t = pitch->sharedMaterials[0]->mainTexture()) t->filter = Texture::Filter::Trilinear;
+    if (auto* g = RendererOf(w, "Grass"); g && g->mesh) {
         g->castShadows = false;
-        const Vec3 centre = g->transform().position();
-        if (g->mesh)
-            if (auto ring = GrassAround(*g->mesh, {0 - centre.x, kMarkingsCentreZ - centre.z}, kMarkingsSize / 2)) g->mesh = ring;
+        const Vec3 at = g->transform().position() - Vec3(0, kMarkingsLift, kMarkingsCentreZ);
+        if (auto ground = GroundWithMarkings(*g->mesh, at, kMarkingsSize / 2)) {
+            pitch->mesh = ground;
+            g->SetEnabled(false);
+        }
     }
-    AddQuadObject(w, "PitchMarkings", Mesh::Plane(kMarkingsSize, kMarkingsSize), {0, kMarkingsLift, kMarkingsCentreZ},
-                  {0, 0, 0}, "Diffuse", "Textures/pitch");
 
     // The goal frame's bars: soft edges in the white they are lit to.
     if (MeshRenderer* bar = RendererOf(w, "CrossbarMesh"))

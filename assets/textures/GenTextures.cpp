@@ -10,6 +10,7 @@
 // at v = 0, so on the engine's Plane(w, d) (u along +x, v along -z) the top of the
 // pitch image lies towards -z (the kicker) and its bottom towards +z (behind the goal).
 #include "engine/render/ImageLevels.h"
+#include "engine/render/TextureAtlas.h"
 #include <stb_image_write.h>
 #include <algorithm>
 #include <array>
@@ -90,6 +91,9 @@ float Smooth(float x, float y, int seed) {
 // A Plane(70, 70) centred at (0, 0, -28): x in [-35, 35], z in [-63, 7]; the goal
 // line is z = 0 with the goal's centre at the origin.
 constexpr double kPitchW = 70, kPitchD = 70, kPitchCZ = -28;
+// The border of plain grass round the image (texels) and its colour, the grass beyond the pitch.
+constexpr int kPitchBorder = 4;
+constexpr RGBA kPlainGrass{0.19f, 0.47f, 0.17f, 1};
 
 Image Pitch(int size) {
     Image img(size, size);
@@ -146,6 +150,9 @@ Image Pitch(int size) {
                 c.g += (0.97f - c.g) * cover;
                 c.b += (0.95f - c.b) * cover;
             }
+            // The outer texels are the plain grass the ground round the pitch shows (it
+            // samples one of them), so the pitch's edge meets it without a seam.
+            if (std::min({px, py, size - 1 - px, size - 1 - py}) < kPitchBorder) c = kPlainGrass;
             img.at(px, py) = c;
         }
     }
@@ -365,98 +372,78 @@ float RoundRectDist(float x, float y, float hx, float hy, float r) {
     return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
 }
 
-// Rows of seated spectators seen from the pitch, tiling both ways: 32 seats by 16 rows,
-// one 32 px cell each.  Shirts mostly in the two teams' colours by block, some in
-// anything; now and then an empty seat, a raised pair of arms, a scarf held up along
-// a run of seats or a flag across a few.  Rows top first (the back of the stand).
-Image Crowd(int w, int h) {
+// The stands without their people: steps and empty seats, tiling both ways like the crowd
+// texture (32 seats by 16 rows).  The spectators stand on it as cards of their own.
+Image Seats(int w, int h) {
     Image img(w, h);
     const int seats = 32, rows = 16;
     const float cw = float(w) / seats, ch = float(h) / rows;
-    const RGBA home[] = {{0.82f, 0.1f, 0.12f, 1}, {0.95f, 0.95f, 0.95f, 1}};
-    const RGBA away[] = {{0.12f, 0.25f, 0.75f, 1}, {0.98f, 0.82f, 0.1f, 1}};
-    const RGBA other[] = {{0.1f, 0.55f, 0.25f, 1}, {0.15f, 0.15f, 0.18f, 1}, {0.9f, 0.45f, 0.1f, 1},
-                          {0.55f, 0.2f, 0.6f, 1},  {0.4f, 0.7f, 0.9f, 1},   {0.6f, 0.6f, 0.62f, 1}};
-    const RGBA skins[] = {{0.96f, 0.8f, 0.68f, 1}, {0.85f, 0.65f, 0.5f, 1}, {0.62f, 0.44f, 0.3f, 1},
-                          {0.42f, 0.29f, 0.2f, 1}};
-    const RGBA hairs[] = {{0.1f, 0.08f, 0.06f, 1}, {0.35f, 0.22f, 0.1f, 1}, {0.75f, 0.6f, 0.3f, 1},
-                          {0.55f, 0.55f, 0.55f, 1}};
-    // Steps and seats behind the people.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const float fy = std::fmod(float(y), ch) / ch;
-            img.at(x, y) = fy > 0.84f ? RGBA{0.3f, 0.3f, 0.33f, 1} : RGBA{0.16f, 0.2f, 0.32f, 1};
-            if (fy > 0.5f && fy <= 0.84f) img.at(x, y) = RGBA{0.12f, 0.3f, 0.55f, 1}; // seat backs
+            const float fy = std::fmod(float(y), ch) / ch, fx = std::fmod(float(x), cw) / cw;
+            RGBA c = fy > 0.84f ? RGBA{0.3f, 0.3f, 0.33f, 1} : RGBA{0.16f, 0.2f, 0.32f, 1}; // the step, its riser
+            if (fy > 0.45f && fy <= 0.84f && fx > 0.12f && fx < 0.88f) c = RGBA{0.12f, 0.3f, 0.55f, 1}; // a seat
+            const float k = 0.9f + 0.1f * Hash(x / 4, y / 4, 31);
+            img.at(x, y) = {c.r * k, c.g * k, c.b * k, 1};
         }
-    auto disc = [&](float cx, float cy, float r, RGBA c) {
-        for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
-            for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
-                const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-                img.Blend((x + w) % w, (y + h) % h, c, std::clamp(r - d + 0.5f, 0.f, 1.f));
+    return img;
+}
+
+// The crowd's cards: `pictures` pictures one above the other, each a card of three rows of six
+// seated spectators (3 m by 2 m: each row a step higher behind the one before), the
+// last `standing` of them with their arms up.  Alpha tells the drawing what a texel is: 0
+// nothing, 0.6 a shirt (its red the shade; the card's own colour goes over it), 1 painted
+// (faces, hair, a few shirts of their own colour, scarves).  Rows top first: the first
+// picture from the bottom of the image is picture 0.
+Image Spectators(int w, int pictures, int standing) {
+    const int ph = w * 2 / 3; // 3 m wide, 2 m high
+    Image img(w, ph * pictures);
+    const float ppm = float(w) / 3.0f; // pixels per metre
+    const RGBA skins[] = {{0.96f, 0.8f, 0.68f, 1}, {0.85f, 0.65f, 0.5f, 1}, {0.62f, 0.44f, 0.3f, 1}, {0.42f, 0.29f, 0.2f, 1}};
+    const RGBA hairs[] = {{0.1f, 0.08f, 0.06f, 1}, {0.35f, 0.22f, 0.1f, 1}, {0.75f, 0.6f, 0.3f, 1}, {0.55f, 0.55f, 0.55f, 1}};
+    const RGBA own[] = {{0.95f, 0.95f, 0.95f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.9f, 0.45f, 0.1f, 1}, {0.1f, 0.55f, 0.25f, 1}};
+    // Paints over what is there: a shirt texel keeps its mark (alpha 0.6) unless painted over.
+    auto put = [&](int x, int y, RGBA c, float cover) {
+        if (x < 0 || y < 0 || x >= img.w || y >= img.h || cover <= 0) return;
+        RGBA& d = img.at(x, y);
+        const float k = std::min(cover, 1.f);
+        d.r += (c.r - d.r) * k; d.g += (c.g - d.g) * k; d.b += (c.b - d.b) * k;
+        d.a = d.a <= 0 ? c.a * (k > 0.5f ? 1.f : 0.f) : d.a + (c.a - d.a) * (k > 0.5f ? 1.f : 0.f);
+    };
+    auto box = [&](int pic, float cx, float y0m, float hw, float y1m, float r, RGBA c) { // metres up from the foot
+        const float top = float(ph * (pictures - 1 - pic));
+        for (int y = int(top + float(ph) - y1m * ppm) - 1; y <= int(top + float(ph) - y0m * ppm) + 1; ++y)
+            for (int x = int((cx - hw) * ppm) - 1; x <= int((cx + hw) * ppm) + 1; ++x) {
+                if (y < int(top) || y >= int(top) + ph) continue;
+                const float px = (float(x) + 0.5f) / ppm, py = (top + float(ph) - float(y) - 0.5f) / ppm;
+                const float d = RoundRectDist(px - cx, py - (y0m + y1m) / 2, hw, (y1m - y0m) / 2, r);
+                put(x, y, c, std::clamp(-d * ppm + 0.5f, 0.f, 1.f));
             }
     };
-    auto box = [&](float x0, float y0, float x1, float y1, float r, RGBA c, float shadeDown) {
-        for (int y = int(y0) - 1; y <= int(y1) + 1; ++y)
-            for (int x = int(x0) - 1; x <= int(x1) + 1; ++x) {
-                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-                const float cover = std::clamp(-RoundRectDist(px - (x0 + x1) / 2, py - (y0 + y1) / 2, (x1 - x0) / 2,
-                                                              (y1 - y0) / 2, r) + 0.5f, 0.f, 1.f);
-                const float t = std::clamp((py - y0) / std::max(1.f, y1 - y0), 0.f, 1.f);
-                RGBA k = c;
-                const float v = 1 - shadeDown * t;
-                k.r *= v; k.g *= v; k.b *= v;
-                img.Blend((x + w) % w, (y + h) % h, k, cover);
+    auto disc = [&](int pic, float cx, float cy, float r, RGBA c) { box(pic, cx, cy - r, r, cy + r, r, c); };
+    for (int pic = 0; pic < pictures; ++pic) {
+        const bool up = pic >= pictures - standing;
+        for (int row = 2; row >= 0; --row) // the back row first: the front one covers it
+            for (int i = 0; i < 6; ++i) {
+                const int id = pic * 18 + row * 6 + i;
+                if (!up && Hash(id, 1, 51) < 0.07f) continue; // an empty seat
+                const float cx = 0.25f + 0.5f * float(i) + (Hash(id, 2, 52) - 0.5f) * 0.08f;
+                const float hips = 0.3f + 0.4f * float(row) + (Hash(id, 3, 53) - 0.5f) * 0.04f;
+                const float shoulders = hips + 0.42f + (up ? 0.1f : 0.f);
+                const RGBA skin = skins[int(Hash(id, 4, 54) * 4) % 4];
+                // A shirt the card colours (its shade in red), or one of its own now and then.
+                const float shade = 0.75f + 0.25f * Hash(id, 5, 55);
+                RGBA shirt{shade, shade, shade, 0.6f};
+                if (Hash(id, 6, 56) < 0.25f) shirt = own[int(Hash(id, 7, 57) * 4) % 4];
+                if (up || Hash(id, 8, 58) < 0.1f)
+                    for (float s : {-1.f, 1.f}) { // arms up, hands above the head
+                        box(pic, cx + s * 0.17f, shoulders - 0.05f, 0.045f, shoulders + 0.42f, 0.04f, shirt);
+                        disc(pic, cx + s * 0.17f, shoulders + 0.45f, 0.05f, skin);
+                    }
+                box(pic, cx, hips, 0.17f, shoulders, 0.09f, shirt);
+                disc(pic, cx, shoulders + 0.14f, 0.11f, skin);
+                if (Hash(id, 9, 59) < 0.8f) box(pic, cx, shoulders + 0.19f, 0.1f, shoulders + 0.26f, 0.05f, hairs[int(Hash(id, 10, 60) * 4) % 4]);
             }
-    };
-    for (int row = 0; row < rows; ++row)
-        for (int seat = 0; seat < seats; ++seat) {
-            if (Hash(seat, row, 3) < 0.08f) continue; // an empty seat
-            const float x0 = float(seat) * cw, y0 = float(row) * ch;
-            const float jx = (Hash(seat, row, 5) - 0.5f) * cw * 0.16f, jy = (Hash(seat, row, 7) - 0.5f) * ch * 0.1f;
-            const int block = seat / 8;
-            const float pick = Hash(seat, row, 9);
-            RGBA shirt = pick < 0.75f ? (block % 2 ? away : home)[Hash(seat, row, 10) < 0.7f ? 0 : 1]
-                                      : other[int(Hash(seat, row, 12) * 6) % 6];
-            const float lit = 0.8f + 0.2f * Hash(seat, row, 14);
-            shirt.r *= lit; shirt.g *= lit; shirt.b *= lit;
-            const RGBA skin = skins[int(Hash(seat, row, 15) * 4) % 4];
-            const float cx = x0 + cw / 2 + jx, top = y0 + ch * 0.08f + jy;
-            // Raised arms behind the head, in the shirt's colour with hands.
-            if (Hash(seat, row, 16) < 0.12f) {
-                for (float s : {-1.f, 1.f}) {
-                    box(cx + s * cw * 0.3f - cw * 0.06f, top - ch * 0.05f, cx + s * cw * 0.3f + cw * 0.06f, top + ch * 0.5f,
-                        cw * 0.05f, shirt, 0.2f);
-                    disc(cx + s * cw * 0.3f, top - ch * 0.06f, cw * 0.07f, skin);
-                }
-            }
-            // Shoulders and body, then the head with its hair.
-            box(cx - cw * 0.3f, top + ch * 0.36f, cx + cw * 0.3f, top + ch * 0.8f, cw * 0.12f, shirt, 0.35f);
-            disc(cx, top + ch * 0.22f, cw * 0.15f, skin);
-            if (Hash(seat, row, 18) < 0.8f) {
-                const RGBA hair = hairs[int(Hash(seat, row, 19) * 4) % 4];
-                box(cx - cw * 0.15f, top + ch * 0.06f, cx + cw * 0.15f, top + ch * 0.15f, cw * 0.07f, hair, 0);
-            }
-        }
-    // Scarves held up along runs of seats: striped bands over the heads.
-    for (int k = 0; k < 5; ++k) {
-        const int row = int(Hash(k, 1, 21) * rows), seat0 = int(Hash(k, 2, 22) * seats);
-        const int len = 3 + int(Hash(k, 3, 23) * 4);
-        const RGBA* team = k % 2 ? away : home;
-        const float y0 = float(row) * ch + ch * 0.28f;
-        for (int i = 0; i < len * 6; ++i) {
-            const float x = float(seat0) * cw + float(i) * cw / 6;
-            box(x, y0, x + cw / 6 + 0.5f, y0 + ch * 0.14f, 0, team[i % 2], 0.1f);
-        }
-    }
-    // A few flags across three seats and two rows, on a pole.
-    for (int k = 0; k < 3; ++k) {
-        const int row = int(Hash(k, 4, 25) * (rows - 2)), seat0 = int(Hash(k, 5, 26) * seats);
-        const float x0 = float(seat0) * cw, y0 = float(row) * ch + ch * 0.1f;
-        const RGBA* team = k % 2 ? away : home;
-        box(x0 - 2, y0, x0, y0 + ch * 1.9f, 0, {0.8f, 0.8f, 0.8f, 1}, 0);
-        for (int band = 0; band < 3; ++band)
-            box(x0, y0 + float(band) * ch * 0.35f, x0 + cw * 3, y0 + float(band + 1) * ch * 0.35f, 0,
-                band == 1 ? team[1] : team[0], 0.15f);
     }
     return img;
 }
@@ -903,6 +890,47 @@ Image Burst(int size, RGBA inner, RGBA rays, int count) {
     return img;
 }
 
+// The stadium's atlas: the images the stands and boards are drawn with, packed into one
+// (engine/render/TextureAtlas.h) with gutters of 16 texels, filled by wrapping each image
+// along the axes it repeats in, else by its edge.  `images` are named by their resource paths.
+struct AtlasImage { const char* name; Image img; bool wrapU, wrapV; };
+Image PackAtlas(const std::vector<AtlasImage>& images, eng::atlas::Layout& layout) {
+    std::vector<eng::atlas::Tile> tiles;
+    for (const AtlasImage& a : images) tiles.push_back({a.name, 0, 0, a.img.w, a.img.h, a.wrapU, a.wrapV});
+    int widest = 0;
+    for (const auto& t : tiles) widest = std::max(widest, t.w);
+    eng::atlas::Pack(tiles, 16, 16, widest, layout);
+    Image out(layout.width, layout.height, {0, 0, 0, 1});
+    const int g = layout.gutter;
+    for (const eng::atlas::Tile& t : layout.tiles) {
+        const Image* src = nullptr;
+        for (const AtlasImage& a : images)
+            if (t.name == a.name) src = &a.img;
+        for (int y = t.y - g; y < t.y + t.h + g; ++y)
+            for (int x = t.x - g; x < t.x + t.w + g; ++x) {
+                int sx = 0, sy = 0;
+                eng::atlas::GutterSource(t, x, y, sx, sy);
+                if (x >= 0 && y >= 0 && x < out.w && y < out.h) out.at(x, y) = src->px[size_t(sy) * size_t(src->w) + size_t(sx)];
+            }
+    }
+    return out;
+}
+
+// The image one level down (as the game would show a level chain that leaves its largest out).
+Image Halved(const Image& img) {
+    Image out(std::max(1, img.w / 2), std::max(1, img.h / 2));
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) {
+            RGBA s{0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const RGBA& p = img.px[size_t(std::min(2 * y + k / 2, img.h - 1)) * size_t(img.w) + size_t(std::min(2 * x + k % 2, img.w - 1))];
+                s.r += p.r / 4; s.g += p.g / 4; s.b += p.b / 4; s.a += p.a / 4;
+            }
+            out.at(x, y) = s;
+        }
+    return out;
+}
+
 } // namespace
 
 const char* const kIcons[] = {"play", "next", "back", "home", "replay", "pause", "settings", "store", "exit",
@@ -933,7 +961,8 @@ int main(int argc, char** argv) {
         // of its memory (the net's texture coordinates count tiles).
         {"Textures/net_tile", [] { return Net(128, 32, 5, 1); }},
         {"Textures/stadium", [] { return Stadium(2048, 512); }, 1},
-        {"Textures/crowd", [] { return Crowd(1024, 512); }},
+        {"Textures/seats", [] { return Seats(512, 256); }},
+        {"Textures/spectators", [] { return Spectators(192, 8, 2); }},
         {"Textures/boards", [] { return Boards(2048, 128); }, 1},
         {"Textures/shadow", [] { return Spot(128, 0.2f); }},
         {"Textures/glow", [] { return Spot(128, 0.0f); }},
@@ -958,6 +987,22 @@ int main(int argc, char** argv) {
     for (const char* icon : kIcons) {
         const std::string file = dir + "/UI/icon_" + icon + ".png";
         if (!Icon(96, IconShape(icon)).Save(file, levels ? dir + "/UI/icon_" + icon + ".levels" : std::string())) {
+            std::fprintf(stderr, "fk_gen_textures: cannot write %s\n", file.c_str());
+            return 1;
+        }
+    }
+    {
+        // The stands' seats repeat both ways; the boards along the perimeter only (their
+        // largest level is never seen: the atlas holds the next one down).
+        eng::atlas::Layout layout;
+        const Image atlas = PackAtlas({{"Textures/seats", Seats(512, 256), true, true},
+                                       {"Textures/boards", Halved(Boards(2048, 128)), true, false}},
+                                      layout);
+        const std::string file = dir + "/Textures/stadium_atlas";
+        std::FILE* f = std::fopen((file + ".atlas").c_str(), "wb");
+        const std::string text = eng::atlas::Write(layout);
+        const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (!f || std::fclose(f) != 0 || !written || !atlas.Save(file + ".png", levels ? file + ".levels" : std::string())) {
             std::fprintf(stderr, "fk_gen_textures: cannot write %s\n", file.c_str());
             return 1;
         }

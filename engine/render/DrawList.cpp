@@ -1,7 +1,9 @@
 #include "engine/render/DrawList.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinPose.h"
 #include "engine/render/Texture.h"
+#include <fmt/format.h>
 #include <algorithm>
 
 namespace eng {
@@ -251,6 +253,32 @@ Vec3 SkinnedPoint(const Vec4* row, const std::array<uint8_t, 4>& bones, const Ve
     }
     const Vec4 rest(p, 1);
     return {glm::dot(r0, rest), glm::dot(r1, rest), glm::dot(r2, rest)};
+}
+
+std::string DrawList::Describe() const {
+    std::string out = parts.empty() ? std::string("drawn whole\n") : fmt::format("drawn in {} parts:", parts.size());
+    for (const ClipBox& b : parts) out += fmt::format(" [{},{} {}x{}]", b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    if (!parts.empty()) out += "\n";
+    auto meshName = [](const Mesh* m, const Material* mat) {
+        return fmt::format("{}/{}", m ? m->name : std::string("-"), mat ? mat->name : std::string("-"));
+    };
+    for (const DrawItem& it : items) {
+        static const char* kSource[] = {"mesh", "batch", "dynamic", "skinned", "crowd"};
+        out += fmt::format("cam{} {:<11} {:<7} prog={:<2} tex={:<24}", int(it.camera), PassName(it.pass),
+                           kSource[int(it.source)], it.program, it.texture ? it.texture->path() : std::string("-"));
+        if (it.source == DrawItem::Source::Mesh && it.mesh) out += " " + meshName(it.mesh, it.material);
+        if (it.source == DrawItem::Source::Batch && it.batch >= 0 && size_t(it.batch) < batches.size()) {
+            const DrawBatch& b = batches[size_t(it.batch)];
+            out += fmt::format(" {} members{}:", b.members.size(), b.settled ? " settled" : "");
+            for (const DrawBatch::Member& m : b.members) out += " " + (m.mesh ? m.mesh->name : std::string("-"));
+        }
+        if (it.source == DrawItem::Source::Crowd) out += fmt::format(" cards {} from {}", it.count, it.first);
+        if (it.source == DrawItem::Source::Dynamic) out += fmt::format(" {} {}", it.count, it.points ? "points" : "indices");
+        if (it.sampling.split > 0) out += fmt::format(" split={}", it.sampling.split);
+        else if (it.sampling.level >= 0) out += fmt::format(" level={}", it.sampling.level);
+        out += "\n";
+    }
+    return out;
 }
 
 int DrawList::Count(Pass p) const {

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace eng {
 
+class CrowdRenderer;
 class Material;
 class Mesh;
 class Texture;
@@ -64,7 +66,7 @@ struct DrawCamera {
 
 struct DrawItem {
     /// Skinned: a body bent by its bones (`pose`), one of the list's skins once joined.
-    enum class Source : uint8_t { Mesh, Batch, Dynamic, Skinned };
+    enum class Source : uint8_t { Mesh, Batch, Dynamic, Skinned, Crowd };
     Pass pass = Pass::Opaque;
     uint8_t camera = 0;
     Source source = Source::Mesh;
@@ -82,6 +84,9 @@ struct DrawItem {
     uint32_t first = 0, count = 0;
     bool indexed = true;
     bool points = false; // the range is of the list's bare points (flat shadows), not its vertices
+    // Source::Crowd: the crowd, its cards moved by the back end's crowd program; of them
+    // `count` from `first` (going round: past the last card on into the first).
+    const CrowdRenderer* crowd = nullptr;
     Mat4 model{1};
     Vec4 color{1};
     /// Source::Skinned: the bones the mesh is bent by, and where the bent body is put after
@@ -191,6 +196,9 @@ public:
     void JoinSkins();
     /// Items of a pass (checks).
     int Count(Pass p) const;
+    /// One line per item in drawing order: pass, source, program, texture, what it draws
+    /// (a mesh's name and material, a batch's members), for finding where a frame's draws go.
+    std::string Describe() const;
 };
 
 } // namespace eng

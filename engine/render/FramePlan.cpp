@@ -2,6 +2,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CrowdRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderRegistry.h"
@@ -36,6 +37,12 @@ MeshRenderer* DrawnMesh(Renderer* r) {
     return mr;
 }
 
+CrowdRenderer* DrawnCrowd(Renderer* r) {
+    if (!r || !r->isActiveAndEnabled()) return nullptr;
+    auto* c = dynamic_cast<CrowdRenderer*>(r);
+    return c && !c->members.empty() ? c : nullptr;
+}
+
 void StillBodies::Note(const void* key, uint64_t built, const Mat4& model, uint64_t frame, bool& settled, bool& fresh) {
     Track& t = tracks_[key];
     if (t.frame != frame) {
@@ -64,6 +71,8 @@ FramePlan PlanFrame(const std::vector<Camera*>& cams, const RenderRegistry& reg,
         TrailRenderer* t = ref.get();
         if (t && t->isActiveAndEnabled() && t->sharedMaterial && t->points().size() >= 2) plan.trails.push_back(t);
     }
+    for (const auto& ref : reg.renderers())
+        if (CrowdRenderer* c = DrawnCrowd(ref.get())) plan.crowds.push_back(c);
     for (Camera* cam : cams) {
         PlannedCamera pc;
         pc.view = cam->viewMatrix();

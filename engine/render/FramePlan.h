@@ -13,6 +13,7 @@
 namespace eng {
 
 class Camera;
+class CrowdRenderer;
 class Material;
 class Mesh;
 class Renderer;
@@ -53,6 +54,7 @@ struct FramePlan {
     std::vector<PlannedCamera> cameras;
     std::vector<ClipBox> parts; // empty: the whole frame
     std::vector<TrailRenderer*> trails;
+    std::vector<CrowdRenderer*> crowds;
 };
 
 /// Which bodies have stood as they are, their data and place, for a while: those are
@@ -84,6 +86,8 @@ Vec4 ColorOf(const Material& m);
 /// that has triangles and a first material; null otherwise.
 class MeshRenderer;
 MeshRenderer* DrawnMesh(Renderer* r);
+/// The crowd behind `r` when it draws something this frame (active, with cards); null otherwise.
+CrowdRenderer* DrawnCrowd(Renderer* r);
 
 /// The plan of a W x H frame seen by `cams` (lowest depth first): every drawn mesh of the
 /// registry at the level each camera needs, `parts` the parts drawn again (empty: whole),

@@ -1,6 +1,7 @@
 #include "engine/render/RestPlan.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CrowdRenderer.h"
 #include "engine/render/FramePlan.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -14,6 +15,22 @@ namespace {
 // A body bent by its bones looks as it did while they stand as they stood.
 void MixPose(uint64_t& h, const MeshRenderer& mr) {
     if (const SkinPose* pose = mr.pose()) Mix(h, pose->bones.data(), pose->bones.size() * sizeof(Mat4));
+}
+
+// What a crowd looks like this frame: its cards, its look and where its motion stands.
+uint64_t CrowdLook(const CrowdRenderer& c) {
+    uint64_t h = kHashSeed;
+    const void* ids[2] = {&c, c.sharedMaterial().get()};
+    MixValue(h, ids);
+    MixValue(h, c.version());
+    MixValue(h, c.clock());
+    MixValue(h, c.cheerAge());
+    if (const Material* m = c.sharedMaterial().get()) {
+        const void* tex = m->mainTexture().get();
+        MixValue(h, tex);
+        MixValue(h, m->color());
+    }
+    return h;
 }
 } // namespace
 
@@ -46,6 +63,8 @@ uint64_t FrameSignature(const std::vector<Camera*>& cams, const RenderRegistry& 
         MixValue(h, ColorOf(m));
         MixValue(h, r->castShadows);
     }
+    for (const auto& ref : reg.renderers())
+        if (CrowdRenderer* c = DrawnCrowd(ref.get())) MixValue(h, CrowdLook(*c));
     for (const auto& ref : reg.trails()) {
         TrailRenderer* t = ref.get();
         if (!t || !t->isActiveAndEnabled() || !t->sharedMaterial) continue;
@@ -124,6 +143,15 @@ bool RestPlanner::Plan(const std::vector<Camera*>& cams, const RenderRegistry& r
             if (r->castShadows) pts.push_back(Vec3(shadow * wp)); // its flat shadow on the ground
         }
         note(r, h, Cover(vp, W, H, pts));
+    }
+    for (const auto& ref : reg.renderers()) {
+        const CrowdRenderer* c = DrawnCrowd(ref.get());
+        if (!c) continue;
+        pts.clear();
+        for (int k = 0; k < 8; ++k)
+            pts.push_back(Vec3((k & 1) ? c->boundsMax().x : c->boundsMin().x, (k & 2) ? c->boundsMax().y : c->boundsMin().y,
+                               (k & 4) ? c->boundsMax().z : c->boundsMin().z));
+        note(c, CrowdLook(*c), Cover(vp, W, H, pts));
     }
     for (const auto& ref : reg.trails()) {
         TrailRenderer* t = ref.get();

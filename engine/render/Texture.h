@@ -25,7 +25,10 @@ public:
     /// How a pixel takes its colour from the texels.  Point: the nearest texel of the
     /// nearest level, for a busy image seen small (a crowd), where it looks the same as
     /// blending four and costs less to sample on a GPU that is short of fill rate.
-    enum class Filter { Bilinear, Point };
+    /// Trilinear: four texels of each of the two nearest levels blended, and several
+    /// samples along the slant of a surface seen at a grazing angle where the GPU can
+    /// (anisotropic): fine lines on the ground stay smooth and steady far away.
+    enum class Filter { Bilinear, Point, Trilinear };
     Filter filter = Filter::Bilinear;
 
     /// Slot for the back end's GPU object (opaque to the data model).

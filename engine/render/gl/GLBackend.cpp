@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GLCrowd.h"
 #include "engine/render/gl/GLState.h"
 #include "engine/render/gl/GLTextures.h"
 #define GL_GLEXT_PROTOTYPES 1
@@ -329,21 +330,27 @@ struct Buffers {
 GLenum Face(Cull c) { return c == Cull::Back ? GL_BACK : c == Cull::Front ? GL_FRONT : 0; }
 
 // How a texture is sampled: one level (`level` >= 0, plain bilinear or nearest) or the
-// level picked per pixel (-1; one level per sample), nearest texels for a busy image seen
-// small.  Only what changed goes to GL.
-void Sample(GLTexture& t, bool point, int level) {
-    const bool one = level >= 0;
+// level picked per pixel (-1; one level per sample, or two blended for a trilinear texture,
+// which also takes several samples along a slant where GL can), nearest texels for a busy
+// image seen small.  Only what changed goes to GL.
+void Sample(GLTexture& t, Texture::Filter filter, int level) {
+    const bool point = filter == Texture::Filter::Point, one = level >= 0;
+    const bool trilinear = filter == Texture::Filter::Trilinear && !one;
     const int base = one ? std::min(level, std::max(0, t.levels - 1)) : 0;
     if (t.baseLevel != base) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
         t.baseLevel = base;
     }
-    if (t.point != point || t.oneLevel != one) {
+    if (t.point != point || t.oneLevel != one || t.trilinear != trilinear) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        one ? (point ? GL_NEAREST : GL_LINEAR) : (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST));
+                        one ? (point ? GL_NEAREST : GL_LINEAR)
+                            : (point ? GL_NEAREST_MIPMAP_NEAREST : trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST));
         if (t.point != point) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+        if (t.trilinear != trilinear && MaxAnisotropy() > 1)
+            glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */, trilinear ? MaxAnisotropy() : 1.f);
         t.point = point;
         t.oneLevel = one;
+        t.trilinear = trilinear;
     }
 }
 
@@ -352,6 +359,10 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 }
 
 } // namespace
+
+uint32_t LinkProgram(const std::string& defines, const char* vertex, const char* fragment, std::string& error) {
+    return LinkSources(defines, vertex, fragment, error);
+}
 
 struct GLBackend::Impl {
     Program programs[kProgramKeys];
@@ -385,6 +396,7 @@ struct GLBackend::Impl {
     std::vector<int> skinBases;
     std::vector<uint32_t> skinIdx;
     GLuint ramp = 0;
+    GLCrowd crowd;
     std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
     // Timer queries per pass, in a ring of frames: a frame's results are read two frames later.
@@ -479,7 +491,7 @@ struct GLBackend::Impl {
         if (!it.texture) return;
         GLTexture* gt = Upload(*it.texture);
         State().BindTexture(gt->name);
-        if (gt->name) Sample(*gt, it.texture->filter == Texture::Filter::Point, level);
+        if (gt->name) Sample(*gt, it.texture->filter, level);
     }
 
     // The frame's bone palette: every skinned draw's vectors, each draw's from an offset
@@ -771,6 +783,7 @@ void GLBackend::Shutdown() {
     for (GLuint q : I.freeQueries) glDeleteQueries(1, &q);
     I.freeQueries.clear();
     I.dynamic.Release();
+    I.crowd.Release();
     I.points.Release();
     I.overlay.Release();
     DeleteTexture(I.ramp);
@@ -982,6 +995,14 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
                 glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
                 draws(it.pass, 1);
                 if (it.pass == Pass::Transparent) ++stats.transparent;
+                break;
+            }
+            case DrawItem::Source::Crowd: {
+                s.Cull(0);
+                I.BindTextureOf(it, -1);
+                if (it.crowd &&
+                    I.crowd.Draw(*it.crowd, it.first, it.count, list.cameras[it.camera], &it.color[0], it.texture != nullptr))
+                    draws(it.pass, 1);
                 break;
             }
             case DrawItem::Source::Dynamic: {

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace eng::gl {
@@ -268,6 +269,7 @@ void GLRenderer::Render() {
         return g->name ? Vec2(float(g->w), float(g->h)) : Vec2(0);
     };
     ctx.shadows = &I.shadows;
+    ctx.seen = [&I](const void* key) { return I.rest.Seen(key); };
     ctx.frame = I.frames;
     DrawList& list = I.list;
     list.Clear();
@@ -279,6 +281,7 @@ void GLRenderer::Render() {
         list.cameras.push_back({pc.viewProj, pc.position, pc.background, pc.fogDensity, c == 0});
         const int ci = int(c);
         AddClear(ctx, ci, list);
+        AddCrowds(ctx, ci, list);
         AddOpaque(ctx, ci, list);
         stats_.shadows += AddShadows(ctx, ci, list);
         AddEdges(ctx, ci, list);
@@ -292,6 +295,13 @@ void GLRenderer::Render() {
     stats_.cameras = int(plan.cameras.size()) * int(std::max<size_t>(1, I.clips.size()));
     FrameProfile& profile = w.profile();
     profile.AddPass("plan", Since(start));
+
+    // FREEKICK_DRAWLIST=N: the list of the N-th frame drawn, item by item, to the log.
+    static const long dumpFrame = [] {
+        const char* e = std::getenv("FREEKICK_DRAWLIST");
+        return e && *e ? std::strtol(e, nullptr, 10) : -1L;
+    }();
+    if (dumpFrame >= 0 && I.frames == uint64_t(dumpFrame)) Logf("DRAWLIST frame {}\n{}", I.frames, list.Describe());
 
     BackendStats bs;
     I.backend.Execute(list, bs);

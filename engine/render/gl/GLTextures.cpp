@@ -276,6 +276,30 @@ DecodeQueue& Decodes() {
 
 } // namespace
 
+float MaxAnisotropy() {
+    // GL_EXT/ARB_texture_filter_anisotropic (core in GL 4.6; WebGL 2 as an extension).
+    constexpr GLenum kMaxAnisotropy = 0x84FF;
+    // Enough for the pitch's lines at the grazing angles the cameras see; on a software GPU
+    // each doubling of the samples along the slant costs the ground's pass about as much again.
+    static constexpr float kCap = 2;
+    static const float known = [] {
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        bool has = false;
+        for (GLint i = 0; i < count && !has; ++i) {
+            const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+            has = e && (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 ||
+                        std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0);
+        }
+        GLfloat most = 1;
+        if (has) glGetFloatv(kMaxAnisotropy, &most);
+        while (glGetError() != GL_NO_ERROR) {}
+        Logf("Renderer: anisotropic filtering {}", has ? fmt::format("up to {}x (used {}x)", most, std::min(most, kCap)) : "not available");
+        return std::clamp(float(most), 1.f, kCap);
+    }();
+    return known;
+}
+
 GLTexture::~GLTexture() {
     if (!name) return;
     State().TextureDeleted(name);

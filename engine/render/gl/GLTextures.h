@@ -24,6 +24,7 @@ struct GLTexture {
     int baseLevel = 0;
     bool point = false;    // nearest texels (Texture::Filter::Point)
     bool oneLevel = false; // the base level only, no level chosen per pixel
+    bool trilinear = false; // two levels blended per sample, anisotropic where GL has it
     GLTexture() = default;
     GLTexture(const GLTexture&) = delete;
     GLTexture& operator=(const GLTexture&) = delete;
@@ -47,6 +48,9 @@ void DecodeAhead(const Items& items) {
         if (Texture* t = it.mat->mainTexture().get()) added |= QueueDecode(*t);
     if (added) StartDecodes();
 }
+
+/// The most samples along a slant a trilinear texture takes (1 where GL cannot), asked once.
+float MaxAnisotropy();
 
 /// GL name of a texture's image, uploading it on first use; 0 without a texture or file.
 uint32_t TextureName(const std::shared_ptr<Texture>& t);

@@ -2,12 +2,14 @@
 // early; flat ground layers last, the highest first, so that each ground pixel is shaded once.
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 #include "engine/render/passes/Passes.h"
 #include <algorithm>
 
 namespace eng {
 
 namespace {
+constexpr float kGroundLayerDepth = 1e6f; // beyond any distance in the scene
 // Inner faces of a closed opaque surface seen from outside are hidden anyway.
 Cull CullOf(const PlannedCamera& cam, const PlannedBody& b, int mode) {
     const MeshInfo& g = *b.info;
@@ -77,7 +79,11 @@ void AddTransparent(const PassContext& ctx, int camera, DrawList& list) {
         DrawItem it;
         it.camera = uint8_t(camera);
         it.pass = Pass::Transparent;
-        it.depth = b.dist;
+        // Blended layers flat on the ground (soft shadows) first, farthest first: whatever
+        // else blended shares a pixel with one lies nearer (the opaque ground hides all behind
+        // it), and dark layers over each other blend the same in any order.  They then follow
+        // each other and join into one draw.
+        it.depth = OnGround(b) ? kGroundLayerDepth + b.dist : b.dist;
         it.mesh = b.mesh.get();
         it.info = b.info;
         it.model = b.model;
@@ -123,6 +129,8 @@ void ResolveLooks(const PassContext& ctx, DrawList& list) {
         }
         it.program = mode | (tex ? kTextured : 0);
         it.sampling = {};
+        // A trilinear texture blends two levels everywhere: one level sampled plainly is not it.
+        if (tex && it.texture->filter == Texture::Filter::Trilinear) continue;
         PlaneMapping pm;
         if (!tex || !ctx.plainSampling ||
             !MapPlane(cam.viewProj, it.model, g.vertices, it.mesh->indices, int(size.x), int(size.y), W, H, pm))

@@ -13,6 +13,7 @@
 
 namespace eng {
 
+class CrowdRenderer;
 class Texture;
 
 /// Each caster's flat shadow as last worked out, kept while it stands where it stood (the
@@ -41,6 +42,8 @@ struct PassContext {
     /// The texels of a texture's image (0 x 0 when it has none).
     std::function<Vec2(Texture&)> textureSize;
     ShadowCache* shadows = nullptr; // null: worked out every frame
+    /// Where each renderer was last seen lying on the kept frame (parts at rest); may be null.
+    std::function<const ClipBox*(const void*)> seen;
     uint64_t frame = 0;
 };
 
@@ -56,6 +59,11 @@ int AddShadows(const PassContext& ctx, int camera, DrawList& list);
 void AddEdges(const PassContext& ctx, int camera, DrawList& list);
 void AddTransparent(const PassContext& ctx, int camera, DrawList& list);
 void AddTrails(const PassContext& ctx, int camera, DrawList& list);
+/// The crowds in view, each one draw, first of the opaque ones (see CrowdPass.cpp).
+void AddCrowds(const PassContext& ctx, int camera, DrawList& list);
+/// The run of a crowd's cards in view, going round the bowl from `first` (which may run on
+/// past its last card into the first ones again); false when none is.
+bool CrowdRun(const CrowdRenderer& c, const Mat4& viewProj, uint32_t& first, uint32_t& count);
 /// After batching: the program and sampling of each single mesh (a lit flat plane's light
 /// once per draw; a plane's texture level where GL would pick one).
 void ResolveLooks(const PassContext& ctx, DrawList& list);
