@@ -289,6 +289,7 @@ struct GLBackend::Impl {
     bool gpuTiming = false;
     struct Query { GLuint id; Pass pass; };
     std::vector<Query> queries[3];
+    std::chrono::steady_clock::time_point issued[3]; // when each frame's queries began
     std::vector<GLuint> freeQueries;
     int ring = 0;
     GLuint NewQuery() {
@@ -538,13 +539,19 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
 #else
     if (timed) {
         // The results of two frames back, ready by now (a result not ready is left out).
+        // A result longer than the time since its frame began is no measure: llvmpipe gives
+        // a query it never saw start (the first of a new context, over a bare clear) as its
+        // end's clock reading, hours of "GPU time".  Such a result is left out.
         I.ring = (I.ring + 1) % 3;
+        const auto now = std::chrono::steady_clock::now();
+        const double since = Ms(I.issued[I.ring], now);
+        I.issued[I.ring] = now;
         for (const Impl::Query& q : I.queries[I.ring]) {
             GLuint ready = 0;
             glGetQueryObjectuiv(q.id, GL_QUERY_RESULT_AVAILABLE, &ready);
-            if (ready) {
-                GLuint64 ns = 0;
-                glGetQueryObjectui64v(q.id, GL_QUERY_RESULT, &ns);
+            GLuint64 ns = 0;
+            if (ready) glGetQueryObjectui64v(q.id, GL_QUERY_RESULT, &ns);
+            if (ready && double(ns) * 1e-6 <= since) {
                 double& ms = stats.passGpuMs[size_t(q.pass)];
                 ms = (ms < 0 ? 0 : ms) + double(ns) * 1e-6;
             }
