@@ -24,6 +24,8 @@ void DrawList::Clear() {
     batches.clear();
     vertices.clear();
     indices.clear();
+    coloredVertices.clear();
+    coloredIndices.clear();
     points.clear();
     parts.clear();
 }

@@ -75,6 +75,7 @@ struct DrawItem {
     uint32_t first = 0, count = 0;
     bool indexed = true;
     bool points = false; // the range is of the list's bare points (flat shadows), not its vertices
+    bool colored = false; // the range is of the list's coloured vertices (soft edges)
     Mat4 model{1};
     Vec4 color{1};
     /// Within its pass: opaque nearest first, ground layers highest first, blended
@@ -117,6 +118,9 @@ public:
     /// The frame's dynamic geometry (shadows, soft edges, trails), uploaded once.
     std::vector<RenderVertex> vertices;
     std::vector<uint32_t> indices;
+    /// Dynamic geometry with a colour per vertex (the soft edges of every look in one draw).
+    std::vector<ColoredVertex> coloredVertices;
+    std::vector<uint32_t> coloredIndices;
     /// Bare points, three a triangle: the flat shadows (a third of the bytes of full vertices).
     std::vector<Vec3> points;
     /// The parts of the frame to draw (empty: the whole frame).

@@ -30,7 +30,9 @@ public:
 
     /// Opens a window of `width` x `height` pixels with a GL 3.3 core context made
     /// current.  Null with `error` set when SDL or GL cannot give one.
-    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error);
+    /// `samples` > 1 asks for a multisampled window buffer of that many samples a pixel.
+    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error,
+                                        int samples = 0);
     /// True when a window can be shown here: SDL's video starts on a real display (its
     /// invisible "offscreen" or "dummy" drivers only when SDL_VIDEODRIVER names them) and,
     /// with `tryContext`, gives a GL 3.3 core context to a hidden window.  False with `why`

@@ -281,7 +281,7 @@ struct GLBackend::Impl {
     Vec3 lightDir = glm::normalize(Vec3(-0.3f, 0.9f, -0.7f));
     std::unordered_map<const Mesh*, Buffers> meshes;
     std::vector<Buffers> batches;
-    Buffers dynamic, overlay, points;
+    Buffers dynamic, colored, overlay, points;
     GLuint ramp = 0;
     std::vector<ColoredVertex> scratch;
     std::vector<uint32_t> scratchIdx;
@@ -433,6 +433,7 @@ bool GLBackend::Init(std::string& error) {
     I.uOverlayProj = glGetUniformLocation(I.overlayProgram, "uProj");
     I.uOverlayTex = glGetUniformLocation(I.overlayProgram, "uTex");
     I.dynamic.Make();
+    I.colored.Make(true);
     // Bare points (the flat shadows): their position only; the flat program reads nothing else.
     glGenVertexArrays(1, &I.points.vao);
     glGenBuffers(1, &I.points.vbo);
@@ -474,6 +475,7 @@ void GLBackend::Shutdown() {
     for (GLuint q : I.freeQueries) glDeleteQueries(1, &q);
     I.freeQueries.clear();
     I.dynamic.Release();
+    I.colored.Release();
     I.points.Release();
     I.overlay.Release();
     DeleteTexture(I.ramp);
@@ -522,6 +524,8 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     const int W = list.width, H = list.height;
     if (!list.vertices.empty()) // the frame's shadows, soft edges and trails: one upload
         I.dynamic.Fill(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size(), GL_STREAM_DRAW);
+    if (!list.coloredVertices.empty())
+        I.colored.FillWith(list.coloredVertices, list.coloredIndices, GL_STREAM_DRAW);
     if (!list.points.empty()) {
         s.BindVertexArray(I.points.vao);
         s.BindArrayBuffer(I.points.vbo);
@@ -677,7 +681,7 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
             case DrawItem::Source::Dynamic: {
                 if (!I.Prepare(it.program, Mat4(1), it.color)) break;
                 if (it.ramp && !I.ramp) break;
-                s.BindVertexArray(it.points ? I.points.vao : I.dynamic.vao);
+                s.BindVertexArray(it.points ? I.points.vao : it.colored ? I.colored.vao : I.dynamic.vao);
                 I.BindTextureOf(it, -1);
                 if (it.indexed)
                     glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,

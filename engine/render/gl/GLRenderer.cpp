@@ -30,6 +30,7 @@ struct GLRenderer::Impl {
     GLBackend backend;
     MeshInfoCache meshes;
     ShadowCache shadows;
+    EdgeCache edges;
     RestPlanner rest;
     StillBodies still;
     DrawList list;
@@ -41,6 +42,7 @@ struct GLRenderer::Impl {
     int windowDepthStencil = -1;                // the window's buffer has depth and stencil (-1: not asked yet)
     bool skipUnchanged = false;
     bool plainSampling = true;
+    bool fringes = true;
     bool restRedraw = true;
     bool restWhole = false;                     // checks: the kept frame drawn whole every time
     bool windowKeeps = false;                   // the kept frame is the window's own buffer
@@ -113,6 +115,7 @@ void GLRenderer::Shutdown() {
     I.backend.Shutdown();
     I.meshes.Clear();
     I.shadows.casts.clear();
+    I.edges.meshes.clear();
     I.shownSignature = 0;
     I.rest.Invalidate();
     I.ReleaseTarget();
@@ -137,6 +140,11 @@ void GLRenderer::SetSkipUnchanged(bool on) {
 }
 
 void GLRenderer::SetPlainSampling(bool on) { impl_->plainSampling = on; }
+
+void GLRenderer::SetSilhouetteFringes(bool on) {
+    if (impl_->fringes != on) impl_->shownSignature = 0;
+    impl_->fringes = on;
+}
 
 void GLRenderer::SetGpuTiming(bool on) { impl_->backend.SetGpuTiming(on); }
 
@@ -252,6 +260,7 @@ void GLRenderer::Render() {
     }
     if (++I.frames % 120 == 0) {
         I.shadows.Sweep(I.frames);
+        I.edges.Sweep(I.frames);
         I.still.Sweep(I.frames);
         I.backend.Sweep(I.meshes);
     }
@@ -263,11 +272,14 @@ void GLRenderer::Render() {
     ctx.lightDir = I.lightDir;
     ctx.shadowDir = I.shadowDir;
     ctx.plainSampling = I.plainSampling;
+    ctx.fringes = I.fringes;
     ctx.textureSize = [](Texture& t) {
         const GLTexture* g = Upload(t);
         return g->name ? Vec2(float(g->w), float(g->h)) : Vec2(0);
     };
+    ctx.textureColor = [](Texture& t, Vec2 uv) { return Upload(t)->ColorAt(uv); };
     ctx.shadows = &I.shadows;
+    ctx.edges = &I.edges;
     ctx.frame = I.frames;
     DrawList& list = I.list;
     list.Clear();

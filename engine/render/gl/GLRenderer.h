@@ -98,6 +98,10 @@ public:
     /// again, at rest; nothing when the frame was left as it was).  Returns the draws.
     int DrawOverlay(const OverlayList& list);
 
+    /// The anti-aliasing of outlines: a fringe fading outwards along every opaque body's
+    /// silhouette (on by default; off for comparisons).  The goal frame's soft edges stay.
+    void SetSilhouetteFringes(bool on);
+
     /// Times the passes on the GPU too (timer queries, where GL has them), for the frame
     /// statistics; reading the results is a GL read, so it is off by default.
     void SetGpuTiming(bool on);

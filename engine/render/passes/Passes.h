@@ -31,6 +31,27 @@ struct ShadowCache {
     void Sweep(uint64_t frame);
 };
 
+/// Each mesh's edges between triangles (its points welded where they meet), for the fringes
+/// along silhouettes: worked out once per shape, kept while its triangles stay the same.
+struct EdgeCache {
+    static constexpr uint32_t kNoFace = ~0u;
+    struct Edge {
+        uint32_t a, b;   // its ends (indices of the mesh's points)
+        uint32_t f0, f1; // the triangles on its two sides (f1 kNoFace: an open edge)
+        uint32_t c0, c1; // the point of each across from the edge (inwards, seen on that side)
+    };
+    struct Edges {
+        std::weak_ptr<Mesh> mesh;
+        uint64_t shape = 0; // the triangles' hash and the number of points they were found for
+        std::vector<Edge> list;
+        uint64_t frame = 0;
+    };
+    std::unordered_map<const Mesh*, Edges> meshes;
+    static void Build(const Mesh& m, Edges& e);
+    /// Forgets meshes not seen for a while, or gone.
+    void Sweep(uint64_t frame);
+};
+
 struct PassContext {
     explicit PassContext(const FramePlan& p) : plan(p) {}
     const FramePlan& plan;
@@ -38,9 +59,14 @@ struct PassContext {
     Vec3 shadowDir{0, -1, 0}; // along which shadows fall
     /// Flat textured meshes sample one texture level where GL would pick that level anyway.
     bool plainSampling = true;
+    /// Opaque bodies get a soft fringe along their silhouettes (EdgePass).
+    bool fringes = true;
     /// The texels of a texture's image (0 x 0 when it has none).
     std::function<Vec2(Texture&)> textureSize;
     ShadowCache* shadows = nullptr; // null: worked out every frame
+    EdgeCache* edges = nullptr;     // null: worked out every frame
+    /// A texture's colour near a point of it (white when it has no image): a fringe's colour.
+    std::function<Vec4(Texture&, Vec2 uv)> textureColor;
     uint64_t frame = 0;
 };
 
