@@ -146,6 +146,7 @@ bool RunWindowed(const Options& opt, Game& game) {
     eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
     gl->SetWindowKeepsFrame(window->CanPresentParts());
     gl->SetWindowDepthStencil(window->hasDepthStencil());
+    gl->SetWindowMultisampled(window->samples() > 1);
     if (const char* aa = std::getenv("FREEKICK_AA"); aa && std::string(aa) == "0") gl->SetSilhouetteFringes(false);
     eng::ui::ImGuiDrawer* ui = w.AddSystem(std::move(drawer));
     Opened sound = audio.get();

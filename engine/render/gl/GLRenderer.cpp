@@ -46,6 +46,7 @@ struct GLRenderer::Impl {
     bool restRedraw = true;
     bool restWhole = false;                     // checks: the kept frame drawn whole every time
     bool windowKeeps = false;                   // the kept frame is the window's own buffer
+    bool windowMultisampled = false;            // nothing can be copied into the window's buffer
     std::vector<std::array<int, 4>> present;    // the parts of the window's buffer to show (empty: swap)
     std::vector<std::array<int, 4>> redrawn;    // the parts drawn again (empty: whole)
     std::vector<ClipBox> clips;                 // this frame's redrawn parts (empty: drawn whole)
@@ -154,6 +155,11 @@ void GLRenderer::SetRestRedraw(bool on, bool whole) {
     impl_->rest.Invalidate();
 }
 
+void GLRenderer::SetWindowMultisampled(bool on) {
+    impl_->windowMultisampled = on;
+    impl_->rest.Invalidate();
+}
+
 void GLRenderer::SetWindowKeepsFrame(bool on) {
     impl_->windowKeeps = on;
     impl_->rest.Invalidate();
@@ -237,9 +243,11 @@ void GLRenderer::Render() {
     // in the window's own buffer when the window can show parts of it without a swap, else
     // off-screen (copied in whole).
     I.clips.clear();
-    const bool rest = I.skipUnchanged && I.restRedraw && !offscreen &&
+    // A multisampled window keeps its frame only where it shows parts of it itself.
+    const bool restOk = I.restRedraw && (!I.windowMultisampled || I.windowKeeps);
+    const bool rest = I.skipUnchanged && restOk && !offscreen &&
                       I.rest.Plan(cams, reg, W, H, I.overlaySignature, I.restWhole, I.meshes, I.shadowDir, I.clips);
-    if (!(I.skipUnchanged && I.restRedraw && !offscreen)) I.rest.Invalidate();
+    if (!(I.skipUnchanged && restOk && !offscreen)) I.rest.Invalidate();
     const bool keepInWindow = rest && I.windowKeeps;
     for (const ClipBox& b : I.clips) I.redrawn.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     if (keepInWindow) I.present = I.redrawn.empty() ? std::vector<std::array<int, 4>>{{0, 0, W, H}} : I.redrawn;

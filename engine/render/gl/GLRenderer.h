@@ -56,6 +56,11 @@ public:
     /// renderer asks GL once, at its first frame.
     void SetWindowDepthStencil(bool has);
 
+    /// The window's buffer is multisampled: no frame can be copied into it from off-screen
+    /// (GLES and WebGL refuse a copy into a multisampled buffer), so the frame at rest is
+    /// drawn again whole instead of kept off-screen (off by default).
+    void SetWindowMultisampled(bool on);
+
     /// Before the swap: copies an off-screen frame into the window's buffer (see
     /// SetDrawableSize); nothing to do when the frame was drawn there.
     void PresentToWindow(int windowWidth, int windowHeight);
