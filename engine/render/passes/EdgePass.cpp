@@ -12,8 +12,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/passes/Passes.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace eng {
 
@@ -85,10 +87,10 @@ void EdgeCache::Build(const Mesh& m, Edges& e) {
             if (wa == wb) continue;
             const uint64_t key = (uint64_t(std::min(wa, wb)) << 32) | std::max(wa, wb);
             auto [it, fresh] = at.emplace(key, uint32_t(e.list.size()));
-            const uint32_t opposite = m.indices[t * 3 + (k + 2) % 3];
-            if (fresh) e.list.push_back({a, b, t, kNoFace, opposite, opposite});
+            const auto opposite = EdgeCache::Index(m.indices[t * 3 + (k + 2) % 3]);
+            if (fresh) e.list.push_back({EdgeCache::Index(a), EdgeCache::Index(b), EdgeCache::Index(t), kNoFace, opposite, opposite});
             else if (e.list[it->second].f1 == kNoFace) {
-                e.list[it->second].f1 = t;
+                e.list[it->second].f1 = EdgeCache::Index(t);
                 e.list[it->second].c1 = opposite;
             }
         }
@@ -117,7 +119,7 @@ void AddEdges(const PassContext& ctx, int camera, DrawList& list) {
         if (!ctx.fringes) continue;
         const Mesh& m = *b.mesh;
         const MeshInfo& g = *b.info;
-        if (m.positions.size() > kFringePoints || m.indices.size() < 3) continue;
+        if (m.positions.size() > kFringePoints || m.indices.size() < 3 || m.indices.size() / 3 >= EdgeCache::kNoFace) continue;
         // Too small to show a step, or reaching behind the camera: none.
         const Vec3 centre = Vec3(b.model * Vec4((g.boundsMin + g.boundsMax) * 0.5f, 1));
         const float w = (cam.viewProj * Vec4(centre, 1)).w;

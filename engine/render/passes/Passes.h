@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FramePlan.h"
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -34,11 +35,13 @@ struct ShadowCache {
 /// Each mesh's edges between triangles (its points welded where they meet), for the fringes
 /// along silhouettes: worked out once per shape, kept while its triangles stay the same.
 struct EdgeCache {
-    static constexpr uint32_t kNoFace = ~0u;
+    // Meshes with fringes are small (kFringePoints): 16-bit indices halve what is kept.
+    using Index = uint16_t;
+    static constexpr Index kNoFace = 0xFFFF;
     struct Edge {
-        uint32_t a, b;   // its ends (indices of the mesh's points)
-        uint32_t f0, f1; // the triangles on its two sides (f1 kNoFace: an open edge)
-        uint32_t c0, c1; // the point of each across from the edge (inwards, seen on that side)
+        Index a, b;   // its ends (indices of the mesh's points)
+        Index f0, f1; // the triangles on its two sides (f1 kNoFace: an open edge)
+        Index c0, c1; // the point of each across from the edge (inwards, seen on that side)
     };
     struct Edges {
         std::weak_ptr<Mesh> mesh;
