@@ -61,10 +61,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
     w->depthStencil_ = depth >= 16 && stencil >= 8;
-    int buffers = 0, got = 0;
-    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
-    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
-    w->samples_ = buffers > 0 && got > 1 ? got : 0;
+    // As asked (a window whose visual cannot have them is not made): asking GL back
+    // has Mesa make a second buffer of the window's size.
+    w->samples_ = samples > 1 ? samples : 0;
     SDL_GL_SetSwapInterval(0); // the front caps the frame rate itself (vsync fails under Xvfb)
     w->width_ = w->openedW_ = width;
     w->height_ = w->openedH_ = height;

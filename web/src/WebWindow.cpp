@@ -64,13 +64,11 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     SDL_GL_MakeCurrent(sw, ctx);
     // What the canvas's buffer was made with: with depth and stencil the frame is drawn
     // straight into it (the renderer draws off-screen and copies in without them).
-    int depth = 0, stencil = 0, buffers = 0, got = 0;
+    int depth = 0, stencil = 0;
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
-    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
-    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
     w->depthStencil_ = depth >= 16 && stencil >= 8;
-    w->samples_ = buffers > 0 && got > 1 ? got : 0;
+    w->samples_ = samples > 1 ? samples : 0; // as asked: the browser may still give fewer
     w->width_ = width;
     w->height_ = height;
     return w;
