@@ -32,6 +32,14 @@ struct ColoredVertex {
     Vec4 c;
 };
 
+/// A vertex of a soft edge: in the world, where it lies across the fringe (u along the
+/// ramp of alpha) and its colour as four bytes.
+struct EdgeVertex {
+    Vec3 p;
+    Vec2 uv;
+    uint32_t rgba; // red in the lowest byte
+};
+
 enum class Cull : uint8_t { None, Back, Front };
 
 /// The soft edges' ramp of alpha: its texels' centres at the ends, so that sampled
@@ -119,7 +127,7 @@ public:
     std::vector<RenderVertex> vertices;
     std::vector<uint32_t> indices;
     /// Dynamic geometry with a colour per vertex (the soft edges of every look in one draw).
-    std::vector<ColoredVertex> coloredVertices;
+    std::vector<EdgeVertex> coloredVertices;
     std::vector<uint32_t> coloredIndices;
     /// Bare points, three a triangle: the flat shadows (a third of the bytes of full vertices).
     std::vector<Vec3> points;

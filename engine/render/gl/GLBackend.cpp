@@ -433,7 +433,20 @@ bool GLBackend::Init(std::string& error) {
     I.uOverlayProj = glGetUniformLocation(I.overlayProgram, "uProj");
     I.uOverlayTex = glGetUniformLocation(I.overlayProgram, "uTex");
     I.dynamic.Make();
-    I.colored.Make(true);
+    // The soft edges' vertices: position, ramp coordinate, colour as bytes (no normal:
+    // the unlit program reads none).
+    glGenVertexArrays(1, &I.colored.vao);
+    glGenBuffers(1, &I.colored.vbo);
+    glGenBuffers(1, &I.colored.ebo);
+    State().BindVertexArray(I.colored.vao);
+    State().BindArrayBuffer(I.colored.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.colored.ebo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EdgeVertex), (void*)offsetof(EdgeVertex, p));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(EdgeVertex), (void*)offsetof(EdgeVertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(EdgeVertex), (void*)offsetof(EdgeVertex, rgba));
     // Bare points (the flat shadows): their position only; the flat program reads nothing else.
     glGenVertexArrays(1, &I.points.vao);
     glGenBuffers(1, &I.points.vbo);

@@ -15,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 
 namespace eng {
 
@@ -25,13 +24,18 @@ constexpr float kFringePixels = 1.5f;  // how far out a fringe fades to nothing
 constexpr size_t kFringePoints = 4096; // bodies of more points (stands, the pitch) get none
 constexpr float kLeastPixels = 3.f;    // nor those smaller on screen than this
 
-void AddQuad(DrawList& list, const Vec3& a, const Vec3& b, const Vec3& out, float pa, float pb, const Vec4& c) {
+uint32_t Bytes(const Vec4& c) {
+    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return byte(c.x) | byte(c.y) << 8 | byte(c.z) << 16 | byte(c.w) << 24;
+}
+
+void AddQuad(DrawList& list, const Vec3& a, const Vec3& b, const Vec3& out, float pa, float pb, const Vec4& colour) {
     const uint32_t base = uint32_t(list.coloredVertices.size());
-    const Vec3 n(0, 1, 0);
-    list.coloredVertices.push_back({a, n, Vec2(kEdgeRampIn, 0.5f), c});
-    list.coloredVertices.push_back({a + out * pa, n, Vec2(kEdgeRampOut, 0.5f), c});
-    list.coloredVertices.push_back({b, n, Vec2(kEdgeRampIn, 0.5f), c});
-    list.coloredVertices.push_back({b + out * pb, n, Vec2(kEdgeRampOut, 0.5f), c});
+    const uint32_t c = Bytes(colour);
+    list.coloredVertices.push_back({a, Vec2(kEdgeRampIn, 0.5f), c});
+    list.coloredVertices.push_back({a + out * pa, Vec2(kEdgeRampOut, 0.5f), c});
+    list.coloredVertices.push_back({b, Vec2(kEdgeRampIn, 0.5f), c});
+    list.coloredVertices.push_back({b + out * pb, Vec2(kEdgeRampOut, 0.5f), c});
     list.coloredIndices.insert(list.coloredIndices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
 }
 
@@ -75,25 +79,33 @@ void EdgeCache::Build(const Mesh& m, Edges& e) {
     for (size_t i = 0; i < n; ++i) keys[i] = PlaceKey(m.positions[i]);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     for (size_t i = 0; i < n; ++i) weld[order[i]] = i > 0 && keys[order[i]] == keys[order[i - 1]] ? weld[order[i - 1]] : order[i];
-    e.list.clear();
-    std::unordered_map<uint64_t, uint32_t> at;
-    at.reserve(m.indices.size());
+    // Every triangle's sides by their welded ends, sorted: a side met twice joins two triangles.
+    struct Side { uint64_t key; uint32_t t, k; };
+    std::vector<Side> sides;
+    sides.reserve(m.indices.size());
     const uint32_t triangles = uint32_t(m.indices.size() / 3);
     for (uint32_t t = 0; t < triangles; ++t)
-        for (int k = 0; k < 3; ++k) {
+        for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t a = m.indices[t * 3 + k], b = m.indices[t * 3 + (k + 1) % 3];
-            if (a >= n || b >= n) continue;
-            const uint32_t wa = weld[a], wb = weld[b];
-            if (wa == wb) continue;
-            const uint64_t key = (uint64_t(std::min(wa, wb)) << 32) | std::max(wa, wb);
-            auto [it, fresh] = at.emplace(key, uint32_t(e.list.size()));
-            const auto opposite = EdgeCache::Index(m.indices[t * 3 + (k + 2) % 3]);
-            if (fresh) e.list.push_back({EdgeCache::Index(a), EdgeCache::Index(b), EdgeCache::Index(t), kNoFace, opposite, opposite});
-            else if (e.list[it->second].f1 == kNoFace) {
-                e.list[it->second].f1 = EdgeCache::Index(t);
-                e.list[it->second].c1 = opposite;
-            }
+            if (a >= n || b >= n || weld[a] == weld[b]) continue;
+            sides.push_back({(uint64_t(std::min(weld[a], weld[b])) << 32) | std::max(weld[a], weld[b]), t, k});
         }
+    std::sort(sides.begin(), sides.end(), [](const Side& x, const Side& y) { return x.key < y.key || (x.key == y.key && x.t < y.t); });
+    e.list.clear();
+    for (size_t i = 0; i < sides.size();) {
+        size_t j = i + 1;
+        while (j < sides.size() && sides[j].key == sides[i].key) ++j;
+        const Side& s0 = sides[i];
+        auto at = [&](const Side& s, uint32_t step) { return EdgeCache::Index(m.indices[s.t * 3 + (s.k + step) % 3]); };
+        EdgeCache::Edge edge{at(s0, 0), at(s0, 1), EdgeCache::Index(s0.t), kNoFace, at(s0, 2), at(s0, 2)};
+        if (j - i >= 2) { // a third triangle on one side (a fin) is left out
+            edge.f1 = EdgeCache::Index(sides[i + 1].t);
+            edge.c1 = at(sides[i + 1], 2);
+        }
+        e.list.push_back(edge);
+        i = j;
+    }
+    e.list.shrink_to_fit();
 }
 
 void EdgeCache::Sweep(uint64_t frame) {
