@@ -40,6 +40,12 @@ struct EdgeVertex {
     uint32_t rgba; // red in the lowest byte
 };
 
+/// A colour (0..1) as EdgeVertex::rgba.
+inline uint32_t PackColor(const Vec4& c) {
+    auto byte = [](float v) { return uint32_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.f + 0.5f)); };
+    return byte(c.x) | byte(c.y) << 8 | byte(c.z) << 16 | byte(c.w) << 24;
+}
+
 enum class Cull : uint8_t { None, Back, Front };
 
 /// The soft edges' ramp of alpha: its texels' centres at the ends, so that sampled

@@ -24,14 +24,9 @@ constexpr float kFringePixels = 1.5f;  // how far out a fringe fades to nothing
 constexpr size_t kFringePoints = 4096; // bodies of more points (stands, the pitch) get none
 constexpr float kLeastPixels = 3.f;    // nor those smaller on screen than this
 
-uint32_t Bytes(const Vec4& c) {
-    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-    return byte(c.x) | byte(c.y) << 8 | byte(c.z) << 16 | byte(c.w) << 24;
-}
-
 void AddQuad(DrawList& list, const Vec3& a, const Vec3& b, const Vec3& out, float pa, float pb, const Vec4& colour) {
     const uint32_t base = uint32_t(list.coloredVertices.size());
-    const uint32_t c = Bytes(colour);
+    const uint32_t c = PackColor(colour);
     list.coloredVertices.push_back({a, Vec2(kEdgeRampIn, 0.5f), c});
     list.coloredVertices.push_back({a + out * pa, Vec2(kEdgeRampOut, 0.5f), c});
     list.coloredVertices.push_back({b, Vec2(kEdgeRampIn, 0.5f), c});

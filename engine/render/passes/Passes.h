@@ -25,6 +25,7 @@ struct ShadowCache {
         std::weak_ptr<Mesh> mesh;
         uint64_t version = 0;
         std::vector<Vec3> verts;
+        std::vector<Vec3> rim; // a convex caster's soft rim: quads of four points
         uint64_t frame = 0;
     };
     std::unordered_map<const void*, Cast> casts;
