@@ -124,7 +124,12 @@ bool RunWindowed(const Options& opt, Game& game) {
     // The UI font is rasterised on another thread while the window and GL start (nothing
     // uses ImGui until the drawer below is made).
     auto fonts = std::async(std::launch::async, [] { return eng::ui::ImGuiDrawer::PrepareFonts(); });
-    auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error);
+    // Multisampling only when asked (FREEKICK_MSAA=4): on a software rasteriser (llvmpipe)
+    // it doubles the frame; the soft edges and fringes the renderer draws are its
+    // anti-aliasing there.  A GPU's window can take it at little cost.
+    const char* msaa = std::getenv("FREEKICK_MSAA");
+    auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error,
+                                    msaa ? std::clamp(std::atoi(msaa), 0, 16) : 0);
     if (!window) {
         eng::Logf("Window: {}", error);
         return false;
@@ -142,6 +147,8 @@ bool RunWindowed(const Options& opt, Game& game) {
     eng::gl::GLRenderer* gl = w.AddSystem(std::move(renderer));
     gl->SetWindowKeepsFrame(window->CanPresentParts());
     gl->SetWindowDepthStencil(window->hasDepthStencil());
+    gl->SetWindowMultisampled(window->samples() > 1);
+    if (const char* aa = std::getenv("FREEKICK_AA"); aa && std::string(aa) == "0") gl->SetSilhouetteFringes(false);
     eng::ui::ImGuiDrawer* ui = w.AddSystem(std::move(drawer));
     Opened sound = audio.get();
     eng::AudioSystem::InstallWithDevice(w, std::move(sound.device), sound.error);

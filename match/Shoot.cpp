@@ -6,6 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "match/CameraManager.h"
 #include "match/FloatText.h"
 #include "match/KeeperCalls.h"
@@ -218,11 +220,28 @@ void Shoot::mouseMove(const Vec3& pos) {
     _ball->SetAngularVelocity(w);
 }
 
+BallShadowSpread BallShadowAt(float height) {
+    constexpr float kSpreadPerMetre = 0.45f; // the shadow's width grows by this much a metre up
+    constexpr float kWidest = 2.5f;
+    const float scale = std::clamp(1.f + kSpreadPerMetre * std::max(height, 0.f), 1.f, kWidest);
+    return {scale, 1.f / (scale * scale)}; // the same shade spread over the larger area
+}
+
 void Shoot::OnPhysicsStep() {
     ballVelocity = _ball->velocity();
-    if (_ballShadow) {
+    if (eng::SceneObject* shadow = _ballShadow.get()) {
         const Vec3 b = _ball->position();
-        _ballShadow->transform().SetPosition(Vec3(b.x, kShadowHeight, b.z));
+        shadow->transform().SetPosition(Vec3(b.x, kShadowHeight, b.z));
+        // The shadow reads the ball's height: wider and fainter in the air, small and dark
+        // where it lands.
+        const BallShadowSpread spread = BallShadowAt(b.y - kBallHeight);
+        shadow->transform().SetLocalScale(Vec3(spread.scale, 1, spread.scale));
+        if (auto* r = shadow->GetComponent<eng::MeshRenderer>())
+            if (const auto& m = r->sharedMaterial()) {
+                if (_shadowAlpha < 0) _shadowAlpha = m->color().w;
+                const float a = _shadowAlpha * spread.darkness;
+                if (m->color().w != a) m->SetColor({0, 0, 0, a});
+            }
     }
 }
 

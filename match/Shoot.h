@@ -20,6 +20,13 @@
 
 namespace eng { class SceneObject; class Transform; }
 
+/// How the ball's shadow looks at a height (m above the ball at rest): its width as a
+/// multiple of its width at rest, and its darkness as a fraction of its darkness at rest.
+struct BallShadowSpread {
+    float scale = 1, darkness = 1;
+};
+BallShadowSpread BallShadowAt(float height);
+
 class Shoot : public eng::Component {
 public:
     static inline thread_local eng::Shared<Shoot> share;
@@ -108,4 +115,5 @@ public:
 
 private:
     eng::Routine DisableTouchAtEndOfFrame();
+    float _shadowAlpha = -1; // the ball shadow's darkness at rest, read from its look at first
 };

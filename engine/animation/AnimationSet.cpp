@@ -128,7 +128,10 @@ std::optional<AnimationSet> LoadAnimationSet(const std::string& file, std::strin
     }
     AnimationSet set;
     try {
-        const json root = json::parse(in);
+        // Read whole, then parsed: the parser reading the stream itself takes it a character
+        // at a time (the keeper's clips are half a megabyte).
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const json root = json::parse(text);
         for (auto& b : root.at("rig"))
             set.rig.push_back({b.at("name").get<std::string>(), b.at("parent").get<std::string>(),
                                ToV3(b.at("position")), ToQ4(b.at("rotation"))});

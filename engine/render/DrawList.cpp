@@ -29,6 +29,8 @@ void DrawList::Clear() {
     skins.clear();
     vertices.clear();
     indices.clear();
+    coloredVertices.clear();
+    coloredIndices.clear();
     points.clear();
     parts.clear();
 }

@@ -40,6 +40,20 @@ struct ColoredVertex {
     Vec4 c;
 };
 
+/// A vertex of a soft edge: in the world, where it lies across the fringe (u along the
+/// ramp of alpha) and its colour as four bytes.
+struct EdgeVertex {
+    Vec3 p;
+    Vec2 uv;
+    uint32_t rgba; // red in the lowest byte
+};
+
+/// A colour (0..1) as EdgeVertex::rgba.
+inline uint32_t PackColor(const Vec4& c) {
+    auto byte = [](float v) { return uint32_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.f + 0.5f)); };
+    return byte(c.x) | byte(c.y) << 8 | byte(c.z) << 16 | byte(c.w) << 24;
+}
+
 enum class Cull : uint8_t { None, Back, Front };
 
 /// The soft edges' ramp of alpha: its texels' centres at the ends, so that sampled
@@ -87,6 +101,7 @@ struct DrawItem {
     // Source::Crowd: the crowd, its cards moved by the back end's crowd program; of them
     // `count` from `first` (going round: past the last card on into the first).
     const CrowdRenderer* crowd = nullptr;
+    bool colored = false; // the range is of the list's coloured vertices (soft edges)
     Mat4 model{1};
     Vec4 color{1};
     /// Source::Skinned: the bones the mesh is bent by, and where the bent body is put after
@@ -174,6 +189,9 @@ public:
     /// The frame's dynamic geometry (shadows, soft edges, trails), uploaded once.
     std::vector<RenderVertex> vertices;
     std::vector<uint32_t> indices;
+    /// Dynamic geometry with a colour per vertex (the soft edges of every look in one draw).
+    std::vector<EdgeVertex> coloredVertices;
+    std::vector<uint32_t> coloredIndices;
     /// Bare points, three a triangle: the flat shadows (a third of the bytes of full vertices).
     std::vector<Vec3> points;
     /// The parts of the frame to draw (empty: the whole frame).

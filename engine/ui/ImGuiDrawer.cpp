@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -89,6 +90,57 @@ uint64_t Signature(const ImDrawData& data) {
 
 } // namespace
 
+struct ImGuiDrawer::Fonts {
+    std::unique_ptr<ImFontAtlas> atlas = std::make_unique<ImFontAtlas>();
+    ImFont* font = nullptr;
+    bool builtIn = false; // no TrueType font was found
+    // The UI's small white-on-clear images (its icons), by resource path, packed into the
+    // font atlas: text and icons then come from one texture and draw as one.
+    struct Icon { ImVec2 uv0, uv1; };
+    std::map<std::string, Icon> icons;
+};
+
+namespace {
+
+constexpr int kAtlasIconTexels = 128;          // images up to this size a side may join the atlas
+constexpr uintmax_t kAtlasIconBytes = 64 << 10; // nor is a larger file read to find out
+
+// Each small image of the UI folder that is white on clear (every texel it shows is white:
+// the widget's colour tints it), with its alpha.
+struct IconImage {
+    std::string path;
+    int w = 0, h = 0;
+    std::vector<uint8_t> alpha;
+    int rect = -1;
+};
+std::vector<IconImage> FindIcons() {
+    std::vector<IconImage> out;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::path(ResourceDirectory()) / "UI";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& f = it->path();
+        if (f.extension() != ".png" || fs::file_size(f, ec) > kAtlasIconBytes || ec) continue;
+        IconImage icon;
+        std::vector<uint8_t> rgba;
+        if (!gl::ReadPng(f.string(), icon.w, icon.h, rgba) || icon.w > kAtlasIconTexels || icon.h > kAtlasIconTexels) continue;
+        bool white = true;
+        icon.alpha.resize(size_t(icon.w) * size_t(icon.h));
+        for (size_t i = 0; i < icon.alpha.size() && white; ++i) {
+            const uint8_t* p = &rgba[i * 4];
+            icon.alpha[i] = p[3];
+            white = p[3] == 0 || (p[0] >= 250 && p[1] >= 250 && p[2] >= 250);
+        }
+        if (!white) continue;
+        icon.path = "UI/" + f.stem().string();
+        out.push_back(std::move(icon));
+    }
+    std::sort(out.begin(), out.end(), [](const IconImage& a, const IconImage& b) { return a.path < b.path; });
+    return out;
+}
+
+} // namespace
+
 struct ImGuiDrawer::Impl {
     ImGuiContext* ctx = nullptr;
     ImFont* font = nullptr;
@@ -100,21 +152,24 @@ struct ImGuiDrawer::Impl {
     bool built = false;                  // this frame's drawing is laid out
     std::map<std::string, std::shared_ptr<Texture>> sprites;
 
-    ImTextureID Sprite(const std::string& path) {
+    /// An image to draw: its texture and the corners of its part of it.
+    struct SpriteAt {
+        ImTextureID tex = 0;
+        ImVec2 uv0{0, 1}, uv1{1, 0}; // a texture of its own: rows bottom first
+    };
+    SpriteAt Sprite(const std::string& path) {
+        if (fonts)
+            if (auto icon = fonts->icons.find(path); icon != fonts->icons.end())
+                return {(ImTextureID)(intptr_t)atlas, icon->second.uv0, icon->second.uv1};
         auto it = sprites.find(path);
         if (it == sprites.end()) it = sprites.emplace(path, Texture::Load(path)).first;
-        return (ImTextureID)(intptr_t)gl::TextureName(it->second);
+        return {(ImTextureID)(intptr_t)gl::TextureName(it->second)};
     }
 };
 
 ImGuiDrawer::ImGuiDrawer() : impl_(std::make_unique<Impl>()) {}
 ImGuiDrawer::~ImGuiDrawer() { Shutdown(); }
 
-struct ImGuiDrawer::Fonts {
-    std::unique_ptr<ImFontAtlas> atlas = std::make_unique<ImFontAtlas>();
-    ImFont* font = nullptr;
-    bool builtIn = false; // no TrueType font was found
-};
 
 std::shared_ptr<ImGuiDrawer::Fonts> ImGuiDrawer::PrepareFonts() {
     auto fonts = std::make_shared<Fonts>();
@@ -132,9 +187,19 @@ std::shared_ptr<ImGuiDrawer::Fonts> ImGuiDrawer::PrepareFonts() {
         cfg.SizePixels = 26;
         fonts->font = atlas.AddFontDefault(&cfg);
     }
+    std::vector<IconImage> icons = FindIcons();
+    for (IconImage& icon : icons) icon.rect = atlas.AddCustomRectRegular(icon.w, icon.h);
     unsigned char* alpha = nullptr;
     int w = 0, h = 0;
-    atlas.GetTexDataAsAlpha8(&alpha, &w, &h); // the glyphs rasterised
+    atlas.GetTexDataAsAlpha8(&alpha, &w, &h); // the glyphs rasterised, room left for the icons
+    for (const IconImage& icon : icons) {
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(icon.rect);
+        if (!r || !r->IsPacked()) continue;
+        for (int y = 0; y < icon.h; ++y)
+            std::memcpy(alpha + size_t(r->Y + y) * size_t(w) + r->X, &icon.alpha[size_t(y) * size_t(icon.w)], size_t(icon.w));
+        Fonts::Icon& at = fonts->icons[icon.path];
+        atlas.CalcCustomRectUV(r, &at.uv0, &at.uv1);
+    }
     return fonts;
 }
 
@@ -285,8 +350,8 @@ void DrawObject(DrawCtx& d, SceneObject& o, float scale, const void* control) {
             if (img->look == Look::Card) {
                 DrawCard(d, *img, mn, mx, c, scale);
             } else if (!img->sprite.empty()) {
-                ImTextureID tex = d.impl->Sprite(img->sprite);
-                if (tex) d.dl->AddImageRounded(tex, mn, mx, ImVec2(0, 1), ImVec2(1, 0), Col(c), rounding);
+                const auto sprite = d.impl->Sprite(img->sprite);
+                if (sprite.tex) d.dl->AddImageRounded(sprite.tex, mn, mx, sprite.uv0, sprite.uv1, Col(c), rounding);
                 else d.dl->AddRectFilled(mn, mx, Col(c), rounding);
             } else {
                 d.dl->AddRectFilled(mn, mx, Col(c), rounding);

@@ -21,7 +21,7 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
 }
 
-std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error, int samples) {
     if (!g_videoUp) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("SDL video: ") + SDL_GetError();
@@ -41,6 +41,8 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // Frames are drawn straight into the window's buffer: depth, and stencil for the shadows.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
     SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!sw) {
@@ -59,6 +61,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
     w->depthStencil_ = depth >= 16 && stencil >= 8;
+    // As asked (a window whose visual cannot have them is not made): asking GL back
+    // has Mesa make a second buffer of the window's size.
+    w->samples_ = samples > 1 ? samples : 0;
     SDL_GL_SetSwapInterval(0); // the front caps the frame rate itself (vsync fails under Xvfb)
     w->width_ = w->openedW_ = width;
     w->height_ = w->openedH_ = height;

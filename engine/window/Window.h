@@ -30,7 +30,9 @@ public:
 
     /// Opens a window of `width` x `height` pixels with a GL 3.3 core context made
     /// current.  Null with `error` set when SDL or GL cannot give one.
-    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error);
+    /// `samples` > 1 asks for a multisampled window buffer of that many samples a pixel.
+    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& error,
+                                        int samples = 0);
     /// True when a window can be shown here: SDL's video starts on a real display (its
     /// invisible "offscreen" or "dummy" drivers only when SDL_VIDEODRIVER names them) and,
     /// with `tryContext`, gives a GL 3.3 core context to a hidden window.  False with `why`
@@ -59,6 +61,8 @@ public:
     /// Whether the window's buffer has depth (16 bits or more) and stencil (8 or more), as
     /// its context was made: the renderer draws straight into it then, without asking GL.
     bool hasDepthStencil() const { return depthStencil_; }
+    /// Samples a pixel of the window's buffer as its context was made (0: not multisampled).
+    int samples() const { return samples_; }
     /// Whether parts of the window's buffer can be shown without a swap, the buffer keeping
     /// what was drawn in it (an X11 display whose GL has GLX_MESA_copy_sub_buffer).
     bool CanPresentParts() const { return copySubBuffer_ != nullptr; }
@@ -86,6 +90,7 @@ private:
     bool fixedBuffer_ = false;
     bool minimized_ = false;
     bool depthStencil_ = false;
+    int samples_ = 0;
     void* display_ = nullptr;        // the X11 display, for showing parts
     unsigned long drawable_ = 0;     // the X11 window GL draws into
     void (*copySubBuffer_)(void*, unsigned long, int, int, int, int) = nullptr;

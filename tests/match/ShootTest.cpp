@@ -387,3 +387,21 @@ TEST(ShootDeterminism, TheSameSeedAndSwipeGiveTheSameBallPath) {
 }
 
 } // namespace
+
+// The ball's shadow reads its height: as it lands it is small and dark, in the air wider and
+// fainter (the same shade spread wider), never below its size at rest nor without end.
+TEST(BallShadow, SmallAndDarkOnTheGroundWiderAndFainterInTheAir) {
+    const BallShadowSpread rest = BallShadowAt(0), below = BallShadowAt(-0.05f);
+    EXPECT_FLOAT_EQ(rest.scale, 1);
+    EXPECT_FLOAT_EQ(rest.darkness, 1);
+    EXPECT_FLOAT_EQ(below.scale, 1) << "a ball pressed into the grass";
+    BallShadowSpread last = rest;
+    for (float h : {0.3f, 1.f, 2.f, 3.f}) {
+        const BallShadowSpread s = BallShadowAt(h);
+        EXPECT_GT(s.scale, last.scale) << h << " m up";
+        EXPECT_LT(s.darkness, last.darkness) << h << " m up";
+        EXPECT_NEAR(s.darkness * s.scale * s.scale, 1, 1e-4) << "the shade is spread, not lost";
+        last = s;
+    }
+    EXPECT_LE(BallShadowAt(40).scale, 3) << "a ball far up still has a shadow of its size";
+}

@@ -346,3 +346,42 @@ TEST(RestPlan, TheSignatureTellsAnUnchangedFrame) {
 }
 
 } // namespace
+
+// A convex caster's flat shadow has a soft rim: beyond its outline it fades to nothing
+// through the ramp, in the same draw as the shadow's inside, which is drawn first (each
+// pixel is darkened once, by the inside wherever one covers it).
+TEST(DrawList, AConvexCastersShadowFadesOutAtItsRimInTheSameDraw) {
+    Scene s;
+    s.Put("box", eng::Mesh::Box({0.5f, 1, 0.5f}), {0, 1, 0}, Look("Diffuse"));
+    DrawList list = s.List(s.Plan());
+    ASSERT_EQ(list.Count(Pass::Shadows), 1);
+    const DrawItem* shadow = nullptr;
+    for (const DrawItem& it : list.items)
+        if (it.pass == Pass::Shadows) shadow = &it;
+    ASSERT_TRUE(shadow && shadow->colored && shadow->ramp);
+    int inside = 0, outer = 0, insideAfterRim = 0;
+    for (uint32_t i = shadow->first; i < shadow->first + shadow->count; i += 3) {
+        bool fades = false; // a triangle of the rim has a point of the ramp's outer end
+        for (uint32_t k = 0; k < 3; ++k) {
+            const eng::EdgeVertex& v = list.coloredVertices[list.coloredIndices[i + k]];
+            EXPECT_NEAR(v.p.y, 0.01f, 2e-2f) << "on the ground";
+            fades = fades || v.uv.x < 0.5f;
+        }
+        if (fades) ++outer;
+        else if (outer) ++insideAfterRim;
+        else ++inside;
+    }
+    EXPECT_EQ(insideAfterRim, 0) << "the insides are drawn before the rims";
+    EXPECT_GT(inside, 0) << "the shadow's inside";
+    EXPECT_GT(outer, 0) << "the rim's outer edge, where it has faded";
+    // The rim's faded points lie off the inside: none is on or next to a point of it.
+    std::vector<Vec3> in, out;
+    for (uint32_t i = shadow->first; i < shadow->first + shadow->count; ++i) {
+        const eng::EdgeVertex& v = list.coloredVertices[list.coloredIndices[i]];
+        (v.uv.x < 0.5f ? out : in).push_back(v.p);
+    }
+    float nearest = 1e9f;
+    for (const Vec3& o : out)
+        for (const Vec3& p : in) nearest = std::min(nearest, glm::length(o - p));
+    EXPECT_GT(nearest, 0.03f) << "the rim fades outwards, away from the inside";
+}

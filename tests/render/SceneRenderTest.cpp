@@ -166,36 +166,52 @@ TEST(SceneRender, TransparencyTintAndTrail) {
     EXPECT_GT(ribbon.y, 60) << "trail not drawn";
 }
 
-// A thin bar whose material names an edge colour is drawn with soft edges: seen at a slant
-// over a dark background, the pixels along its outline take colours between the two
-// instead of stepping from one to the other.
-TEST(SceneRender, BarsWithAnEdgeColourHaveSoftEdges) {
+// Outlines are anti-aliased: seen at a slant over a dark background, the pixels along a
+// body's outline take colours between the two instead of stepping from one to the other.
+// A thin bar whose material names an edge colour gets soft edges of that colour; any other
+// opaque body a fringe of its own colour along its silhouette, lit or not.
+TEST(SceneRender, OutlinesAreSoftNotStepped) {
     const int W = 200, H = 200;
-    auto partialColumns = [&](bool soft) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<eng::Mesh> mesh;
+        const char* shader;
+        bool edgeColour, fringes;
+        bool soft;
+    };
+    const Case cases[] = {
+        {"a bar with an edge colour", eng::Mesh::Cylinder(0.05f, 4.f), "Unlit/Color", true, true, true},
+        {"the same with fringes off: its edges stay", eng::Mesh::Cylinder(0.05f, 4.f), "Unlit/Color", true, false, true},
+        {"a plain bar: its silhouette", eng::Mesh::Cylinder(0.05f, 4.f), "Unlit/Color", false, true, true},
+        {"a lit box: its silhouette", eng::Mesh::Box({0.3f, 4.f, 0.3f}), "Diffuse", false, true, true},
+        {"a plain bar with fringes off steps", eng::Mesh::Cylinder(0.05f, 4.f), "Unlit/Color", false, false, false},
+    };
+    for (const Case& c : cases) {
         rendertest::GLWorld g;
-        if (!g.Open(W, H)) return -1;
+        if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here";
         eng::World& w = *g.world;
+        g.gl->SetSilhouetteFringes(c.fringes);
         FrontCamera(w);
-        auto* bar = Put(w, "Bar", eng::Mesh::Cylinder(0.05f, 4.f), {0, 0, 0}, "Unlit/Color", {1, 1, 1, 1});
+        auto* bar = Put(w, "Bar", c.mesh, {0, 0, 0}, c.shader, {1, 1, 1, 1});
         bar->transform().SetEulerAngles({0, 0, 84}); // nearly level, a slant of 6 degrees
-        if (soft) bar->sharedMaterials[0]->SetColor("_EdgeColor", {1, 1, 1, 1});
+        if (c.edgeColour) bar->sharedMaterials[0]->SetColor("_EdgeColor", {1, 1, 1, 1});
         w.Frame(1 / 60.f);
         const std::vector<uint8_t> px = eng::gl::ReadPixels(0, 0, W, H);
-        int partial = 0;
+        auto at = [&](int x, int y) { return y < 0 ? 0 : int(px[(size_t(y) * W + x) * 4]); };
+        int partial = 0, bright = 0;
         for (int x = 40; x < 160; ++x) // the first lit pixel from the top of each column
             for (int y = H - 1; y >= 0; --y) {
-                const int v = px[(size_t(y) * W + x) * 4];
-                if (v < 8) continue;
-                partial += v < 230;
+                if (at(x, y) < 8) continue;
+                int body = 0; // the body's own light just inside it
+                for (int d = 3; d < 8; ++d) body = std::max(body, at(x, y - d));
+                partial += at(x, y) < body * 85 / 100;
+                bright = std::max(bright, body);
                 break;
             }
-        return partial;
-    };
-    const int hard = partialColumns(false);
-    if (hard < 0) GTEST_SKIP() << "no GL window here";
-    const int soft = partialColumns(true);
-    EXPECT_LT(hard, 10) << "without an edge colour the outline steps";
-    EXPECT_GT(soft, 100) << "with one, the outline's pixels are partly covered";
+        EXPECT_GT(bright, 100) << c.name << ": the body is not drawn";
+        if (c.soft) EXPECT_GT(partial, 100) << c.name << ": the outline steps";
+        else EXPECT_LT(partial, 10) << c.name << ": the outline was expected to step";
+    }
 }
 
 // Small meshes of one material go in one draw whose vertices stay in the GPU's buffers while

@@ -22,6 +22,8 @@ TEST(SkinnedRender, TheGpuSkinnedArmLooksAsTheCpuSkinnedOne) {
     if (!g.Open(W, H)) GTEST_SKIP() << "no GL window here: " << g.error;
     eng::World& w = *g.world;
     w.log().SetMuted(true);
+    // Silhouette fringes go round rigid bodies only: the CPU-bent copy would get one the GPU-bent body does not.
+    g.gl->SetSilhouetteFringes(false);
     auto* camObj = w.CreateObject("Camera");
     camObj->transform().SetPosition({1.6f, 1.3f, -1.6f});
     camObj->transform().LookAt({0, 1.15f, 0});

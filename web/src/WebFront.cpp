@@ -112,10 +112,14 @@ bool CannotShow(const char* what, const std::string& error) {
 }
 } // namespace
 
+constexpr int kCanvasSamples = 4; // what WebGL's `antialias` gives
+
 bool RunWindowed(const Options& opt, Game& game) {
     eng::World& w = *game.world;
     std::string error;
-    auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error);
+    // The canvas multisampled (`antialias: true`): resolved by the browser as it shows the
+    // canvas, nearly free on a phone's GPU.
+    auto window = eng::Window::Open("Free Kick", eng::Screen::width(), eng::Screen::height(), error, kCanvasSamples);
     if (!window) return CannotShow("Window", error);
     auto renderer = std::make_unique<eng::gl::GLRenderer>();
     if (!renderer->Init(error)) return CannotShow("Renderer", error);
@@ -124,6 +128,7 @@ bool RunWindowed(const Options& opt, Game& game) {
     auto s = std::make_unique<WebGame>();
     s->gl = w.AddSystem(std::move(renderer));
     s->gl->SetWindowDepthStencil(window->hasDepthStencil()); // nothing asked of WebGL about the canvas's buffer
+    s->gl->SetWindowMultisampled(window->samples() > 1);
     w.AddSystem(std::move(drawer));
     // Browsers start sound only after a touch or click: the page resumes it then.
     eng::AudioSystem::InstallWithDevice(w);

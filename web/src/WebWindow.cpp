@@ -24,7 +24,7 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
 }
 
-std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error, int samples) {
     if (!g_videoUp) {
         // Fingers are handled here; SDL's own mouse imitation of them would press twice.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -44,6 +44,10 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // off-screen copy of the size of the screen to make each frame.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Multisampling asks the page's WebGL context for `antialias: true`, resolved by the
+    // browser as it composites the canvas (on a phone's tiled GPU nearly free).
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
     SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!sw) {
@@ -58,6 +62,13 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     }
     w->context_ = ctx;
     SDL_GL_MakeCurrent(sw, ctx);
+    // What the canvas's buffer was made with: with depth and stencil the frame is drawn
+    // straight into it (the renderer draws off-screen and copies in without them).
+    int depth = 0, stencil = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    w->depthStencil_ = depth >= 16 && stencil >= 8;
+    w->samples_ = samples > 1 ? samples : 0; // as asked: the browser may still give fewer
     w->width_ = width;
     w->height_ = height;
     return w;

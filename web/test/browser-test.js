@@ -163,6 +163,8 @@ async function play(browser, vp) {
     const scroll = await game.evaluate(() => [window.scrollX, window.scrollY, document.scrollingElement.scrollTop]);
     check(scroll.every(v => v === 0), 'the page did not scroll');
 
+    check((await game.logCount('Renderer: frames drawn straight into the window')) === 1 &&
+      (await game.logCount('off-screen and copied in')) === 0, 'frames are drawn straight into the canvas');
     await game.tapUntil('OnAcceptButton', async () => (await game.scene()) === 'MainMenu', 40, 'the consent is accepted');
     await game.waitFor(() => game.evaluate(() => Module.fkAudioState() === 'running'), 10, 'sound after the first touches');
     console.log('  ok: sound plays after the first touch');
@@ -325,6 +327,8 @@ async function fullQuota(browser, vp) {
     await game.waitFor(async () => !!(await game.point('OnAcceptButton')), 30, 'the splash');
     // The browser counts the space in use a little after the writes: the first copies may fit.
     const failing = () => game.evaluate(() => Module.fkSaveFailing());
+    check((await game.logCount('Renderer: frames drawn straight into the window')) === 1 &&
+      (await game.logCount('off-screen and copied in')) === 0, 'frames are drawn straight into the canvas');
     await game.tapUntil('OnAcceptButton', async () => (await game.scene()) === 'MainMenu', 40, 'the consent is accepted');
     await game.waitFor(failing, 20, 'copies to IndexedDB to fail with the quota full');
     const told = await game.evaluate(() => document.getElementById('notice').textContent);

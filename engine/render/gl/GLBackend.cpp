@@ -384,7 +384,6 @@ struct GLBackend::Impl {
     };
     std::vector<SkinLayers> skinLayers;
     GLuint blitRead = 0, blitDraw = 0;
-    Buffers dynamic, overlay, points;
     // The bone palette of every skinned draw of the frame (a uniform buffer), each draw's part
     // at an offset GL allows a block to start at, and what was last put there: only the
     // stretch that changed goes to GL again.
@@ -395,6 +394,7 @@ struct GLBackend::Impl {
     std::vector<SkinVertex> skinScratch;
     std::vector<int> skinBases;
     std::vector<uint32_t> skinIdx;
+    Buffers dynamic, colored, overlay, points;
     GLuint ramp = 0;
     GLCrowd crowd;
     std::vector<ColoredVertex> scratch;
@@ -403,6 +403,7 @@ struct GLBackend::Impl {
     bool gpuTiming = false;
     struct Query { GLuint id; Pass pass; };
     std::vector<Query> queries[3];
+    std::chrono::steady_clock::time_point issued[3]; // when each frame's queries began
     std::vector<GLuint> freeQueries;
     int ring = 0;
     GLuint NewQuery() {
@@ -731,6 +732,20 @@ bool GLBackend::Init(std::string& error) {
     I.uOverlayProj = glGetUniformLocation(I.overlayProgram, "uProj");
     I.uOverlayTex = glGetUniformLocation(I.overlayProgram, "uTex");
     I.dynamic.Make();
+    // The soft edges' vertices: position, ramp coordinate, colour as bytes (no normal:
+    // the unlit program reads none).
+    glGenVertexArrays(1, &I.colored.vao);
+    glGenBuffers(1, &I.colored.vbo);
+    glGenBuffers(1, &I.colored.ebo);
+    State().BindVertexArray(I.colored.vao);
+    State().BindArrayBuffer(I.colored.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.colored.ebo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EdgeVertex), (void*)offsetof(EdgeVertex, p));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(EdgeVertex), (void*)offsetof(EdgeVertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(EdgeVertex), (void*)offsetof(EdgeVertex, rgba));
     // Bare points (the flat shadows): their position only; the flat program reads nothing else.
     glGenVertexArrays(1, &I.points.vao);
     glGenBuffers(1, &I.points.vbo);
@@ -784,6 +799,7 @@ void GLBackend::Shutdown() {
     I.freeQueries.clear();
     I.dynamic.Release();
     I.crowd.Release();
+    I.colored.Release();
     I.points.Release();
     I.overlay.Release();
     DeleteTexture(I.ramp);
@@ -832,6 +848,8 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
     const int W = list.width, H = list.height;
     if (!list.vertices.empty()) // the frame's shadows, soft edges and trails: one upload
         I.dynamic.Fill(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size(), GL_STREAM_DRAW);
+    if (!list.coloredVertices.empty())
+        I.colored.FillWith(list.coloredVertices, list.coloredIndices, GL_STREAM_DRAW);
     if (!list.points.empty()) {
         s.BindVertexArray(I.points.vao);
         s.BindArrayBuffer(I.points.vbo);
@@ -852,13 +870,19 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
 #else
     if (timed) {
         // The results of two frames back, ready by now (a result not ready is left out).
+        // A result longer than the time since its frame began is no measure: llvmpipe gives
+        // a query it never saw start (the first of a new context, over a bare clear) as its
+        // end's clock reading, hours of "GPU time".  Such a result is left out.
         I.ring = (I.ring + 1) % 3;
+        const auto now = std::chrono::steady_clock::now();
+        const double since = Ms(I.issued[I.ring], now);
+        I.issued[I.ring] = now;
         for (const Impl::Query& q : I.queries[I.ring]) {
             GLuint ready = 0;
             glGetQueryObjectuiv(q.id, GL_QUERY_RESULT_AVAILABLE, &ready);
-            if (ready) {
-                GLuint64 ns = 0;
-                glGetQueryObjectui64v(q.id, GL_QUERY_RESULT, &ns);
+            GLuint64 ns = 0;
+            if (ready) glGetQueryObjectui64v(q.id, GL_QUERY_RESULT, &ns);
+            if (ready && double(ns) * 1e-6 <= since) {
                 double& ms = stats.passGpuMs[size_t(q.pass)];
                 ms = (ms < 0 ? 0 : ms) + double(ns) * 1e-6;
             }
@@ -1008,7 +1032,7 @@ void GLBackend::Execute(const DrawList& list, BackendStats& stats) {
             case DrawItem::Source::Dynamic: {
                 if (!I.Prepare(it.program, Mat4(1), it.color)) break;
                 if (it.ramp && !I.ramp) break;
-                s.BindVertexArray(it.points ? I.points.vao : I.dynamic.vao);
+                s.BindVertexArray(it.points ? I.points.vao : it.colored ? I.colored.vao : I.dynamic.vao);
                 I.BindTextureOf(it, -1);
                 if (it.indexed)
                     glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,

@@ -31,6 +31,7 @@ struct GLRenderer::Impl {
     GLBackend backend;
     MeshInfoCache meshes;
     ShadowCache shadows;
+    EdgeCache edges;
     RestPlanner rest;
     StillBodies still;
     DrawList list;
@@ -42,9 +43,11 @@ struct GLRenderer::Impl {
     int windowDepthStencil = -1;                // the window's buffer has depth and stencil (-1: not asked yet)
     bool skipUnchanged = false;
     bool plainSampling = true;
+    bool fringes = true;
     bool restRedraw = true;
     bool restWhole = false;                     // checks: the kept frame drawn whole every time
     bool windowKeeps = false;                   // the kept frame is the window's own buffer
+    bool windowMultisampled = false;            // nothing can be copied into the window's buffer
     std::vector<std::array<int, 4>> present;    // the parts of the window's buffer to show (empty: swap)
     std::vector<std::array<int, 4>> redrawn;    // the parts drawn again (empty: whole)
     std::vector<ClipBox> clips;                 // this frame's redrawn parts (empty: drawn whole)
@@ -114,6 +117,7 @@ void GLRenderer::Shutdown() {
     I.backend.Shutdown();
     I.meshes.Clear();
     I.shadows.casts.clear();
+    I.edges.meshes.clear();
     I.shownSignature = 0;
     I.rest.Invalidate();
     I.ReleaseTarget();
@@ -139,11 +143,21 @@ void GLRenderer::SetSkipUnchanged(bool on) {
 
 void GLRenderer::SetPlainSampling(bool on) { impl_->plainSampling = on; }
 
+void GLRenderer::SetSilhouetteFringes(bool on) {
+    if (impl_->fringes != on) impl_->shownSignature = 0;
+    impl_->fringes = on;
+}
+
 void GLRenderer::SetGpuTiming(bool on) { impl_->backend.SetGpuTiming(on); }
 
 void GLRenderer::SetRestRedraw(bool on, bool whole) {
     impl_->restRedraw = on;
     impl_->restWhole = whole;
+    impl_->rest.Invalidate();
+}
+
+void GLRenderer::SetWindowMultisampled(bool on) {
+    impl_->windowMultisampled = on;
     impl_->rest.Invalidate();
 }
 
@@ -230,9 +244,11 @@ void GLRenderer::Render() {
     // in the window's own buffer when the window can show parts of it without a swap, else
     // off-screen (copied in whole).
     I.clips.clear();
-    const bool rest = I.skipUnchanged && I.restRedraw && !offscreen &&
+    // A multisampled window keeps its frame only where it shows parts of it itself.
+    const bool restOk = I.restRedraw && (!I.windowMultisampled || I.windowKeeps);
+    const bool rest = I.skipUnchanged && restOk && !offscreen &&
                       I.rest.Plan(cams, reg, W, H, I.overlaySignature, I.restWhole, I.meshes, I.shadowDir, I.clips);
-    if (!(I.skipUnchanged && I.restRedraw && !offscreen)) I.rest.Invalidate();
+    if (!(I.skipUnchanged && restOk && !offscreen)) I.rest.Invalidate();
     const bool keepInWindow = rest && I.windowKeeps;
     for (const ClipBox& b : I.clips) I.redrawn.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     if (keepInWindow) I.present = I.redrawn.empty() ? std::vector<std::array<int, 4>>{{0, 0, W, H}} : I.redrawn;
@@ -253,6 +269,7 @@ void GLRenderer::Render() {
     }
     if (++I.frames % 120 == 0) {
         I.shadows.Sweep(I.frames);
+        I.edges.Sweep(I.frames);
         I.still.Sweep(I.frames);
         I.backend.Sweep(I.meshes);
     }
@@ -264,12 +281,15 @@ void GLRenderer::Render() {
     ctx.lightDir = I.lightDir;
     ctx.shadowDir = I.shadowDir;
     ctx.plainSampling = I.plainSampling;
+    ctx.fringes = I.fringes;
     ctx.textureSize = [](Texture& t) {
         const GLTexture* g = Upload(t);
         return g->name ? Vec2(float(g->w), float(g->h)) : Vec2(0);
     };
+    ctx.textureColor = [](Texture& t, Vec2 uv) { return Upload(t)->ColorAt(uv); };
     ctx.shadows = &I.shadows;
     ctx.seen = [&I](const void* key) { return I.rest.Seen(key); };
+    ctx.edges = &I.edges;
     ctx.frame = I.frames;
     DrawList& list = I.list;
     list.Clear();

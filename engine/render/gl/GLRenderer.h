@@ -58,6 +58,11 @@ public:
     /// renderer asks GL once, at its first frame.
     void SetWindowDepthStencil(bool has);
 
+    /// The window's buffer is multisampled: no frame can be copied into it from off-screen
+    /// (GLES and WebGL refuse a copy into a multisampled buffer), so the frame at rest is
+    /// drawn again whole instead of kept off-screen (off by default).
+    void SetWindowMultisampled(bool on);
+
     /// Before the swap: copies an off-screen frame into the window's buffer (see
     /// SetDrawableSize); nothing to do when the frame was drawn there.
     void PresentToWindow(int windowWidth, int windowHeight);
@@ -99,6 +104,10 @@ public:
     /// Draws the UI's vertex lists over the frame just drawn (only over the parts drawn
     /// again, at rest; nothing when the frame was left as it was).  Returns the draws.
     int DrawOverlay(const OverlayList& list);
+
+    /// The anti-aliasing of outlines: a fringe fading outwards along every opaque body's
+    /// silhouette (on by default; off for comparisons).  The goal frame's soft edges stay.
+    void SetSilhouetteFringes(bool on);
 
     /// Times the passes on the GPU too (timer queries, where GL has them), for the frame
     /// statistics; reading the results is a GL read, so it is off by default.

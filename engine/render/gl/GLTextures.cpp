@@ -166,6 +166,13 @@ bool HasTextureStorage() {
 // Each level goes to GL as soon as it is made; only the one the next is made from is
 // kept, so a big image costs little more than itself while it loads.  A level chain
 // mapped ready (MapLevels) goes up as it is.
+void KeepSmall(GLTexture& gt, const unsigned char* rgba, int w, int h) {
+    if (!gt.small.empty() || w > GLTexture::kSmallTexels || h > GLTexture::kSmallTexels) return;
+    gt.small.assign(rgba, rgba + size_t(w) * size_t(h) * 4);
+    gt.smallW = w;
+    gt.smallH = h;
+}
+
 bool UploadImage(GLTexture& gt, RawImage img) {
     if (img.chain) {
         glGenTextures(1, &gt.name);
@@ -181,6 +188,7 @@ bool UploadImage(GLTexture& gt, RawImage img) {
         const bool storage = HasTextureStorage();
         if (storage) glTexStorage2D(GL_TEXTURE_2D, img.levels, GL_RGBA8, w, h);
         for (int level = 0; level < img.levels; ++level) {
+            KeepSmall(gt, img.chain + at, w, h);
             if (storage) glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.chain + at);
             else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.chain + at);
             at += size_t(w) * size_t(h) * 4;
@@ -213,6 +221,7 @@ bool UploadImage(GLTexture& gt, RawImage img) {
             int nw = 0, nh = 0;
             image::HalveLevel(src, w, h, next, nw, nh);
             glTexImage2D(GL_TEXTURE_2D, gt.levels, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            KeepSmall(gt, next.data(), nw, nh);
             ++gt.levels;
             if (px) {
                 img.px.reset();
@@ -223,6 +232,7 @@ bool UploadImage(GLTexture& gt, RawImage img) {
             w = nw;
             h = nh;
         }
+
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // one mip level per sample: cheaper on software GL
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -298,6 +308,16 @@ float MaxAnisotropy() {
         return std::clamp(float(most), 1.f, kCap);
     }();
     return known;
+}
+
+Vec4 GLTexture::ColorAt(Vec2 uv) const {
+    if (small.empty()) return Vec4(1);
+    auto wrap = [](float v, int n) {
+        const int i = int(std::floor(v * float(n)));
+        return ((i % n) + n) % n;
+    };
+    const uint8_t* p = &small[(size_t(wrap(uv.y, smallH)) * size_t(smallW) + size_t(wrap(uv.x, smallW))) * 4];
+    return Vec4(p[0], p[1], p[2], p[3]) / 255.f;
 }
 
 GLTexture::~GLTexture() {

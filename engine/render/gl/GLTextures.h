@@ -19,6 +19,13 @@ struct GLTexture {
     uint32_t name = 0; // 0: no image (no file, or it could not be decoded)
     int w = 0, h = 0;
     int levels = 0;
+    // A small level of the image kept on the CPU (at most kSmallTexels a side, rows bottom
+    // first), for colours read where the image is not drawn (the soft edges' fringes).
+    static constexpr int kSmallTexels = 32;
+    std::vector<uint8_t> small;
+    int smallW = 0, smallH = 0;
+    /// The image's colour near `uv` (0..1, wrapping), from its small level; white without one.
+    Vec4 ColorAt(Vec2 uv) const;
     // How it is sampled, as the drawing last set it (the upload's: every level, bilinear
     // within one level), so that only a change goes to GL.
     int baseLevel = 0;
