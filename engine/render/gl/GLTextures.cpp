@@ -289,9 +289,10 @@ DecodeQueue& Decodes() {
 float MaxAnisotropy() {
     // GL_EXT/ARB_texture_filter_anisotropic (core in GL 4.6; WebGL 2 as an extension).
     constexpr GLenum kMaxAnisotropy = 0x84FF;
-    // Enough for the pitch's lines at the grazing angles the cameras see; on a software GPU
-    // each doubling of the samples along the slant costs the ground's pass about as much again.
-    static constexpr float kCap = 2;
+    // Off for now: on a software GPU 2x cost the flight frame 0.3 ms at 540x960 and 0.8 ms at
+    // 1080x1920, more than the crowd; the lines are trilinear.  2 keeps the far centre circle's
+    // line whiter, once the ground picks its level from the smaller slope itself.
+    static constexpr float kCap = 1;
     static const float known = [] {
         GLint count = 0;
         glGetIntegerv(GL_NUM_EXTENSIONS, &count);
