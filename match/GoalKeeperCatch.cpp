@@ -1,4 +1,5 @@
 #include "match/GoalKeeperCatch.h"
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -69,7 +70,8 @@ void GoalKeeperCatch::OnBallHitGK() {
     Shoot* shoot = Shoot::share.get();
     eng::Rigidbody* ball = shoot ? shoot->_ball.get() : nullptr;
     eng::SceneObject* chest = _chest.get();
-    if (!ball || !chest || holding_) return;
+    if (!FK_ASSERT(chest, "the keeper's set-up gives the catch his chest bone")) return;
+    if (!ball || holding_) return;
     const Vec3 at = ball->position();
     if (glm::length(at - chest->transform().position()) < _catchDistance) {
         Hold(true);
@@ -78,7 +80,7 @@ void GoalKeeperCatch::OnBallHitGK() {
     // At full stretch: the glove nearer the ball pushes it away.
     eng::SceneObject* l = _handLeft.get();
     eng::SceneObject* r = _handRight.get();
-    if (!l || !r) return;
+    if (!FK_ASSERT(l && r, "the keeper's set-up gives the catch both hand bones")) return;
     const bool left = glm::length(at - l->transform().position()) < glm::length(at - r->transform().position());
     parryHand_ = left ? l : r;
     parryLeft_ = _parryTime;

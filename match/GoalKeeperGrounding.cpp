@@ -1,5 +1,6 @@
 #include "match/GoalKeeperGrounding.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -54,7 +55,8 @@ void GoalKeeperGrounding::OnAfterFrame() {
     eng::SceneObject* hips = _hips.get();
     auto* animator = object().GetComponent<eng::anim::Animator>();
     shift_ = Vec3(0);
-    if (!hips || !animator || !animator->enabled()) return;
+    if (!FK_ASSERT(hips, "the keeper's set-up gives the grounding his hips bone")) return;
+    if (!animator || !animator->enabled()) return;
     const eng::anim::StateInfo s = animator->GetCurrentAnimatorStateInfo(0);
     const float x = transform().position().x;
     // A new dive is drawn where it is played.
