@@ -44,10 +44,19 @@ void GoalKeeperGrounding::OnNewTurn() { anchored_ = false; }
 float GoalKeeperGrounding::LowestDrawn() const {
     // The colliders on the bones are the body's shape or a little larger (the gloves'
     // spheres hold the gloves, the limbs' capsules the skin).
+    auto gone = [](const std::vector<eng::Ref<eng::SceneObject>>& v) {
+        return std::any_of(v.begin(), v.end(), [](const eng::Ref<eng::SceneObject>& r) { return !r.get(); });
+    };
+    if (parts_.empty() || gone(parts_) || gone(feet_)) {
+        parts_.clear();
+        feet_.clear();
+        for (auto* c : object().GetComponentsInChildren<eng::Collider>(true)) parts_.emplace_back(&c->object());
+        for (const char* foot : {"foot_l", "foot_r"})
+            if (eng::Transform* t = transform().FindBelow(foot)) feet_.emplace_back(&t->object());
+    }
     float low = 1e9f;
-    for (auto* c : object().GetComponentsInChildren<eng::Collider>(true)) low = std::min(low, LowestOf(c->object()));
-    for (const char* foot : {"foot_l", "foot_r"})
-        if (eng::Transform* t = transform().FindBelow(foot)) low = std::min(low, t->position().y - kSole);
+    for (const auto& p : parts_) low = std::min(low, LowestOf(*p.get()));
+    for (const auto& f : feet_) low = std::min(low, f.get()->transform().position().y - kSole);
     return low;
 }
 

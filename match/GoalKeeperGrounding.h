@@ -16,6 +16,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
+#include <vector>
 
 namespace eng { class SceneObject; }
 
@@ -43,6 +44,9 @@ private:
     bool anchored_ = false;
     float anchorX_ = 0;
     eng::Vec3 shift_{0};
+    // The parts with colliders and the feet, found once (the walk over the figure is the
+    // frame's dearest part otherwise); found again should one of them go.
+    mutable std::vector<eng::Ref<eng::SceneObject>> parts_, feet_;
     bool shifted_ = false;
     eng::Vec3 unshifted_{0}; ///< the hips' local position before the shift
 };
