@@ -13,8 +13,11 @@ namespace {
 bool Diving(const eng::anim::StateInfo& s) { return s.IsName("save") || s.IsName("save center"); }
 bool Down(const eng::anim::StateInfo& s) { return s.IsName("save end") || s.IsName("get up"); }
 
-// The lowest point of a collider's shape on a body part, world height.
-float LowestOf(eng::SceneObject& part) {
+// The boots hang below the colliders: how far a sole reaches below its foot bone.
+constexpr float kSole = 0.045f; // m
+} // namespace
+
+float GoalKeeperGrounding::LowestOf(eng::SceneObject& part) {
     if (auto* s = part.GetComponent<eng::SphereCollider>()) return part.transform().position().y - s->radius;
     auto* c = part.GetComponent<eng::CapsuleCollider>();
     if (!c) return 1e9f;
@@ -22,10 +25,6 @@ float LowestOf(eng::SceneObject& part) {
     const Vec3 along = part.transform().up() * (0.5f * c->height - c->radius);
     return std::min((mid + along).y, (mid - along).y) - c->radius;
 }
-
-// The boots hang below the colliders: how far a sole reaches below its foot bone.
-constexpr float kSole = 0.045f; // m
-} // namespace
 
 void GoalKeeperGrounding::OnStart() {
     Shoot::EventShoot.Add(this, &GoalKeeperGrounding::OnShoot);

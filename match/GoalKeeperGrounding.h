@@ -31,6 +31,9 @@ public:
     bool anchored() const { return anchored_; }
     eng::Vec3 shift() const { return shift_; } ///< world offset of the drawn figure from its pose
 
+    /// The lowest point of a body part's collider (its capsule or sphere), in world height.
+    static float LowestOf(eng::SceneObject& part);
+
     void OnStart() override;
     void OnDestroy() override;
     void OnAfterFrame() override;

@@ -27,15 +27,6 @@ constexpr float kPlantedStep = 0.012f; // m per 1/60 s
 
 eng::Transform* Bone(eng::SceneObject& root, const char* name) { return root.transform().FindBelow(name); }
 
-// The lowest point of a body part's collider (its capsule or sphere), in world height.
-float LowestOf(eng::SceneObject& part) {
-    if (auto* s = part.GetComponent<eng::SphereCollider>()) return part.transform().position().y - s->radius;
-    auto* c = part.GetComponent<eng::CapsuleCollider>();
-    if (!c) return 1e9f;
-    const eng::Vec3 mid = part.transform().position();
-    const eng::Vec3 along = part.transform().up() * (0.5f * c->height - c->radius);
-    return std::min((mid + along).y, (mid - along).y) - c->radius;
-}
 
 // Both upper arms straight out from the shoulders, square to the torso: the "T".
 bool ArmsStraightOut(eng::SceneObject& keeper) {
@@ -58,19 +49,19 @@ protected:
     eng::SceneObject& Keeper() { return kw.keeper->object(); }
     float Lowest(const char* part) {
         eng::Transform* t = Bone(Keeper(), part);
-        return t ? LowestOf(t->object()) : 1e9f;
+        return t ? GoalKeeperGrounding::LowestOf(t->object()) : 1e9f;
     }
     float LowestOfBody() {
         float low = 1e9f;
-        for (auto* c : Keeper().GetComponentsInChildren<eng::Collider>(true)) low = std::min(low, LowestOf(c->object()));
+        for (auto* c : Keeper().GetComponentsInChildren<eng::Collider>(true)) low = std::min(low, GoalKeeperGrounding::LowestOf(c->object()));
         return low;
     }
     std::string DeepestPart() {
         float low = 1e9f;
         std::string name;
         for (auto* c : Keeper().GetComponentsInChildren<eng::Collider>(true))
-            if (LowestOf(c->object()) < low) {
-                low = LowestOf(c->object());
+            if (GoalKeeperGrounding::LowestOf(c->object()) < low) {
+                low = GoalKeeperGrounding::LowestOf(c->object());
                 name = c->object().name();
             }
         return name;
@@ -145,7 +136,7 @@ TEST_F(KeeperDive, EveryBlendRollsOverFallsOntoItsSideAndStaysDownUntilItGetsUp)
                         for (size_t i = 0; i < std::size(kContacts); ++i) {
                             eng::Transform* t = Bone(Keeper(), kContacts[i].bone);
                             const eng::Vec3 at = t->position();
-                            const float low = kContacts[i].collider ? LowestOf(t->object()) : at.y - kContacts[i].below;
+                            const float low = kContacts[i].collider ? GoalKeeperGrounding::LowestOf(t->object()) : at.y - kContacts[i].below;
                             if (up && resting[i] && low < kOnGrass) {
                                 const float d = glm::length(eng::Vec2(at.x - resting[i]->x, at.z - resting[i]->z));
                                 if (d > slide) {

@@ -39,15 +39,6 @@ struct Played {
     std::string slid;
 };
 
-// The lowest point of a body part's collider (its capsule or sphere), in world height.
-float LowestOf(eng::SceneObject& part) {
-    if (auto* s = part.GetComponent<eng::SphereCollider>()) return part.transform().position().y - s->radius;
-    auto* c = part.GetComponent<eng::CapsuleCollider>();
-    if (!c) return 1e9f;
-    const eng::Vec3 mid = part.transform().position();
-    const eng::Vec3 along = part.transform().up() * (0.5f * c->height - c->radius);
-    return std::min((mid + along).y, (mid - along).y) - c->radius;
-}
 
 // The parts that rest on the grass while he gets up, and how far each reaches below its
 // bone: a boot's sole under the ankle, a knee, a glove (its collider's sphere).
@@ -129,7 +120,7 @@ Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
         for (size_t i = 0; i < std::size(kContacts); ++i) {
             eng::Transform* t = GoalKeeper::share->transform().FindBelow(kContacts[i].bone);
             const eng::Vec3 at = t->position();
-            const float l = kContacts[i].collider ? LowestOf(t->object()) : at.y - kContacts[i].below;
+            const float l = kContacts[i].collider ? GoalKeeperGrounding::LowestOf(t->object()) : at.y - kContacts[i].below;
             low = std::min(low, l);
             if (p.down && resting[i] && l < kOnGrass) {
                 const float d = glm::length(eng::Vec2(at.x - resting[i]->x, at.z - resting[i]->z));
@@ -141,7 +132,7 @@ Played ChestKick(bool withCatch, float aimX = 0, float aimY = 1.25f) {
             resting[i] = l < kOnGrass ? std::optional(at) : std::nullopt;
         }
         for (const char* part : {"hips_body", "spine_body", "chest_body", "head_body"})
-            low = std::min(low, LowestOf(GoalKeeper::share->transform().FindBelow(part)->object()));
+            low = std::min(low, GoalKeeperGrounding::LowestOf(GoalKeeper::share->transform().FindBelow(part)->object()));
         if (!diving) p.deepest = std::min(p.deepest, low);
         s.world().Draw();
         p.ball.push_back(ball->position());
